@@ -46,6 +46,7 @@ void TVnCodeConverter::SetSourceCode(std::string_view name) {
   SourceTrie.clear();
   SourceBytes.reset();
   TopNode.fill(0);
+  BuildDirect();
   if (name.empty() || name == CodeUnknown) return;
 
   const std::string file = ReadTable(name);
@@ -109,11 +110,13 @@ void TVnCodeConverter::SetSourceCode(std::string_view name) {
   if (SourceTrie.size() > 1) {
     for (std::size_t n = 1; n != 0; n = SourceTrie[n].Next) TopNode[SourceTrie[n].Char] = static_cast<std::uint16_t>(n);
   }
+  BuildDirect();
 }
 
 void TVnCodeConverter::SetDestCode(std::string_view name) {
   FDestCode = name;
   DestTable.fill({});
+  BuildDirect();
   if (name.empty()) return;
 
   const std::string file = ReadTable(name);
@@ -137,6 +140,30 @@ void TVnCodeConverter::SetDestCode(std::string_view name) {
     d.Bytes[d.Length++] = ch;
   }
   DestTable = table;
+  BuildDirect();
+}
+
+void TVnCodeConverter::BuildDirect() {
+  DirectMaxLength = 1;
+  for (int b = 0; b < 256; ++b) {
+    TDirect& d = Direct[b];
+    d = {};
+    std::uint16_t top = TopNode[b];
+    if (top == 0) {
+      d.Bytes[0] = static_cast<char>(b);
+      d.Length = 1;
+      continue;
+    }
+    const TNode& child = SourceTrie[top + 1];
+    if (child.Char != CR || child.Next != 0) {
+      d.Length = -1;
+      continue;
+    }
+    std::string_view letter = DestTable[child.Letter].View();
+    std::copy(letter.begin(), letter.end(), d.Bytes.begin());
+    d.Length = static_cast<std::int8_t>(letter.size());
+    DirectMaxLength = std::max(DirectMaxLength, letter.size());
+  }
 }
 
 bool TVnCodeConverter::Convert() {
@@ -170,31 +197,37 @@ bool TVnCodeConverter::Convert(std::string_view in, std::string& out) const {
 void TVnCodeConverter::ConvertBytes(std::string_view in, std::string& out) const {
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   const std::size_t n = in.size();
-  out.reserve(n + n / 2);
 
-  // What a byte does at the top level with nothing pending: a letter with no longer
-  // letter after it is written at once, a byte that starts no letter is copied, and
-  // anything else needs the walk.
-  auto directLetter = [this](unsigned char b) -> int {
-    std::uint16_t top = TopNode[b];
-    if (top == 0) return 0;
-    const TNode& child = SourceTrie[top + 1];
-    return child.Char == CR && child.Next == 0 ? child.Letter : -1;
+  // The output string serves as a buffer with slack; `written` is its real length.
+  std::size_t written = out.size();
+  auto room = [&out, &written](std::size_t extra) {
+    if (written + extra > out.size()) out.resize(std::max(out.size() * 2, written + extra));
   };
-  std::array<std::int16_t, 256> direct{};
-  for (int b = 0; b < 256; ++b) direct[b] = static_cast<std::int16_t>(directLetter(static_cast<unsigned char>(b)));
+  auto append = [&](std::string_view bytes) {
+    room(bytes.size());
+    std::memcpy(out.data() + written, bytes.data(), bytes.size());
+    written += bytes.size();
+  };
+  room(n + n / 2 + sizeof(TDirect::Bytes));
 
   std::size_t pos = 0;
   while (pos < n) {
-    // Fast run over bytes that need no walk.
+    // Fast run over bytes that need no walk: each copies a whole 16-byte slot and
+    // advances by its letter's length.
     while (pos < n) {
-      int d = direct[p[pos]];
-      if (d < 0) break;
-      if (d == 0)
-        out.push_back(static_cast<char>(p[pos]));
-      else
-        out.append(DestTable[d].View());
-      ++pos;
+      const std::size_t end = std::min(n, pos + 4096);
+      room((end - pos) * DirectMaxLength + sizeof(TDirect::Bytes));
+      char* w = out.data() + written;
+      char* const start = w;
+      while (pos < end) {
+        const TDirect& d = Direct[p[pos]];
+        if (d.Length < 0) break;
+        std::memcpy(w, d.Bytes.data(), sizeof(d.Bytes));
+        w += d.Length;
+        ++pos;
+      }
+      written += static_cast<std::size_t>(w - start);
+      if (pos < end) break;
     }
     if (pos == n) break;
 
@@ -205,11 +238,11 @@ void TVnCodeConverter::ConvertBytes(std::string_view in, std::string& out) const
     do {
       if (pos == n) {
         if (pending == 0) {
-          out.append(in.substr(mark));
+          append(in.substr(mark));
           mark = pos;
           break;
         }
-        out.append(DestTable[pending].View());
+        append(DestTable[pending].View());
         pending = 0;
         pos = mark;
         node = 1;
@@ -218,11 +251,11 @@ void TVnCodeConverter::ConvertBytes(std::string_view in, std::string& out) const
       unsigned char b = p[pos];
       if (!SourceBytes[b]) {
         if (pending) {
-          out.append(DestTable[pending].View());
+          append(DestTable[pending].View());
           pending = 0;
         }
         ++pos;
-        out.append(in.substr(mark, pos - mark));
+        append(in.substr(mark, pos - mark));
         mark = pos;
         node = 1;
         continue;
@@ -240,12 +273,12 @@ void TVnCodeConverter::ConvertBytes(std::string_view in, std::string& out) const
       }
       if (found == 0) {
         if (pending) {
-          out.append(DestTable[pending].View());
+          append(DestTable[pending].View());
           pending = 0;
           pos = mark;
         } else {
           ++pos;
-          out.append(in.substr(mark, pos - mark));
+          append(in.substr(mark, pos - mark));
           mark = pos;
         }
         node = 1;
@@ -258,13 +291,14 @@ void TVnCodeConverter::ConvertBytes(std::string_view in, std::string& out) const
         pending = child.Letter;
         mark = pos;
         if (child.Next == 0) {
-          out.append(DestTable[pending].View());
+          append(DestTable[pending].View());
           pending = 0;
           node = 1;
         }
       }
     } while (!(node == 1 && pending == 0 && mark == pos));
   }
+  out.resize(written);
 }
 
 }  // namespace tudien

@@ -69,7 +69,16 @@ class TVnCodeConverter {
     std::string_view View() const { return {Bytes.data(), Length}; }
   };
 
+  // What a byte does at the top level with nothing pending: a letter that no longer
+  // letter can continue is written at once and a byte that starts no letter is copied;
+  // Length -1 marks a byte that needs the walk.
+  struct TDirect {
+    std::array<char, 16> Bytes{};
+    std::int8_t Length = 0;
+  };
+
   std::string ReadTable(std::string_view name) const;
+  void BuildDirect();
   void ConvertBytes(std::string_view in, std::string& out) const;
 
   std::filesystem::path TableFolder;
@@ -81,6 +90,8 @@ class TVnCodeConverter {
   // Node of each byte on the top level, 0 when no letter starts with it.
   std::array<std::uint16_t, 256> TopNode{};
   std::array<TDestLetter, MaxCodeLetters + 1> DestTable{};  // letters from 1
+  std::array<TDirect, 256> Direct{};
+  std::size_t DirectMaxLength = 1;
 };
 
 }  // namespace tudien
