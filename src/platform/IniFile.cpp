@@ -1,0 +1,209 @@
+#include "platform/IniFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace tudien {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {
+  std::ifstream in(FFileName, std::ios::binary);
+  std::string text;
+  while (std::getline(in, text)) {
+    TLine line;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    line.Text = text;
+    std::string_view t = Trim(text);
+    if (!t.empty() && t.front() == '[') {
+      std::size_t close = t.find(']');
+      if (close != std::string_view::npos) {
+        line.Kind = TLine::SectionLine;
+        line.Section = std::string(Trim(t.substr(1, close - 1)));
+      }
+    } else if (!t.empty() && t.front() != ';' && t.front() != '#') {
+      std::size_t eq = t.find('=');
+      if (eq != std::string_view::npos && eq > 0) {
+        line.Kind = TLine::ValueLine;
+        line.Key = std::string(Trim(t.substr(0, eq)));
+        std::string_view v = Trim(t.substr(eq + 1));
+        // A value in matching quotes reads without them, as the Windows API does.
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+        line.Value = std::string(v);
+      }
+    }
+    FLines.push_back(std::move(line));
+  }
+}
+
+int TIniFile::FindSection(std::string_view section) const {
+  for (std::size_t i = 0; i < FLines.size(); ++i)
+    if (FLines[i].Kind == TLine::SectionLine && SameName(FLines[i].Section, Trim(section))) return static_cast<int>(i);
+  return -1;
+}
+
+int TIniFile::SectionEnd(int s) const {
+  int i = s + 1;
+  while (i < static_cast<int>(FLines.size()) && FLines[i].Kind != TLine::SectionLine) ++i;
+  return i;
+}
+
+int TIniFile::FindKey(int s, std::string_view key) const {
+  int end = SectionEnd(s);
+  for (int i = s + 1; i < end; ++i)
+    if (FLines[i].Kind == TLine::ValueLine && SameName(FLines[i].Key, Trim(key))) return i;
+  return -1;
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
+  int s = FindSection(section);
+  int k = s < 0 ? -1 : FindKey(s, key);
+  return k < 0 ? std::string(defaultValue) : FLines[k].Value;
+}
+
+int TIniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
+  int s = FindSection(section);
+  int k = s < 0 ? -1 : FindKey(s, key);
+  if (k < 0) return defaultValue;
+  std::string v = FLines[k].Value;
+  int base = 10;
+  std::size_t start = 0;
+  bool negative = false;
+  if (start < v.size() && (v[start] == '-' || v[start] == '+')) negative = v[start++] == '-';
+  if (v.compare(start, 2, "0x") == 0 || v.compare(start, 2, "0X") == 0) {
+    base = 16;
+    start += 2;
+  } else if (v.compare(start, 1, "$") == 0) {
+    base = 16;
+    start += 1;
+  }
+  if (start >= v.size()) return defaultValue;
+  long long value = 0;
+  for (std::size_t i = start; i < v.size(); ++i) {
+    char c = v[i];
+    int d = c >= '0' && c <= '9' ? c - '0' : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10 : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return defaultValue;
+    value = value * base + d;
+    if (value > static_cast<long long>(INT_MAX) + 1) return defaultValue;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX || value < INT_MIN) return defaultValue;
+  return static_cast<int>(value);
+}
+
+bool TIniFile::SectionExists(std::string_view section) const { return FindSection(section) >= 0; }
+
+bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
+  int s = FindSection(section);
+  return s >= 0 && FindKey(s, key) >= 0;
+}
+
+std::vector<std::string> TIniFile::ReadSections() const {
+  std::vector<std::string> names;
+  for (const TLine& l : FLines)
+    if (l.Kind == TLine::SectionLine) names.push_back(l.Section);
+  return names;
+}
+
+std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
+  std::vector<std::string> keys;
+  int s = FindSection(section);
+  if (s < 0) return keys;
+  for (int i = s + 1, end = SectionEnd(s); i < end; ++i)
+    if (FLines[i].Kind == TLine::ValueLine) keys.push_back(FLines[i].Key);
+  return keys;
+}
+
+bool TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  TLine line;
+  line.Kind = TLine::ValueLine;
+  line.Key = std::string(Trim(key));
+  line.Value = std::string(value);
+  line.Text = line.Key + "=" + line.Value;
+  int s = FindSection(section);
+  if (s < 0) {
+    if (!FLines.empty() && !Trim(FLines.back().Text).empty()) FLines.push_back(TLine{});
+    TLine head;
+    head.Kind = TLine::SectionLine;
+    head.Section = std::string(Trim(section));
+    head.Text = "[" + head.Section + "]";
+    FLines.push_back(std::move(head));
+    FLines.push_back(std::move(line));
+    return Save();
+  }
+  int k = FindKey(s, key);
+  if (k >= 0) {
+    FLines[k] = std::move(line);
+    return Save();
+  }
+  // After the section's last non-blank line, so that blank separators stay below it.
+  int at = SectionEnd(s);
+  while (at > s + 1 && Trim(FLines[at - 1].Text).empty()) --at;
+  FLines.insert(FLines.begin() + at, std::move(line));
+  return Save();
+}
+
+bool TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+  return WriteString(section, key, std::to_string(value));
+}
+
+bool TIniFile::DeleteKey(std::string_view section, std::string_view key) {
+  int s = FindSection(section);
+  int k = s < 0 ? -1 : FindKey(s, key);
+  if (k < 0) return true;
+  FLines.erase(FLines.begin() + k);
+  return Save();
+}
+
+bool TIniFile::EraseSection(std::string_view section) {
+  int s = FindSection(section);
+  if (s < 0) return true;
+  FLines.erase(FLines.begin() + s, FLines.begin() + SectionEnd(s));
+  return Save();
+}
+
+bool TIniFile::Save() const {
+  // Written beside and renamed over, so that a failed write never leaves half a file.
+  std::string temp = FFileName + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    for (const TLine& l : FLines) out << l.Text << '\n';
+    out.flush();
+    if (!out) {
+      std::remove(temp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temp.c_str(), FFileName.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tudien

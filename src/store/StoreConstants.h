@@ -1,0 +1,47 @@
+// File names, sizes and fixed texts of the dictionary store.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tudien {
+
+inline constexpr std::string_view IndexFileName = "qdidx.dic";
+inline constexpr std::string_view DataFileName = "qddat.dic";
+inline constexpr std::string_view UserFileName = "qduser.dic";
+inline constexpr std::string_view WordFileName = "qditem.dic";
+inline constexpr std::string_view AnnotationFileName = "qdanot.dic";
+inline constexpr std::string_view FreeFileName = "qdfree.dic";
+inline constexpr std::string_view AttachmentFileName = "qdattach.dic";
+// The index and the free list are rewritten through this file.
+inline constexpr std::string_view TempFileName = "1z2y3x4w.qgb";
+
+// A dictionary folder is the program folder, this prefix and the name in digit form.
+inline constexpr char DictionaryFolderPrefix = '+';
+
+inline constexpr int IndexRecordSize = 35;
+inline constexpr int MaxWordLength = 255;
+
+// "qddat.dic" starts with the header: name, banner, password slot.
+inline constexpr int DataHeaderSize = 120;
+inline constexpr int PasswordSlotOffset = 100;
+inline constexpr int PasswordSlotSize = 20;
+inline constexpr int MaxPasswordLength = PasswordSlotSize - 1;
+// The name and the banner line with its zero byte must end before the password slot.
+inline constexpr int MaxHeaderNameLength = PasswordSlotOffset - 1 - 44;
+// 41 bytes of text, then CR LF: 43 bytes.
+inline constexpr std::string_view DataBanner = "tudien Vietnamese dictionary data file v1\r\n";
+static_assert(DataBanner.size() == 43);
+
+inline constexpr std::string_view SettingsBufferSizeKey = "BufferSize";
+inline constexpr int DefaultBufferSize = 1193448;
+// A word with its zero, an attachment name read and the password slot must fit.
+inline constexpr int MinBufferSize = 256;
+
+// Every byte of "qditem.dic" is the word's byte XORed with this mask.
+inline constexpr unsigned char WordScrambleMask = 0xA5;
+
+// A record's "none" offset.
+inline constexpr std::int32_t NoOffset = -1;
+
+}  // namespace tudien

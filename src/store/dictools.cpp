@@ -1,0 +1,767 @@
+#include "store/dictools.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/FileSystem.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "store/codepw.h"
+#include "vietnamese/Collation.h"
+
+namespace tudien {
+
+namespace {
+
+// In the order they are opened; closed in reverse.
+enum TFileId { fIndex, fFree, fAnnotation, fWords, fData, fUser, fAttachment, FileCount };
+constexpr std::array<std::string_view, FileCount> FileNames{IndexFileName, FreeFileName,  AnnotationFileName, WordFileName,
+                                                            DataFileName,  UserFileName, AttachmentFileName};
+
+// A read-only map of a file's first bytes, renewed after the file changes. Searches read
+// through it instead of two system calls per probe.
+struct TView {
+  const char* Data = nullptr;
+  std::int64_t Size = 0;
+  bool Stale = true;
+};
+
+struct TStore {
+  bool Open = false;
+  std::string Folder;
+  std::array<TFileHandle, FileCount> Files;
+  std::array<std::string, FileCount> Paths;
+  // One spare byte beyond BufferSize, so that a text of exactly BufferSize bytes reads
+  // back with its terminating zero.
+  std::unique_ptr<char[]> Buffer;
+  int BufSize = 0;
+  int Count = 0;
+  TView IndexView, WordView;
+
+  TStore() { Files.fill(InvalidHandle); }
+};
+
+TStore S;
+
+TFileSystem& Fs() { return FileSystem(); }
+
+void DropView(TView& v) {
+  if (v.Data) Fs().Unmap(v.Data, v.Size);
+  v = TView{};
+}
+
+void Touch(TFileId f) {
+  if (f == fIndex) S.IndexView.Stale = true;
+  if (f == fWords) S.WordView.Stale = true;
+}
+
+const TView& ViewOf(TFileId f) {
+  TView& v = f == fIndex ? S.IndexView : S.WordView;
+  if (v.Stale) {
+    DropView(v);
+    v.Stale = false;
+    std::int64_t size = Fs().Size(S.Files[f]);
+    if (size > 0) {
+      v.Data = Fs().Map(S.Files[f], size);
+      if (v.Data) v.Size = size;
+    }
+  }
+  return v;
+}
+
+bool ReadExact(TFileId f, std::int64_t offset, void* buffer, std::size_t count) {
+  if (offset < 0) return false;
+  if (f == fIndex || f == fWords) {
+    const TView& v = ViewOf(f);
+    if (v.Data && offset <= v.Size && static_cast<std::int64_t>(count) <= v.Size - offset) {
+      std::memcpy(buffer, v.Data + offset, count);
+      return true;
+    }
+  }
+  return Fs().Read(S.Files[f], offset, buffer, count) == static_cast<std::int64_t>(count);
+}
+
+// Writes and makes the bytes durable before anything may point at them.
+bool WriteDurable(TFileId f, std::int64_t offset, const void* buffer, std::size_t count) {
+  Touch(f);
+  bool ok = Fs().Write(S.Files[f], offset, buffer, count);
+  return Fs().Sync(S.Files[f]) && ok;
+}
+
+std::int64_t FileSize(TFileId f) { return Fs().Size(S.Files[f]); }
+
+int RecordCount(TFileId f) {
+  std::int64_t size = FileSize(f);
+  if (size < 0) return -1;
+  return static_cast<int>(std::min<std::int64_t>(size / IndexRecordSize, INT_MAX));
+}
+
+bool ReadRecord(TFileId f, int index, IndexRecord& r) {
+  unsigned char raw[IndexRecordSize];
+  if (index < 0 || !ReadExact(f, static_cast<std::int64_t>(index) * IndexRecordSize, raw, sizeof raw)) return false;
+  r = DecodeRecord(raw);
+  return true;
+}
+
+bool WriteRecord(TFileId f, int index, const IndexRecord& r) {
+  unsigned char raw[IndexRecordSize];
+  EncodeRecord(r, raw);
+  return WriteDurable(f, static_cast<std::int64_t>(index) * IndexRecordSize, raw, sizeof raw);
+}
+
+void Scramble(char* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<char>(p[i] ^ WordScrambleMask);
+}
+
+// The record's word into out (at least 256 bytes), zero-terminated. A word length of 0
+// or bytes outside "qditem.dic" give false.
+bool ReadWordOf(const IndexRecord& r, char* out, std::size_t& length) {
+  if (r.WordLength == 0 || r.WordOffset < 0) return false;
+  if (!ReadExact(fWords, r.WordOffset, out, r.WordLength)) return false;
+  Scramble(out, r.WordLength);
+  out[r.WordLength] = 0;
+  length = r.WordLength;
+  return true;
+}
+
+bool WordAt(int index, char* out, std::string_view& word) {
+  IndexRecord r;
+  std::size_t n = 0;
+  if (!ReadRecord(fIndex, index, r) || !ReadWordOf(r, out, n)) return false;
+  word = std::string_view(out, n);
+  return true;
+}
+
+bool ValidWord(std::string_view word) {
+  return !word.empty() && word.size() <= static_cast<std::size_t>(MaxWordLength) &&
+         word.find('\0') == std::string_view::npos;
+}
+
+// Where word belongs; -1 for an equal word, -2 when a word could not be read, because
+// inserting at a guessed place would leave the index unsorted.
+int InsertPosition(std::string_view word) {
+  char buf[MaxWordLength + 1];
+  int lo = 0, hi = S.Count - 1, mid = 0;
+  char last = 0;
+  while (lo <= hi) {
+    mid = lo + (hi - lo) / 2;
+    std::string_view w;
+    if (!WordAt(mid, buf, w)) return -2;
+    last = CompareVnText(word, w);
+    if (last == '<')
+      hi = mid - 1;
+    else if (last == '>')
+      lo = mid + 1;
+    else
+      return -1;
+  }
+  return (mid < S.Count && last == '>') ? mid + 1 : mid;
+}
+
+// A block of the file, bounded by the file's size so that a damaged size never makes us
+// allocate more than the file holds.
+bool ReadBlock(TFileId f, std::int32_t offset, std::int32_t size, std::string& out) {
+  if (offset < 0 || size <= 0) return false;
+  std::int64_t fileSize = FileSize(f);
+  if (fileSize < 0 || static_cast<std::int64_t>(offset) + size > fileSize) return false;
+  out.resize(static_cast<std::size_t>(size));
+  return ReadExact(f, offset, out.data(), out.size());
+}
+
+// The compressed current version of a record: the user version when there is one.
+bool CurrentBlock(const IndexRecord& r, std::string& block) {
+  if (r.UserOffset >= 0) return ReadBlock(fUser, r.UserOffset, r.UserSize, block);
+  return ReadBlock(fData, r.OriginalOffset, r.OriginalSize, block);
+}
+
+const char* TextOf(const IndexRecord& r) {
+  std::string block, text;
+  if (!CurrentBlock(r, block)) return nullptr;
+  if (!DecompressBlock(block, text, static_cast<std::size_t>(S.BufSize))) return nullptr;
+  std::memcpy(S.Buffer.get(), text.data(), text.size());
+  S.Buffer[text.size()] = 0;
+  return S.Buffer.get();
+}
+
+// Offsets are 32-bit: a file may not grow past what a record can point at.
+bool FitsOffset(std::int64_t offset, std::size_t count) {
+  return offset >= 0 && static_cast<std::int64_t>(count) <= INT32_MAX - offset;
+}
+
+// Appends bytes at the end of a file, durably; offset gets where they start.
+bool Append(TFileId f, const void* data, std::size_t count, std::int32_t& offset) {
+  std::int64_t end = FileSize(f);
+  if (!FitsOffset(end, count)) return false;
+  offset = static_cast<std::int32_t>(end);
+  return WriteDurable(f, end, data, count);
+}
+
+// Appends a record at the end of the free list. Placed after the last whole record, so a
+// record cut short by an earlier crash is overwritten rather than shifting the rest.
+bool AppendFree(const IndexRecord& r) {
+  int count = RecordCount(fFree);
+  return count >= 0 && WriteRecord(fFree, count, r);
+}
+
+// A piece of a rewritten record file: a run of the old records or one new record.
+struct TPiece {
+  int Start = 0;
+  int Count = 0;
+  const IndexRecord* Record = nullptr;
+};
+
+// Builds the new file in the temporary file, makes it durable and renames it over the
+// old one: at every moment the folder holds the whole old file or the whole new one.
+// The temporary file's handle becomes the file's handle, so nothing has to be reopened.
+bool Rewrite(TFileId f, const std::vector<TPiece>& pieces) {
+  const std::string temp = S.Folder + std::string(TempFileName);
+  TFileHandle h = Fs().Create(temp);
+  if (h == InvalidHandle) return false;
+  bool ok = true;
+  std::int64_t out = 0;
+  // Output is gathered into large writes; runs are copied a chunk at a time.
+  constexpr std::size_t FlushBytes = 4 << 20;
+  std::vector<unsigned char> pending;
+  auto flush = [&] {
+    if (ok && !pending.empty()) ok = Fs().Write(h, out, pending.data(), pending.size());
+    out += static_cast<std::int64_t>(pending.size());
+    pending.clear();
+  };
+  for (const TPiece& p : pieces) {
+    if (!ok) break;
+    if (p.Record) {
+      unsigned char raw[IndexRecordSize];
+      EncodeRecord(*p.Record, raw);
+      pending.insert(pending.end(), raw, raw + IndexRecordSize);
+    } else if (p.Count > 0) {
+      std::size_t at = pending.size();
+      pending.resize(at + static_cast<std::size_t>(p.Count) * IndexRecordSize);
+      ok = ReadExact(f, static_cast<std::int64_t>(p.Start) * IndexRecordSize, pending.data() + at, pending.size() - at);
+    }
+    if (pending.size() >= FlushBytes) flush();
+  }
+  flush();
+  ok = ok && Fs().Sync(h);
+  if (!ok || !Fs().Rename(temp, S.Paths[f])) {
+    Fs().Close(h);
+    Fs().Remove(temp);
+    return false;
+  }
+  // The new file is in place; the store follows it even if the folder sync fails.
+  if (f == fIndex) DropView(S.IndexView);
+  Fs().Close(S.Files[f]);
+  S.Files[f] = h;
+  Touch(f);
+  return Fs().SyncFolder(S.Folder);
+}
+
+char* Buf() { return S.Buffer.get(); }
+
+}  // namespace
+
+// ---- Opening and closing ----
+
+bool OpenDictionary(std::string_view name) {
+  return OpenDictionaryFolder(ProgramFolder() + DictionaryFolderPrefix + std::string(name) + "/", name);
+}
+
+bool OpenDictionaryFolder(const std::string& folder, std::string_view settingsSection) {
+  if (S.Open) CloseDictionary();
+  S.Open = false;
+  S.Folder = folder;
+  if (!S.Folder.empty() && S.Folder.back() != '/') S.Folder += '/';
+  for (int f = 0; f < FileCount; ++f) S.Paths[f] = S.Folder + std::string(FileNames[f]);
+
+  // A size below what a word, an attachment name and the password slot need is raised.
+  int size = TIniFile(SettingsFileName()).ReadInteger(settingsSection, SettingsBufferSizeKey, DefaultBufferSize);
+  size = std::max(size, MinBufferSize);
+  S.Buffer.reset(new (std::nothrow) char[static_cast<std::size_t>(size) + 1]);
+  if (!S.Buffer) return false;
+  S.BufSize = size;
+
+  int opened = 0;
+  bool ok = true;
+  for (; ok && opened < FileCount; ++opened) {
+    if (opened == fUser) {
+      std::int64_t dataSize = Fs().Size(S.Files[fData]);
+      if (dataSize < DataHeaderSize) {
+        ok = false;
+        break;
+      }
+    }
+    S.Files[opened] = Fs().OpenExisting(S.Paths[opened]);
+    if (S.Files[opened] == InvalidHandle) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) {
+    std::int64_t size = Fs().Size(S.Files[fIndex]);
+    ok = size >= 0;
+    S.Count = ok ? static_cast<int>(std::min<std::int64_t>(size / IndexRecordSize, INT_MAX)) : 0;
+  }
+  if (!ok) {
+    for (int f = FileCount - 1; f >= 0; --f) {
+      if (S.Files[f] != InvalidHandle) Fs().Close(S.Files[f]);
+      S.Files[f] = InvalidHandle;
+    }
+    S.Count = 0;
+    return false;
+  }
+  S.IndexView = TView{};
+  S.WordView = TView{};
+  S.Open = true;
+  return true;
+}
+
+void CloseDictionary() {
+  if (S.Open) {
+    DropView(S.IndexView);
+    DropView(S.WordView);
+    for (int f = FileCount - 1; f >= 0; --f) {
+      Fs().Close(S.Files[f]);
+      S.Files[f] = InvalidHandle;
+    }
+  }
+  S.Open = false;
+  S.Count = 0;
+  S.Buffer.reset();
+  S.BufSize = 0;
+}
+
+bool DictionaryIsOpen() { return S.Open; }
+int BufferSize() { return S.BufSize; }
+
+// ---- Index and lookup ----
+
+int EntryCount() { return S.Open ? S.Count : 0; }
+
+bool ReadIndexRecord(int index, IndexRecord& record) {
+  return S.Open && index >= 0 && index < S.Count && ReadRecord(fIndex, index, record);
+}
+
+const char* ReadWord(int index) {
+  if (!S.Open || index < 0 || index >= S.Count) return nullptr;
+  IndexRecord r;
+  std::size_t n;
+  if (!ReadRecord(fIndex, index, r) || !ReadWordOf(r, Buf(), n)) return nullptr;
+  return Buf();
+}
+
+int FindWord(std::string_view key, bool& found) {
+  found = false;
+  if (!S.Open || key.empty() || S.Count == 0) return 0;
+  char buf[MaxWordLength + 1];
+  // An unreadable word counts as empty: the search still ends, on some entry.
+  auto wordAt = [&](int i) {
+    std::string_view w;
+    return WordAt(i, buf, w) ? w : std::string_view();
+  };
+  auto beginsWithKey = [&](std::string_view w) {
+    return w.size() >= key.size() && CompareVnText(w.substr(0, key.size()), key) == '=';
+  };
+  int lo = 0, hi = S.Count - 1, mid = 0;
+  char last = 0;
+  std::string_view w;
+  while (lo <= hi && !found) {
+    mid = lo + (hi - lo) / 2;
+    w = wordAt(mid);
+    last = CompareVnText(key, w);
+    if (last == '<')
+      hi = mid - 1;
+    else if (last == '>')
+      lo = mid + 1;
+    else
+      found = true;
+  }
+  if (found) return mid;
+  if (beginsWithKey(w)) return mid;
+  if (mid + 1 < S.Count && beginsWithKey(wordAt(mid + 1))) return mid + 1;
+  if (mid > 0 && last == '<') return mid - 1;
+  return mid;
+}
+
+int FindInsertPosition(std::string_view word) {
+  if (!S.Open) return -1;
+  int pos = InsertPosition(word);
+  return pos < 0 ? -1 : pos;
+}
+
+bool CharsEqual(unsigned char a, unsigned char b) { return CompareVnChar(a, b) == '='; }
+bool TextsEqual(std::string_view a, std::string_view b) { return CompareVnText(a, b) == '='; }
+
+// ---- Texts ----
+
+const char* ReadEntryText(int index, bool& inRange) {
+  inRange = S.Open && index >= 0 && index < S.Count;
+  IndexRecord r;
+  if (!inRange || !ReadRecord(fIndex, index, r)) return nullptr;
+  return TextOf(r);
+}
+
+bool WriteEntryText(int index, const char* text) {
+  if (!text) return true;
+  return WriteEntryText(index, std::string_view(text));
+}
+
+bool WriteEntryText(int index, std::string_view text) {
+  if (!S.Open || index < 0 || index >= S.Count) return false;
+  if (text.size() > static_cast<std::size_t>(S.BufSize)) return false;
+  IndexRecord r;
+  if (!ReadRecord(fIndex, index, r)) return false;
+  std::string block = CompressBlock(text);
+  // The block always goes to the end: overwriting the live slot in place would leave a
+  // torn write with neither the old text nor the new. The record follows the block.
+  std::int32_t offset;
+  if (!Append(fUser, block.data(), block.size(), offset)) return false;
+  r.UserOffset = offset;
+  r.UserSize = static_cast<std::int32_t>(block.size());
+  return WriteRecord(fIndex, index, r);
+}
+
+bool HasUserText(int index) {
+  IndexRecord r;
+  return ReadIndexRecord(index, r) && r.UserOffset >= 0;
+}
+
+bool RestoreOriginal(int index) {
+  IndexRecord r;
+  if (!ReadIndexRecord(index, r) || r.OriginalOffset < 0) return false;
+  r.UserOffset = NoOffset;
+  r.UserSize = 0;
+  return WriteRecord(fIndex, index, r);
+}
+
+// ---- Adding, deleting, undeleting, renaming ----
+
+bool AddEntry(const char* word, int& index) {
+  if (!word) return false;
+  return AddEntry(std::string_view(word), index);
+}
+
+bool AddEntry(std::string_view word, int& index) {
+  if (!S.Open || !ValidWord(word)) return false;
+  int pos = InsertPosition(word);
+  if (pos == -1) index = -1;
+  if (pos < 0) return false;
+  index = pos;
+  // The word is on the disk before the index that points at it.
+  std::string scrambled(word);
+  Scramble(scrambled.data(), scrambled.size());
+  IndexRecord r;
+  if (!Append(fWords, scrambled.data(), scrambled.size(), r.WordOffset)) return false;
+  r.WordLength = static_cast<std::uint8_t>(word.size());
+  if (!Rewrite(fIndex, {{0, pos, nullptr}, {0, 0, &r}, {pos, S.Count - pos, nullptr}})) {
+    // A failed folder sync after the rename still leaves the new index in place.
+    S.Count = RecordCount(fIndex) < 0 ? S.Count : RecordCount(fIndex);
+    return false;
+  }
+  ++S.Count;
+  return true;
+}
+
+bool DeleteEntry(int index) {
+  IndexRecord r;
+  if (!ReadIndexRecord(index, r)) return false;
+  // In the free list first: a failure later leaves the entry in both, never in neither.
+  if (!AppendFree(r)) return false;
+  bool ok = Rewrite(fIndex, {{0, index, nullptr}, {index + 1, S.Count - index - 1, nullptr}});
+  int count = RecordCount(fIndex);
+  if (count >= 0) S.Count = count;
+  return ok;
+}
+
+int DeletedCount() { return S.Open ? std::max(RecordCount(fFree), 0) : 0; }
+
+const char* ReadDeletedWord(int index) {
+  if (!S.Open || index < 0 || index >= DeletedCount()) return nullptr;
+  IndexRecord r;
+  std::size_t n;
+  if (!ReadRecord(fFree, index, r) || !ReadWordOf(r, Buf(), n)) return nullptr;
+  return Buf();
+}
+
+const char* ReadDeletedText(int index) {
+  if (!S.Open || index < 0 || index >= DeletedCount()) return nullptr;
+  IndexRecord r;
+  if (!ReadRecord(fFree, index, r)) return nullptr;
+  return TextOf(r);
+}
+
+bool UndeleteEntry(int deletedIndex) {
+  int deleted = DeletedCount();
+  if (!S.Open || deletedIndex < 0 || deletedIndex >= deleted) return false;
+  IndexRecord r;
+  char word[MaxWordLength + 1];
+  std::size_t n;
+  if (!ReadRecord(fFree, deletedIndex, r) || !ReadWordOf(r, word, n)) return false;
+  int pos = InsertPosition(std::string_view(word, n));
+  if (pos < 0) return false;
+  // The record goes back as it was, pointing at its old word, texts and attachment.
+  bool ok = Rewrite(fIndex, {{0, pos, nullptr}, {0, 0, &r}, {pos, S.Count - pos, nullptr}});
+  int count = RecordCount(fIndex);
+  if (count >= 0) S.Count = count;
+  if (!ok) return false;
+  return Rewrite(fFree, {{0, deletedIndex, nullptr}, {deletedIndex + 1, deleted - deletedIndex - 1, nullptr}});
+}
+
+bool RenameEntry(int& index, std::string_view newWord) {
+  if (!S.Open || !ValidWord(newWord) || index < 0 || index >= S.Count) return false;
+  int pos = InsertPosition(newWord);
+  if (pos < 0) return false;
+  IndexRecord old;
+  if (!ReadRecord(fIndex, index, old)) return false;
+  // The current text moves over as compressed bytes, so that a text longer than the
+  // buffer is not lost; a damaged block still raises here, before anything changes.
+  std::string block, text;
+  bool hasText = CurrentBlock(old, block);
+  if (hasText) DecompressBlock(block, text, static_cast<std::size_t>(S.BufSize));
+
+  std::string scrambled(newWord);
+  Scramble(scrambled.data(), scrambled.size());
+  IndexRecord r;
+  if (!Append(fWords, scrambled.data(), scrambled.size(), r.WordOffset)) return false;
+  r.WordLength = static_cast<std::uint8_t>(newWord.size());
+  if (hasText && !Append(fUser, block.data(), block.size(), r.UserOffset)) return false;
+  if (hasText) r.UserSize = static_cast<std::int32_t>(block.size());
+  if (!AppendFree(old)) return false;
+  // One rewrite takes the old record out and puts the new one in: a failure leaves the
+  // entry under its old word, never without it.
+  int i = index;
+  std::vector<TPiece> pieces;
+  int newIndex;
+  if (pos <= i) {
+    pieces = {{0, pos, nullptr}, {0, 0, &r}, {pos, i - pos, nullptr}, {i + 1, S.Count - i - 1, nullptr}};
+    newIndex = pos;
+  } else {
+    pieces = {{0, i, nullptr}, {i + 1, pos - i - 1, nullptr}, {0, 0, &r}, {pos, S.Count - pos, nullptr}};
+    newIndex = pos - 1;
+  }
+  bool ok = Rewrite(fIndex, pieces);
+  int count = RecordCount(fIndex);
+  if (count >= 0) S.Count = count;
+  if (ok) index = newIndex;
+  return ok;
+}
+
+// ---- Attachments ----
+
+bool ImportAttachment(int index, const std::string& fileName) {
+  IndexRecord r;
+  if (!ReadIndexRecord(index, r)) return false;
+  std::string name = NameOf(fileName);
+  if (name.empty() || name.find('\0') != std::string::npos) return false;
+  TFileHandle h = Fs().OpenRead(fileName);
+  if (h == InvalidHandle) return false;
+  std::int64_t size = Fs().Size(h);
+  std::string slot;
+  bool ok = size >= 0 && FitsOffset(0, name.size() + 1 + static_cast<std::size_t>(size));
+  if (ok) {
+    slot.resize(name.size() + 1 + static_cast<std::size_t>(size));
+    std::memcpy(slot.data(), name.data(), name.size());
+    slot[name.size()] = 0;
+    ok = Fs().Read(h, 0, slot.data() + name.size() + 1, static_cast<std::size_t>(size)) == size;
+  }
+  Fs().Close(h);
+  if (!ok) return false;
+  // Always a new slot at the end, written and synced before the record points at it:
+  // a failure leaves the old attachment whole.
+  std::int32_t offset;
+  if (!Append(fAttachment, slot.data(), slot.size(), offset)) return false;
+  r.AttachmentOffset = offset;
+  r.AttachmentSize = static_cast<std::int32_t>(slot.size());
+  return WriteRecord(fIndex, index, r);
+}
+
+bool ExportAttachment(int index, const std::string& fileName) {
+  IndexRecord r;
+  std::string slot;
+  if (!ReadIndexRecord(index, r) || !ReadBlock(fAttachment, r.AttachmentOffset, r.AttachmentSize, slot)) return false;
+  std::size_t zero = slot.find('\0');
+  if (zero == std::string::npos) return false;
+  TFileHandle h = Fs().Create(fileName);
+  if (h == InvalidHandle) return false;
+  bool ok = Fs().Write(h, 0, slot.data() + zero + 1, slot.size() - zero - 1);
+  ok = Fs().Close(h) && ok;
+  if (!ok) Fs().Remove(fileName);
+  return ok;
+}
+
+const char* AttachmentName(int index) {
+  IndexRecord r;
+  if (!ReadIndexRecord(index, r) || r.AttachmentOffset < 0 || r.AttachmentSize <= 0) return nullptr;
+  std::size_t want = static_cast<std::size_t>(std::min(r.AttachmentSize, MaxWordLength));
+  std::int64_t got = Fs().Read(S.Files[fAttachment], r.AttachmentOffset, Buf(), want);
+  if (got <= 0) return nullptr;
+  Buf()[got] = 0;
+  return Buf();
+}
+
+bool HasAttachment(int index) {
+  IndexRecord r;
+  return ReadIndexRecord(index, r) && r.AttachmentOffset >= 0;
+}
+
+// ---- Password ----
+
+const char* ReadPassword() {
+  if (!S.Open) return nullptr;
+  if (Fs().Read(S.Files[fData], PasswordSlotOffset, Buf(), PasswordSlotSize) != PasswordSlotSize) return nullptr;
+  Buf()[PasswordSlotSize] = 0;
+  DecodePassword(Buf());
+  return Buf();
+}
+
+bool WritePassword(std::string_view password) {
+  if (!S.Open || !PasswordFits(password)) return false;
+  char slot[PasswordSlotSize + 1] = {};
+  std::memcpy(slot, password.data(), password.size());
+  EncodePassword(slot);
+  return WriteDurable(fData, PasswordSlotOffset, slot, PasswordSlotSize);
+}
+
+bool HasPassword() {
+  const char* p = ReadPassword();
+  // Byte for byte: under the collation every punctuation byte equals every other, so a
+  // typed password could otherwise pass for the marker and leave the dictionary open.
+  return !p || std::string_view(p) != NoPasswordMarker;
+}
+
+// ---- Creating ----
+
+bool CreateDictionaryFiles(const std::string& folderPath, std::string_view displayName) {
+  std::string folder = folderPath;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  std::string_view name = displayName.substr(0, displayName.find('\0'));
+  name = name.substr(0, MaxHeaderNameLength);
+  char header[DataHeaderSize] = {};
+  std::memcpy(header, name.data(), name.size());
+  std::memcpy(header + name.size() + 1, DataBanner.data(), DataBanner.size());
+  std::memcpy(header + PasswordSlotOffset, NoPasswordMarker.data(), NoPasswordMarker.size());
+  EncodePassword(header + PasswordSlotOffset);
+  bool ok = true;
+  for (std::string_view file : {IndexFileName, DataFileName, UserFileName, WordFileName, AnnotationFileName, FreeFileName,
+                                AttachmentFileName}) {
+    TFileHandle h = Fs().Create(folder + std::string(file));
+    if (h == InvalidHandle) {
+      ok = false;
+      continue;
+    }
+    if (file == DataFileName) ok = Fs().Write(h, 0, header, sizeof header) && ok;
+    ok = Fs().Sync(h) && ok;
+    ok = Fs().Close(h) && ok;
+  }
+  return Fs().SyncFolder(folder) && ok;
+}
+
+// ---- Bulk import ----
+
+bool ImportEntries(const std::vector<TImportEntry>& entries, std::vector<TImportSkipped>& skipped,
+                   const std::function<void(std::size_t, std::size_t)>& progress) {
+  if (!S.Open) return false;
+  const int oldCount = S.Count;
+  // Words and blocks are gathered and written in large appends.
+  std::int64_t wordEnd = FileSize(fWords), dataEnd = FileSize(fData);
+  if (wordEnd < 0 || dataEnd < 0) return false;
+  std::string words, data;
+  constexpr std::size_t Flush = 4 << 20;
+  bool ok = true;
+  auto flush = [&](TFileId f, std::string& pending, std::int64_t& end) {
+    if (pending.empty()) return;
+    ok = ok && Fs().Write(S.Files[f], end, pending.data(), pending.size());
+    end += static_cast<std::int64_t>(pending.size());
+    pending.clear();
+  };
+
+  struct TNew {
+    IndexRecord Record;
+    int Position;  // in the old index
+  };
+  std::vector<TNew> fresh;
+  fresh.reserve(entries.size());
+  char buf[MaxWordLength + 1];
+  int old = 0;  // the merge's place in the old index
+  for (std::size_t e = 0; ok && e < entries.size(); ++e) {
+    const TImportEntry& entry = entries[e];
+    if (progress && e % 1024 == 0) progress(e, entries.size());
+    if (!ValidWord(entry.Word)) {
+      skipped.push_back({e, TImportSkip::BadWord});
+      continue;
+    }
+    if (entry.HasText && entry.Text.size() > static_cast<std::size_t>(S.BufSize)) {
+      skipped.push_back({e, TImportSkip::TooLong});
+      continue;
+    }
+    // Entries come sorted, so each old word is passed once in all.
+    char cmp = '>';
+    while (old < oldCount) {
+      std::string_view w;
+      if (!WordAt(old, buf, w)) {
+        ok = false;
+        break;
+      }
+      cmp = CompareVnText(entry.Word, w);
+      if (cmp != '>') break;
+      ++old;
+    }
+    if (!ok) break;
+    if (old < oldCount && cmp == '=') {
+      skipped.push_back({e, TImportSkip::Duplicate});
+      continue;
+    }
+    TNew n;
+    n.Position = old;
+    std::int64_t at = wordEnd + static_cast<std::int64_t>(words.size());
+    if (!FitsOffset(at, entry.Word.size())) {
+      ok = false;
+      break;
+    }
+    n.Record.WordOffset = static_cast<std::int32_t>(at);
+    n.Record.WordLength = static_cast<std::uint8_t>(entry.Word.size());
+    std::size_t w0 = words.size();
+    words.append(entry.Word);
+    Scramble(words.data() + w0, entry.Word.size());
+    if (entry.HasText) {
+      std::string block = CompressBlock(entry.Text);
+      std::int64_t dat = dataEnd + static_cast<std::int64_t>(data.size());
+      if (!FitsOffset(dat, block.size())) {
+        ok = false;
+        break;
+      }
+      n.Record.OriginalOffset = static_cast<std::int32_t>(dat);
+      n.Record.OriginalSize = static_cast<std::int32_t>(block.size());
+      data.append(block);
+    }
+    fresh.push_back(n);
+    if (words.size() >= Flush) flush(fWords, words, wordEnd);
+    if (data.size() >= Flush) flush(fData, data, dataEnd);
+  }
+  flush(fWords, words, wordEnd);
+  flush(fData, data, dataEnd);
+  Touch(fWords);
+  // Words and blocks are durable before the index that points at them exists.
+  ok = ok && Fs().Sync(S.Files[fWords]) && Fs().Sync(S.Files[fData]);
+  if (!ok) return false;
+  if (progress) progress(entries.size(), entries.size());
+  if (fresh.empty()) return true;
+
+  std::vector<TPiece> pieces;
+  pieces.reserve(fresh.size() * 2 + 1);
+  int from = 0;
+  for (const TNew& n : fresh) {
+    if (n.Position > from) pieces.push_back({from, n.Position - from, nullptr});
+    pieces.push_back({0, 0, &n.Record});
+    from = n.Position;
+  }
+  if (oldCount > from) pieces.push_back({from, oldCount - from, nullptr});
+  bool done = Rewrite(fIndex, pieces);
+  int count = RecordCount(fIndex);
+  if (count >= 0) S.Count = count;
+  return done;
+}
+
+}  // namespace tudien
