@@ -1,0 +1,79 @@
+#include "store/BZip2Block.h"
+
+#include <gtest/gtest.h>
+
+namespace tudien {
+namespace {
+
+std::string Sample(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; s.size() < n; ++i) s += "to dien " + std::to_string(i * 31 % 977) + '\n';
+  s.resize(n);
+  return s;
+}
+
+TEST(BZip2Block, RoundTrips) {
+  for (std::size_t n : {0u, 1u, 1000u, 300000u}) {
+    std::string text = Sample(n), out;
+    std::string block = CompressBlock(text);
+    EXPECT_EQ(block.substr(0, 4), "BZh9");
+    ASSERT_TRUE(DecompressBlock(block, out, n));
+    EXPECT_EQ(out, text);
+  }
+}
+
+TEST(BZip2Block, StopsAtTheLimitInsteadOfGrowing) {
+  // A few dozen bytes that would decompress to 50 MB.
+  std::string block = CompressBlock(std::string(50'000'000, 'a')), out;
+  EXPECT_LT(block.size(), 100u);
+  EXPECT_FALSE(DecompressBlock(block, out, 1'000'000));
+  EXPECT_TRUE(out.empty());
+  std::string exact = CompressBlock(std::string(1000, 'b'));
+  EXPECT_TRUE(DecompressBlock(exact, out, 1000));
+  EXPECT_FALSE(DecompressBlock(exact, out, 999));
+}
+
+TEST(BZip2Block, IgnoresBytesAfterTheEndMarker) {
+  std::string block = CompressBlock("abc") + "trailing", out;
+  ASSERT_TRUE(DecompressBlock(block, out, 100));
+  EXPECT_EQ(out, "abc");
+}
+
+struct TDamage {
+  const char* Name;
+  std::string (*Make)(std::string block);
+};
+
+class DamagedBlock : public ::testing::TestWithParam<TDamage> {};
+
+TEST_P(DamagedBlock, RaisesDecompressionError) {
+  std::string block = GetParam().Make(CompressBlock(Sample(5000))), out;
+  EXPECT_THROW(DecompressBlock(block, out, 1'000'000), EBZDecompressionError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedBlock,
+    ::testing::Values(TDamage{"CutShort", [](std::string b) { return b.substr(0, b.size() / 2); }},
+                      TDamage{"NoEndMarker", [](std::string b) { return b.substr(0, b.size() - 6); }},
+                      TDamage{"Empty", [](std::string) { return std::string(); }},
+                      TDamage{"HeaderOnly", [](std::string b) { return b.substr(0, 4); }},
+                      TDamage{"BadMagic", [](std::string b) { return "XX" + b.substr(2); }},
+                      TDamage{"FlippedCrc", [](std::string b) { b[12] ^= 0x55; return b; }},
+                      TDamage{"FlippedData", [](std::string b) { b[b.size() / 2] ^= 0x10; return b; }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(BZip2Block, ErrorsCarryTheirNumberAndFamily) {
+  std::string out;
+  try {
+    DecompressBlock(CompressBlock("abc").substr(0, 20), out, 100);
+    FAIL();
+  } catch (const EBZip2Error& e) {
+    EXPECT_EQ(e.Code(), -7);
+    EXPECT_STREQ(e.what(), "error -7");
+  }
+  EXPECT_STREQ(EBZip2Error(1001).what(), "Compression Error 1001");
+  EXPECT_STREQ(EBZCompressionError(-2).what(), "error -2");
+}
+
+}  // namespace
+}  // namespace tudien
