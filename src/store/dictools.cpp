@@ -162,25 +162,29 @@ int InsertPosition(std::string_view word) {
   return (mid < S.Count && last == '>') ? mid + 1 : mid;
 }
 
+enum class TBlock { None, Read, Outside, Failed };
+
 // A block of the file, bounded by the file's size so that a damaged size never makes us
-// allocate more than the file holds.
-bool ReadBlock(TFileId f, std::int32_t offset, std::int32_t size, std::string& out) {
-  if (offset < 0 || size <= 0) return false;
+// allocate more than the file holds. Outside: the record points past the file (damage);
+// Failed: the file could not be read just now.
+TBlock ReadBlock(TFileId f, std::int32_t offset, std::int32_t size, std::string& out) {
+  if (offset < 0 || size <= 0) return TBlock::None;
   std::int64_t fileSize = FileSize(f);
-  if (fileSize < 0 || static_cast<std::int64_t>(offset) + size > fileSize) return false;
+  if (fileSize < 0) return TBlock::Failed;
+  if (static_cast<std::int64_t>(offset) + size > fileSize) return TBlock::Outside;
   out.resize(static_cast<std::size_t>(size));
-  return ReadExact(f, offset, out.data(), out.size());
+  return ReadExact(f, offset, out.data(), out.size()) ? TBlock::Read : TBlock::Failed;
 }
 
 // The compressed current version of a record: the user version when there is one.
-bool CurrentBlock(const IndexRecord& r, std::string& block) {
+TBlock CurrentBlock(const IndexRecord& r, std::string& block) {
   if (r.UserOffset >= 0) return ReadBlock(fUser, r.UserOffset, r.UserSize, block);
   return ReadBlock(fData, r.OriginalOffset, r.OriginalSize, block);
 }
 
 const char* TextOf(const IndexRecord& r) {
   std::string block, text;
-  if (!CurrentBlock(r, block)) return nullptr;
+  if (CurrentBlock(r, block) != TBlock::Read) return nullptr;
   if (!DecompressBlock(block, text, static_cast<std::size_t>(S.BufSize))) return nullptr;
   std::memcpy(S.Buffer.get(), text.data(), text.size());
   S.Buffer[text.size()] = 0;
@@ -217,6 +221,8 @@ struct TPiece {
 // Builds the new file in the temporary file, makes it durable and renames it over the
 // old one: at every moment the folder holds the whole old file or the whole new one.
 // The temporary file's handle becomes the file's handle, so nothing has to be reopened.
+// True when the new file is in place and its folder synced. A rewrite of the index sets
+// the cached count whenever the new file took the old one's place, whatever follows.
 bool Rewrite(TFileId f, const std::vector<TPiece>& pieces) {
   const std::string temp = S.Folder + std::string(TempFileName);
   TFileHandle h = Fs().Create(temp);
@@ -252,7 +258,10 @@ bool Rewrite(TFileId f, const std::vector<TPiece>& pieces) {
     return false;
   }
   // The new file is in place; the store follows it even if the folder sync fails.
-  if (f == fIndex) DropView(S.IndexView);
+  if (f == fIndex) {
+    DropView(S.IndexView);
+    S.Count = static_cast<int>(out / IndexRecordSize);
+  }
   Fs().Close(S.Files[f]);
   S.Files[f] = h;
   Touch(f);
@@ -455,13 +464,7 @@ bool AddEntry(std::string_view word, int& index) {
   IndexRecord r;
   if (!Append(fWords, scrambled.data(), scrambled.size(), r.WordOffset)) return false;
   r.WordLength = static_cast<std::uint8_t>(word.size());
-  if (!Rewrite(fIndex, {{0, pos, nullptr}, {0, 0, &r}, {pos, S.Count - pos, nullptr}})) {
-    // A failed folder sync after the rename still leaves the new index in place.
-    S.Count = RecordCount(fIndex) < 0 ? S.Count : RecordCount(fIndex);
-    return false;
-  }
-  ++S.Count;
-  return true;
+  return Rewrite(fIndex, {{0, pos, nullptr}, {0, 0, &r}, {pos, S.Count - pos, nullptr}});
 }
 
 bool DeleteEntry(int index) {
@@ -469,10 +472,7 @@ bool DeleteEntry(int index) {
   if (!ReadIndexRecord(index, r)) return false;
   // In the free list first: a failure later leaves the entry in both, never in neither.
   if (!AppendFree(r)) return false;
-  bool ok = Rewrite(fIndex, {{0, index, nullptr}, {index + 1, S.Count - index - 1, nullptr}});
-  int count = RecordCount(fIndex);
-  if (count >= 0) S.Count = count;
-  return ok;
+  return Rewrite(fIndex, {{0, index, nullptr}, {index + 1, S.Count - index - 1, nullptr}});
 }
 
 int DeletedCount() { return S.Open ? std::max(RecordCount(fFree), 0) : 0; }
@@ -502,10 +502,7 @@ bool UndeleteEntry(int deletedIndex) {
   int pos = InsertPosition(std::string_view(word, n));
   if (pos < 0) return false;
   // The record goes back as it was, pointing at its old word, texts and attachment.
-  bool ok = Rewrite(fIndex, {{0, pos, nullptr}, {0, 0, &r}, {pos, S.Count - pos, nullptr}});
-  int count = RecordCount(fIndex);
-  if (count >= 0) S.Count = count;
-  if (!ok) return false;
+  if (!Rewrite(fIndex, {{0, pos, nullptr}, {0, 0, &r}, {pos, S.Count - pos, nullptr}})) return false;
   return Rewrite(fFree, {{0, deletedIndex, nullptr}, {deletedIndex + 1, deleted - deletedIndex - 1, nullptr}});
 }
 
@@ -518,7 +515,9 @@ bool RenameEntry(int& index, std::string_view newWord) {
   // The current text moves over as compressed bytes, so that a text longer than the
   // buffer is not lost; a damaged block still raises here, before anything changes.
   std::string block, text;
-  bool hasText = CurrentBlock(old, block);
+  TBlock current = CurrentBlock(old, block);
+  if (current == TBlock::Failed) return false;
+  bool hasText = current == TBlock::Read;
   if (hasText) DecompressBlock(block, text, static_cast<std::size_t>(S.BufSize));
 
   std::string scrambled(newWord);
@@ -542,8 +541,6 @@ bool RenameEntry(int& index, std::string_view newWord) {
     newIndex = pos - 1;
   }
   bool ok = Rewrite(fIndex, pieces);
-  int count = RecordCount(fIndex);
-  if (count >= 0) S.Count = count;
   if (ok) index = newIndex;
   return ok;
 }
@@ -580,7 +577,8 @@ bool ImportAttachment(int index, const std::string& fileName) {
 bool ExportAttachment(int index, const std::string& fileName) {
   IndexRecord r;
   std::string slot;
-  if (!ReadIndexRecord(index, r) || !ReadBlock(fAttachment, r.AttachmentOffset, r.AttachmentSize, slot)) return false;
+  if (!ReadIndexRecord(index, r) || ReadBlock(fAttachment, r.AttachmentOffset, r.AttachmentSize, slot) != TBlock::Read)
+    return false;
   std::size_t zero = slot.find('\0');
   if (zero == std::string::npos) return false;
   TFileHandle h = Fs().Create(fileName);
@@ -758,10 +756,7 @@ bool ImportEntries(const std::vector<TImportEntry>& entries, std::vector<TImport
     from = n.Position;
   }
   if (oldCount > from) pieces.push_back({from, oldCount - from, nullptr});
-  bool done = Rewrite(fIndex, pieces);
-  int count = RecordCount(fIndex);
-  if (count >= 0) S.Count = count;
-  return done;
+  return Rewrite(fIndex, pieces);
 }
 
 }  // namespace tudien
