@@ -21,13 +21,17 @@ namespace tudien::test {
 
 class StoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override;
+  void TearDown() override;
+
+ public:
+  void SetUpStore() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tudien-store-XXXXXX").string();
     Root = mkdtemp(pattern.data());
     SetProgramFolder(Root);
     SetSettingsFileName(Root + "/tudien.ini");
   }
-  void TearDown() override {
+  void TearDownStore() {
     CloseDictionary();
     SetFileSystem(nullptr);
     SetProgramFolder("");
@@ -100,5 +104,8 @@ class StoreTest : public ::testing::Test {
 
   std::string Root;
 };
+
+inline void StoreTest::SetUp() { SetUpStore(); }
+inline void StoreTest::TearDown() { TearDownStore(); }
 
 }  // namespace tudien::test
