@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build pkgconf
   libbz2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
 )
 
 missing=()

@@ -1,0 +1,37 @@
+// Unicode on screen, one-byte VNI inside: the conversions every widget uses at its edge.
+#pragma once
+
+#include <QString>
+#include <QValidator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QLineEdit;
+
+namespace tudien {
+
+QString VniToQString(std::string_view oneByte);
+QString TwoByteVniToQString(std::string_view twoByte);
+// nullopt when a character cannot be held by the one-byte code; those characters go to
+// *unencodable. Decomposed letters are composed first.
+std::optional<std::string> QStringToVni(const QString& text, QString* unencodable = nullptr);
+
+// Refuses input that the one-byte code cannot hold, and says so beside the edit.
+class TVniValidator : public QValidator {
+  Q_OBJECT
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override;
+
+ signals:
+  void Refused(const QString& characters) const;
+};
+
+// Puts a TVniValidator on the edit, with the refusal shown as a tool tip at the edit.
+void RestrictToVni(QLineEdit* edit);
+
+// The message shown for characters the code cannot hold.
+QString UnencodableMessage(const QString& characters);
+
+}  // namespace tudien

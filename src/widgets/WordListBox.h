@@ -1,0 +1,79 @@
+// The virtual list box: a list that holds no texts and asks for one row at a time, with
+// the selection and click behaviour the main window relies on:
+// - setting ItemIndex to another row raises the click, the same row raises nothing;
+// - an index past the last row means the last row, a negative one no selection;
+// - a change of the item count puts the selection and the top row on row 0 and clicks;
+// - keyboard moves click; a mouse click clicks once, on release, even on the same row.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <functional>
+
+namespace tudien {
+
+class TWordListModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  using QAbstractListModel::QAbstractListModel;
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FCount; }
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  void SetCount(int count);
+  int Count() const { return FCount; }
+  // Repaint every row: the texts may have changed under the same count.
+  void Refresh();
+
+  std::function<QString(int)> OnGetItem;
+
+ private:
+  int FCount = 0;
+};
+
+class TVirtualListBox : public QListView {
+  Q_OBJECT
+ public:
+  explicit TVirtualListBox(QWidget* parent = nullptr);
+
+  int ItemCount() const { return FModel->Count(); }
+  void SetItemCount(int count);
+  int ItemIndex() const { return FItemIndex; }
+  void SetItemIndex(int index);
+  int RowHeight() const { return FRowHeight; }
+  void SetRowHeight(int height);
+  int TopIndex() const;
+  // Row under a point of the viewport, -1 for none.
+  int RowAt(const QPoint& pos) const;
+  void Repaint() { viewport()->update(); }
+
+  // Events of the list; a null handler is detached.
+  std::function<QString(int index)> OnGetItem;
+  std::function<void(QPainter& painter, int index, const QString& text, const QRect& rect)> OnDrawItem;
+  // Row for a typed character (code 32 and above), or -1 to leave it to the list.
+  std::function<int(QChar c)> OnCharToItem;
+  std::function<void()> OnClick;
+  std::function<void(const QPoint& pos)> OnMouseMove;
+
+  TWordListModel* Model() const { return FModel; }
+
+ protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void keyboardSearch(const QString& search) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void Click();
+  void SelectRow(int row);  // without clicking
+
+  TWordListModel* FModel;
+  int FItemIndex = -1;
+  int FRowHeight = 18;
+  bool FSelecting = false;  // the program moves the selection itself
+  bool FMouseDown = false;
+};
+
+}  // namespace tudien
