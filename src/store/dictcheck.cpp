@@ -69,6 +69,7 @@ struct TChecker {
     std::int64_t count = Sizes[file] / IndexRecordSize;
     std::string previous;
     bool hasPrevious = false;
+    std::int64_t previousIndex = 0;
     std::vector<unsigned char> raw;
     constexpr std::int64_t Chunk = 1 << 14;
     for (std::int64_t start = 0; start < count; start += Chunk) {
@@ -96,13 +97,14 @@ struct TChecker {
         } else {
           wordOk = false;
         }
+        // Compared with the last word that could be read, so a damaged record between
+        // two others does not hide their order.
         if (sorted && wordOk) {
           if (hasPrevious && CompareVnText(previous, word) != '<')
-            Problem(file, where + ": word is not after the word of record " + std::to_string(start + i - 1));
+            Problem(file, where + ": word is not after the word of record " + std::to_string(previousIndex));
           previous = word;
+          previousIndex = start + i;
           hasPrevious = true;
-        } else if (sorted) {
-          hasPrevious = false;
         }
         if (r.OriginalOffset >= 0) CheckBlock(fData, file, where, "original text", r.OriginalOffset, r.OriginalSize);
         if (r.UserOffset >= 0) CheckBlock(fUser, file, where, "user text", r.UserOffset, r.UserSize);

@@ -1,0 +1,246 @@
+// tudien-tool, run as a program on dictionaries in a temporary folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/ProgramFolder.h"
+#include "store/StoreConstants.h"
+#include "store/dictcheck.h"
+#include "store/dictools.h"
+
+namespace tudien {
+namespace {
+
+struct TRun {
+  int Status;
+  std::string Out;
+  std::string Err;
+};
+
+class ToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tudien-tool-XXXXXX").string();
+    Root = mkdtemp(pattern.data());
+  }
+  void TearDown() override {
+    CloseDictionary();
+    std::error_code ec;
+    std::filesystem::remove_all(Root, ec);
+  }
+
+  static std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+  }
+
+  TRun Run(const std::vector<std::string>& args, const std::string& input = "") {
+    std::string cmd = Quote(TUDIEN_TOOL);
+    for (const std::string& a : args) cmd += " " + Quote(a);
+    std::string in = Root + "/stdin", out = Root + "/stdout", err = Root + "/stderr";
+    Write(in, input);
+    cmd += " <" + Quote(in) + " >" + Quote(out) + " 2>" + Quote(err);
+    int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
+  }
+
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::string Dict(const std::string& name = "+Tho") {
+    std::string folder = Root + "/" + name;
+    EXPECT_EQ(Run({"create", folder, "Thơ"}).Status, 0);
+    return folder;
+  }
+
+  std::string Import(const std::string& folder, const std::string& tsv, int expected = 0) {
+    Write(Root + "/in.tsv", tsv);
+    TRun r = Run({"import", "--quiet", folder, Root + "/in.tsv"});
+    EXPECT_EQ(r.Status, expected) << r.Err;
+    return r.Err;
+  }
+
+  std::string Root;
+};
+
+TEST_F(ToolTest, HelpAndUsage) {
+  TRun help = Run({"--help"});
+  EXPECT_EQ(help.Status, 0);
+  for (const char* c : {"create", "import", "export", "lookup", "check"}) EXPECT_NE(help.Out.find(c), std::string::npos);
+  EXPECT_EQ(Run({}).Status, 2);
+  TRun unknown = Run({"frobnicate"});
+  EXPECT_EQ(unknown.Status, 2);
+  EXPECT_NE(unknown.Err.find("unknown command"), std::string::npos);
+  for (const char* c : {"create", "import", "export", "lookup", "check"}) {
+    EXPECT_EQ(Run({c, "--help"}).Status, 0) << c;
+    EXPECT_EQ(Run({c}).Status, 2) << c;
+  }
+}
+
+TEST_F(ToolTest, CreateMakesAnEmptyDictionary) {
+  std::string folder = Dict();
+  EXPECT_EQ(std::filesystem::file_size(folder + "/qddat.dic"), 120u);
+  EXPECT_EQ(Run({"check", folder}).Status, 0);
+  TRun out = Run({"export", folder});
+  EXPECT_EQ(out.Status, 0);
+  EXPECT_EQ(out.Out, "");
+  TRun again = Run({"create", folder, "x"});
+  EXPECT_EQ(again.Status, 1);
+  EXPECT_NE(again.Err.find("not empty"), std::string::npos);
+  EXPECT_EQ(Run({"create", Root + "/+bad", "漢"}).Status, 1);
+}
+
+const std::string Sample =
+    "tiếng Việt\tngôn ngữ của người Việt\\nhai dòng\n"
+    "anh\tanh trai\n"
+    "ba\tsố ba \\\\ và gạch chéo\n"
+    "chữ Hán\t漢字, chữ viết\n"
+    "rich\t{\\\\rtf1\\\\ansi {\\\\b đậm}}\n"
+    "trống\t\n";
+
+TEST_F(ToolTest, ExportThenImportIsARoundTrip) {
+  std::string first = Dict("+a");
+  Import(first, Sample);
+  TRun exported = Run({"export", first});
+  ASSERT_EQ(exported.Status, 0);
+  // Index order, and every definition comes back.
+  EXPECT_EQ(exported.Out.substr(0, 13), "anh\tanh trai\n");
+  EXPECT_NE(exported.Out.find("tiếng Việt\tngôn ngữ của người Việt\\nhai dòng\n"), std::string::npos);
+  EXPECT_NE(exported.Out.find("ba\tsố ba \\\\ và gạch chéo\n"), std::string::npos);
+  EXPECT_NE(exported.Out.find("rich\t{\\\\rtf1\\\\ansi {\\\\b đậm}}\n"), std::string::npos);
+  EXPECT_NE(exported.Out.find("\\\\u28450?"), std::string::npos);  // 漢 as rich text
+  std::string second = Dict("+b");
+  Import(second, exported.Out);
+  EXPECT_EQ(Run({"export", second}).Out, exported.Out);
+  EXPECT_EQ(Run({"check", second}).Status, 0);
+}
+
+TEST_F(ToolTest, BadLinesAndDuplicatesAreReportedAndSkipped) {
+  std::string folder = Dict();
+  Import(folder, "an\tone\n");
+  std::string err = Import(folder,
+                           "ba\tfirst\n"        // 1
+                           "no tab here\n"      // 2
+                           "BA\tsecond\n"       // 3
+                           "\tno word\n"        // 4
+                           "漢\tunencodable\n"  // 5
+                           "An\talready there\n"  // 6
+                           + std::string(300, 'x') + "\ttoo long\n"  // 7
+                           "ca\tthird\n");
+  for (const char* expected : {":2: no TAB", ":3: duplicate of line 1", ":4: no word", ":5: word cannot be written",
+                               ":6: word already in the dictionary", ":7: word is longer than 255 bytes"})
+    EXPECT_NE(err.find(expected), std::string::npos) << expected << "\n" << err;
+  EXPECT_EQ(Run({"export", folder}).Out, "an\tone\nba\tfirst\nca\tthird\n");
+}
+
+TEST_F(ToolTest, LookupGivesTheNearestEntry) {
+  std::string folder = Dict();
+  Import(folder, "an\t1\nanh\t2\nba\t3\n");
+  TRun r = Run({"lookup", folder, "anh", "b", "am", "c", "ANH"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, "anh\t2\nba\t3\nan\t1\nba\t3\nanh\t2\n");
+  TRun fromStdin = Run({"lookup", folder, "-"}, "ba\nan\n");
+  EXPECT_EQ(fromStdin.Out, "ba\t3\nan\t1\n");
+}
+
+TEST_F(ToolTest, LookupInAnEmptyDictionaryFails) {
+  std::string folder = Dict();
+  TRun r = Run({"lookup", folder, "a"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("no entries"), std::string::npos);
+}
+
+TEST_F(ToolTest, ErrorsNameTheFile) {
+  std::string folder = Dict();
+  std::filesystem::remove(folder + "/qdattach.dic");
+  TRun r = Run({"export", folder});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find(folder + "/qdattach.dic: missing"), std::string::npos) << r.Err;
+  TRun c = Run({"check", folder});
+  EXPECT_EQ(c.Status, 1);
+  EXPECT_NE(c.Err.find(folder + "/qdattach.dic: missing"), std::string::npos) << c.Err;
+  TRun i = Run({"import", folder, Root + "/none.tsv"});
+  EXPECT_EQ(i.Status, 1);
+  EXPECT_NE(i.Err.find("none.tsv: cannot be read"), std::string::npos);
+}
+
+TEST_F(ToolTest, CheckReportsDamage) {
+  std::string folder = Dict();
+  Import(folder, "an\t1\nba\t2\nca\t3\n");
+  std::string idx = Read(folder + "/qdidx.dic");
+  std::swap_ranges(idx.begin(), idx.begin() + 35, idx.begin() + 70);  // out of order
+  idx[35 + 4] = 0;                                                      // word length 0
+  Write(folder + "/qdidx.dic", idx + "xy");
+  std::string dat = Read(folder + "/qddat.dic");
+  dat[140] ^= 0x40;  // inside the first block
+  Write(folder + "/qddat.dic", dat);
+  TRun r = Run({"check", folder});
+  EXPECT_EQ(r.Status, 1);
+  for (const char* expected : {"qdidx.dic: size 107 is not a multiple of 35", "qdidx.dic: record 1: word length is 0",
+                               "not after the word of record", "does not decompress"})
+    EXPECT_NE(r.Err.find(expected), std::string::npos) << expected << "\n" << r.Err;
+}
+
+// Killed at any moment, an import leaves exactly the entries there were before, or all.
+TEST_F(ToolTest, KilledImportLeavesTheOldDictionary) {
+  std::string folder = Dict();
+  Import(folder, "an\t1\nba\t2\nca\t3\n");
+  std::string tsv;
+  const int n = 20000;
+  for (int i = 0; i < n; ++i) tsv += "w" + std::to_string(100000 + i) + "\tdefinition " + std::to_string(i * 7) + "\n";
+  Write(Root + "/big.tsv", tsv);
+  std::string pristine = Root + "/pristine";
+  std::filesystem::copy(folder, pristine);
+  bool sawOld = false, sawNew = false;
+  // The last run is left to finish.
+  for (int delayMs : {0, 2, 10, 30, 60, 100, 150, 250, 400, 700, 1200, -1}) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(pristine, folder);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      execl(TUDIEN_TOOL, TUDIEN_TOOL, "import", "--quiet", folder.c_str(), (Root + "/big.tsv").c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (delayMs >= 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      kill(pid, SIGKILL);
+    }
+    int status;
+    waitpid(pid, &status, 0);
+    SCOPED_TRACE(delayMs);
+    ASSERT_TRUE(OpenDictionaryFolder(folder, "Tho"));
+    int count = EntryCount();
+    EXPECT_TRUE(count == 3 || count == 3 + n) << count;
+    sawOld |= count == 3;
+    sawNew |= count == 3 + n;
+    bool found;
+    EXPECT_STREQ(ReadWord(FindWord("ba", found)), "ba");
+    bool inRange;
+    EXPECT_STREQ(ReadEntryText(1, inRange), "2");
+    CloseDictionary();
+    EXPECT_EQ(CheckDictionary(folder, DefaultBufferSize, [](const std::string&, const std::string&) {}), 0);
+  }
+  EXPECT_TRUE(sawOld);
+  EXPECT_TRUE(sawNew);
+}
+
+}  // namespace
+}  // namespace tudien

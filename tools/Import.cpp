@@ -1,0 +1,151 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+
+#include "Tool.h"
+#include "TsvFormat.h"
+#include "store/dictools.h"
+#include "vietnamese/Collation.h"
+
+namespace tudien::tool {
+
+namespace {
+
+struct TLine {
+  std::size_t Number;
+  TImportEntry Entry;
+};
+
+// A bar on stderr, redrawn when the percentage changes.
+class TProgress {
+ public:
+  explicit TProgress(bool show) : FShow(show) {}
+  void operator()(std::size_t done, std::size_t total) {
+    if (!FShow || total == 0) return;
+    int percent = static_cast<int>(done * 100 / total);
+    if (percent == FLast) return;
+    FLast = percent;
+    std::string bar(static_cast<std::size_t>(percent / 4), '#');
+    bar.resize(25, ' ');
+    std::cerr << "\rimporting [" << bar << "] " << percent << "% (" << done << " of " << total << ")" << std::flush;
+    if (done == total) std::cerr << '\n';
+  }
+
+ private:
+  bool FShow;
+  int FLast = -1;
+};
+
+}  // namespace
+
+int ImportCommand(const TArgs& argsIn) {
+  if (WantsHelp(argsIn)) {
+    std::cout << "Usage: tudien-tool import [--quiet] FOLDER FILE.tsv\n"
+                 "Adds the entries of FILE.tsv (\"-\" reads stdin) to the dictionary in FOLDER, as\n"
+                 "their original texts. Each line is UTF-8: WORD, a TAB, the definition, with \\n\n"
+                 "for a line break and \\\\ for a backslash. A definition beginning with {\\rtf is\n"
+                 "stored as it stands; any other becomes plain text in one-byte VNI, or rich text\n"
+                 "when a character does not fit that code. Lines that cannot be stored, and words\n"
+                 "equal to an earlier line or to an entry already there, are reported and skipped.\n"
+                 "The import is all or nothing: interrupted at any point, the dictionary keeps\n"
+                 "exactly the entries it had. --quiet leaves out the progress bar.\n";
+    return ExitOk;
+  }
+  TArgs args;
+  bool quiet = false;
+  for (const std::string& a : argsIn) {
+    if (a == "--quiet" || a == "-q")
+      quiet = true;
+    else
+      args.push_back(a);
+  }
+  if (args.size() != 2) {
+    Error("import needs FOLDER and FILE.tsv; see tudien-tool import --help");
+    return ExitUsage;
+  }
+  const std::string& folder = args[0];
+  const std::string& file = args[1];
+  std::ifstream in;
+  if (file != "-") {
+    in.open(file, std::ios::binary);
+    if (!in) {
+      Error(file + ": cannot be read");
+      return ExitFailure;
+    }
+  }
+  std::istream& input = file == "-" ? std::cin : in;
+  if (!OpenFolder(folder)) return ExitFailure;
+
+  std::vector<TLine> lines;
+  std::string line, word, text, why;
+  int skippedLines = 0;
+  auto skip = [&](std::size_t number, const std::string& reason) {
+    std::cerr << file << ":" << number << ": " << reason << ", skipped\n";
+    ++skippedLines;
+  };
+  for (std::size_t number = 1; std::getline(input, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) {
+      skip(number, "no TAB between word and definition");
+      continue;
+    }
+    if (!WordToStore(Unescape(std::string_view(line).substr(0, tab)), word, why) ||
+        !TextToStore(Unescape(std::string_view(line).substr(tab + 1)), text, why)) {
+      skip(number, why);
+      continue;
+    }
+    if (text.size() > static_cast<std::size_t>(BufferSize())) {
+      skip(number, "definition longer than the buffer size " + std::to_string(BufferSize()));
+      continue;
+    }
+    TLine l{number, {word, text, !text.empty()}};
+    lines.push_back(std::move(l));
+  }
+  if (input.bad()) {
+    Error(file + ": read error");
+    CloseDictionary();
+    return ExitFailure;
+  }
+
+  // Sorted once; of words the collation finds equal, the first line wins.
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const TLine& a, const TLine& b) { return CompareVnText(a.Entry.Word, b.Entry.Word) == '<'; });
+  std::vector<TImportEntry> entries;
+  std::vector<std::size_t> numbers;
+  entries.reserve(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!entries.empty() && CompareVnText(entries.back().Word, lines[i].Entry.Word) == '=') {
+      std::size_t first = numbers.back();
+      skip(lines[i].Number, "duplicate of line " + std::to_string(first));
+      continue;
+    }
+    entries.push_back(std::move(lines[i].Entry));
+    numbers.push_back(lines[i].Number);
+  }
+  lines.clear();
+
+  TProgress progress(!quiet);
+  std::vector<TImportSkipped> skipped;
+  bool ok = ImportEntries(entries, skipped, std::ref(progress));
+  for (const TImportSkipped& s : skipped) {
+    const char* reason = s.Reason == TImportSkip::Duplicate ? "word already in the dictionary"
+                         : s.Reason == TImportSkip::TooLong ? "definition longer than the buffer size"
+                                                            : "word cannot be stored";
+    skip(numbers[s.Entry], reason);
+  }
+  CloseDictionary();
+  if (!ok) {
+    Error(folder + ": the import failed; the dictionary is unchanged");
+    return ExitFailure;
+  }
+  std::cerr << "imported " << entries.size() - skipped.size() << " entries";
+  if (skippedLines) std::cerr << ", skipped " << skippedLines << " lines";
+  std::cerr << '\n';
+  return ExitOk;
+}
+
+}  // namespace tudien::tool

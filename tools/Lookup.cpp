@@ -1,0 +1,59 @@
+#include <cstdio>
+#include <iostream>
+
+#include "Tool.h"
+#include "TsvFormat.h"
+#include "store/dictools.h"
+
+namespace tudien::tool {
+
+bool WriteEntryLine(int index, std::string& out);
+
+int LookupCommand(const TArgs& args) {
+  if (WantsHelp(args)) {
+    std::cout << "Usage: tudien-tool lookup FOLDER WORD...\n"
+                 "For each WORD (UTF-8), one line with the nearest entry: the entry of that word,\n"
+                 "else the first entry that begins with it, else the one just before where it would\n"
+                 "stand. The line is the entry's word, a TAB and its text, in export's format.\n"
+                 "A WORD of \"-\" reads the words from stdin, one a line.\n";
+    return ExitOk;
+  }
+  if (args.size() < 2) {
+    Error("lookup needs FOLDER and at least one WORD; see tudien-tool lookup --help");
+    return ExitUsage;
+  }
+  if (!OpenFolder(args[0])) return ExitFailure;
+  int result = ExitOk;
+  std::string key, why, line;
+  auto lookup = [&](const std::string& word) {
+    if (EntryCount() == 0) {
+      Error(args[0] + ": the dictionary has no entries");
+      result = ExitFailure;
+      return;
+    }
+    if (!WordToStore(word, key, why)) {
+      Error("\"" + word + "\": " + why);
+      result = ExitFailure;
+      return;
+    }
+    bool found;
+    if (!WriteEntryLine(FindWord(key, found), line)) result = ExitFailure;
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  };
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "-") {
+      std::string w;
+      while (std::getline(std::cin, w)) {
+        if (!w.empty() && w.back() == '\r') w.pop_back();
+        if (!w.empty()) lookup(w);
+      }
+    } else {
+      lookup(args[i]);
+    }
+  }
+  CloseDictionary();
+  std::fflush(stdout);
+  return result;
+}
+
+}  // namespace tudien::tool

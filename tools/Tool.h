@@ -1,0 +1,35 @@
+// tudien-tool: the command-line companion. Each command is one function taking the
+// arguments after its name; it returns the process's exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tudien::tool {
+
+using TArgs = std::vector<std::string>;
+
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitFailure = 1;  // the command could not do its work, or found problems
+inline constexpr int ExitUsage = 2;
+
+int CreateCommand(const TArgs& args);
+int ImportCommand(const TArgs& args);
+int ExportCommand(const TArgs& args);
+int LookupCommand(const TArgs& args);
+int CheckCommand(const TArgs& args);
+
+// "tudien-tool: " + message, on stderr.
+void Error(const std::string& message);
+// True when args ask for help (-h, --help).
+bool WantsHelp(const TArgs& args);
+
+// Opens the dictionary in folder for the store; on failure says on stderr which file is
+// missing or unusable. The settings section of its "BufferSize" is the folder's name
+// without its leading "+".
+bool OpenFolder(const std::string& folder);
+std::string SettingsSectionOf(const std::string& folder);
+// folder + "/" + file, for messages.
+std::string InFolder(const std::string& folder, std::string_view file);
+
+}  // namespace tudien::tool

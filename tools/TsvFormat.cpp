@@ -1,0 +1,167 @@
+#include "TsvFormat.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "vietnamese/Collation.h"
+#include "vietnamese/Unicode.h"
+
+namespace tudien::tool {
+
+namespace {
+
+constexpr char32_t Replacement = 0xFFFD;
+
+bool DecodeStrict(std::string_view utf8, std::u32string& out, std::string& why) {
+  out = DecodeUtf8(utf8);
+  // A U+FFFD that was not written as one is a bad byte sequence.
+  std::size_t written = 0;
+  for (std::size_t i = 0; i + 2 < utf8.size(); ++i)
+    if (utf8.compare(i, 3, "\xEF\xBF\xBD") == 0) ++written;
+  std::size_t seen = 0;
+  for (char32_t c : out) seen += c == Replacement;
+  if (seen != written) {
+    why = "not valid UTF-8";
+    return false;
+  }
+  return true;
+}
+
+std::string Describe(const std::u32string& chars) {
+  std::string s;
+  for (char32_t c : chars) {
+    if (!s.empty()) s += ' ';
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+    s += hex;
+  }
+  return s;
+}
+
+// Rich text for a text the one-byte code cannot hold.
+std::string ToRtf(const std::u32string& text) {
+  std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Times New Roman;}}\\uc1\\pard\\f0 ";
+  auto unit = [&](unsigned u) { rtf += "\\u" + std::to_string(static_cast<std::int16_t>(u)) + '?'; };
+  for (char32_t c : text) {
+    if (c == '\\' || c == '{' || c == '}') {
+      rtf += '\\';
+      rtf += static_cast<char>(c);
+    } else if (c == '\n') {
+      rtf += "\\par\n";
+    } else if (c == '\t') {
+      rtf += "\\tab ";
+    } else if (c >= 0x20 && c < 0x7F) {
+      rtf += static_cast<char>(c);
+    } else if (c > 0xFFFF) {
+      char32_t v = c - 0x10000;
+      unit(0xD800 + static_cast<unsigned>(v >> 10));
+      unit(0xDC00 + static_cast<unsigned>(v & 0x3FF));
+    } else if (c >= 0x20) {
+      unit(static_cast<unsigned>(c));
+    }
+  }
+  rtf += "\\par\n}";
+  return rtf;
+}
+
+}  // namespace
+
+std::string Unescape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      char n = s[i + 1];
+      if (n == 'n' || n == 't' || n == '\\') {
+        out += n == 'n' ? '\n' : n == 't' ? '\t' : '\\';
+        ++i;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+std::string Escape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + s.size() / 8);
+  for (char c : s) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else
+      out += c;
+  }
+  return out;
+}
+
+bool IsRichText(std::string_view bytes) { return bytes.substr(0, 5) == "{\\rtf"; }
+
+bool WordToStore(std::string_view utf8, std::string& bytes, std::string& why) {
+  std::u32string chars;
+  if (!DecodeStrict(utf8, chars, why)) return false;
+  TEncoded encoded = UnicodeToOneByte(chars);
+  if (!encoded.Ok()) {
+    why = "word cannot be written in the one-byte VNI code (" + Describe(encoded.Unencodable) + ")";
+    return false;
+  }
+  bytes = NormalizeWordSpaces(encoded.Bytes);
+  if (bytes.empty()) {
+    why = "no word";
+    return false;
+  }
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) < 0x20) {
+      why = "word holds a control character";
+      return false;
+    }
+  }
+  if (bytes.size() > 255) {
+    why = "word is longer than 255 bytes";
+    return false;
+  }
+  return true;
+}
+
+bool TextToStore(std::string_view utf8, std::string& bytes, std::string& why) {
+  if (utf8.find('\0') != std::string_view::npos) {
+    why = "definition holds a zero byte";
+    return false;
+  }
+  if (IsRichText(utf8)) {
+    bytes = std::string(utf8);
+    return true;
+  }
+  std::u32string chars;
+  if (!DecodeStrict(utf8, chars, why)) return false;
+  TEncoded encoded = UnicodeToOneByte(chars);
+  if (!encoded.Ok()) {
+    bytes = ToRtf(chars);
+    return true;
+  }
+  bytes.clear();
+  for (char c : encoded.Bytes) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return true;
+}
+
+std::string WordFromStore(std::string_view bytes) { return EncodeUtf8(OneByteToUnicode(bytes)); }
+
+std::string TextFromStore(std::string_view bytes) {
+  if (IsRichText(bytes)) return std::string(bytes);
+  std::string plain;
+  plain.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    plain += bytes[i];
+  }
+  return EncodeUtf8(OneByteToUnicode(plain));
+}
+
+}  // namespace tudien::tool

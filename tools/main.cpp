@@ -1,0 +1,41 @@
+#include <cstring>
+#include <iostream>
+
+#include "Tool.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "Usage: tudien-tool COMMAND FOLDER [ARGUMENTS]\n"
+    "Works on the dictionary in FOLDER (a folder of seven .dic files).\n"
+    "\n"
+    "Commands:\n"
+    "  create FOLDER NAME         make FOLDER and a new, empty dictionary named NAME in it\n"
+    "  import FOLDER FILE.tsv     add the entries of FILE.tsv (\"-\" reads stdin) as original texts\n"
+    "  export FOLDER              write every entry to stdout in import's format\n"
+    "  lookup FOLDER WORD...      for each WORD the nearest entry, as a line of export\n"
+    "                             (\"-\" reads the words from stdin, one a line)\n"
+    "  check FOLDER               report every problem of the dictionary's files\n"
+    "\n"
+    "Lines of FILE.tsv are UTF-8: WORD, a TAB, then the definition, with \\n for a line\n"
+    "break and \\\\ for a backslash. Exit status: 0 done, 1 failed or problems found,\n"
+    "2 wrong usage. \"tudien-tool COMMAND --help\" tells more about one command.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tudien::tool;
+  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
+    (argc < 2 ? std::cerr : std::cout) << Usage;
+    return argc < 2 ? ExitUsage : ExitOk;
+  }
+  std::string command = argv[1];
+  TArgs args(argv + 2, argv + argc);
+  if (command == "create") return CreateCommand(args);
+  if (command == "import") return ImportCommand(args);
+  if (command == "export") return ExportCommand(args);
+  if (command == "lookup") return LookupCommand(args);
+  if (command == "check") return CheckCommand(args);
+  Error("unknown command \"" + command + "\"; see tudien-tool --help");
+  return ExitUsage;
+}
