@@ -1,0 +1,52 @@
+// Captions and fixed texts of the dialogs, written once.
+#pragma once
+
+namespace tudien {
+
+// Message dialog captions, by TDialogKind; dkCustom shows the application's title.
+inline constexpr const char* WarningCaption = "Warning";
+inline constexpr const char* ErrorCaption = "Error";
+inline constexpr const char* InformationCaption = "Information";
+inline constexpr const char* ConfirmCaption = "Confirm";
+
+// The face name every message dialog asks for; the system's mapping picks a
+// substitute when it is not installed.
+inline constexpr const char* MessageFontFace = "Vietnam";
+
+// Message dialog buttons, by TDialogButton: control name and caption.
+struct TButtonText {
+  const char* Name;
+  const char* Caption;
+};
+inline constexpr TButtonText ButtonTexts[] = {
+    {"Yes", "&Yes"},       {"No", "&No"},         {"OK", "OK"},
+    {"Cancel", "Cancel"},  {"Abort", "&Abort"},   {"Retry", "&Retry"},
+    {"Ignore", "&Ignore"}, {"All", "&All"},       {"NoToAll", "N&o to All"},
+    {"YesToAll", "Y&es to All"}, {"Help", "&Help"},
+};
+
+// Password dialogs.
+inline constexpr const char* PasswordPromptCaption = "Password required!";
+inline constexpr const char* PasswordPromptLabel = "&Password:";
+inline constexpr const char* ChangePasswordCaption = "Change Dictionary Password";
+inline constexpr const char* OldPasswordLabel = "Old password:";
+inline constexpr const char* NewPasswordLabel = "&New password:";
+inline constexpr const char* ConfirmPasswordLabel = "Con&firm new password:";
+inline constexpr const char* OkCaption = "OK";
+inline constexpr const char* CancelCaption = "Cancel";
+inline constexpr const char* PasswordLengthHint = "A password holds at most 19 letters.";
+
+// About box.
+inline constexpr const char* AboutCaption = "About";
+inline constexpr const char* WinVerDefault = "Windows 95";
+inline constexpr const char* MemoryLabel = "Memory Available to Windows:";
+inline constexpr const char* MemFreeDefault = "65,536 KB";
+inline constexpr const char* KilobyteUnit = " KB";
+inline constexpr const char* AboutFontFace = "MS Sans Serif";
+
+// Help.
+inline constexpr const char* HelpFolder = "help";
+inline constexpr const char* HelpPage = "index.html";
+inline constexpr const char* HelpMissingText = "The help page could not be opened: ";
+
+}  // namespace tudien

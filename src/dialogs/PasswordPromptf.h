@@ -1,0 +1,32 @@
+// The prompt for the password of a protected dictionary. It has no logic of its own:
+// the caller fills Label1, shows it and checks what was typed.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <optional>
+#include <string>
+
+namespace tudien {
+
+class TPasswordPrompt : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TPasswordPrompt(QWidget* parent = nullptr);
+
+  QLabel* Label1;
+  QLineEdit* Password;
+  QPushButton* BitBtn1;
+  QPushButton* BitBtn2;
+
+  // The typed text in the one-byte code; nullopt when it holds a character the code
+  // cannot (the edit refuses those, so only a text set by the program can).
+  std::optional<std::string> PasswordBytes() const;
+  // The check at opening: the typed text and the open dictionary's stored password are
+  // equal by the collation compare.
+  bool PasswordAccepted() const;
+};
+
+}  // namespace tudien
