@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QSysInfo>
+#include <algorithm>
 #include <memory>
 
 #include "dialogs/DialogTexts.h"
@@ -24,6 +25,7 @@ constexpr int ClientWidth = 329;
 constexpr int ClientHeight = 230;
 constexpr int PictureWidth = 279;
 constexpr int PictureHeight = 130;
+constexpr int LabelGap = 4;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QRect geometry) {
   auto* label = new QLabel(text, parent);
@@ -88,14 +90,15 @@ void TfrmAbout::FormCreate() {
   WinVer->resize(std::max(WinVer->width(), metrics.horizontalAdvance(version) + 1), WinVer->height());
 
   std::int64_t kb = PhysicalMemoryKB();
-  if (kb < 0) return;
-  QString memory = MemoryText(kb);
-  MemFree->setText(memory);
-  // Right-aligned in a fixed width, a long figure would lose its leading digits:
-  // widen to the left instead, up to the end of Label2.
+  if (kb >= 0) MemFree->setText(MemoryText(kb));
+  // Right-aligned in a fixed width, a long figure would lose its leading digits: it
+  // widens to the left instead, and the label before it yields the room.
   const int right = MemFree->geometry().right();
-  const int needed = std::min(metrics.horizontalAdvance(memory) + 1, right - Label2->geometry().right());
+  const int needed = metrics.horizontalAdvance(MemFree->text()) + 1;
   if (needed > MemFree->width()) MemFree->setGeometry(right - needed + 1, MemFree->y(), needed, MemFree->height());
+  // Label2 sizes itself to its text as far as the figure leaves room.
+  Label2->adjustSize();
+  Label2->resize(std::min(Label2->width(), MemFree->x() - LabelGap - Label2->x()), MemFree->height());
 }
 
 void TfrmAbout::keyPressEvent(QKeyEvent* event) {

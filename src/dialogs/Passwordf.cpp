@@ -1,6 +1,7 @@
 #include "dialogs/Passwordf.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <optional>
 
 #include "dialogs/DialogTexts.h"
@@ -12,6 +13,8 @@
 namespace tudien {
 
 namespace {
+
+constexpr int LabelGap = 4;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int x, int y) {
   auto* label = new QLabel(text, parent);
@@ -69,6 +72,17 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
 
   for (QLineEdit* edit : {OldPassword, NewPassword, ConfirmNewPassword})
     connect(edit, &QLineEdit::textChanged, this, &TPasswordDlg::OldPasswordChange);
+
+  // The places suit "MS Sans Serif"; a wider substitute would put the labels under the
+  // edits, so the edits and buttons then move right and the dialog grows by as much.
+  int labelsRight = 0;
+  for (QLabel* label : {Label1, Label2, Label3}) labelsRight = std::max(labelsRight, label->geometry().right());
+  const int shift = std::max(0, labelsRight + LabelGap - OldPassword->x());
+  if (shift > 0) {
+    for (QWidget* w : std::initializer_list<QWidget*>{OldPassword, NewPassword, ConfirmNewPassword, BtnOK, BtnCancel})
+      w->move(w->x() + shift, w->y());
+    setFixedSize(width() + shift, height());
+  }
 }
 
 void TPasswordDlg::FormActivate() { OldPasswordChange(); }

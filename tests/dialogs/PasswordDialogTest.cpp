@@ -36,7 +36,16 @@ class PasswordDialog : public DictionaryTest {
 TEST_F(PasswordDialog, LaidOutWithHiddenEdits) {
   Open();
   EXPECT_EQ(Dialog->windowTitle(), "Change Dictionary Password");
-  EXPECT_EQ(Dialog->size(), QSize(354, 96));
+  // The given places, moved right only as far as a wide substitute font needs.
+  const int shift = Dialog->OldPassword->x() - 125;
+  EXPECT_GE(shift, 0);
+  EXPECT_EQ(Dialog->size(), QSize(354 + shift, 96));
+  EXPECT_EQ(Dialog->NewPassword->geometry(), QRect(125 + shift, 40, 121, 21));
+  EXPECT_EQ(Dialog->BtnCancel->geometry(), QRect(270 + shift, 42, 75, 25));
+  for (QLabel* label : {Dialog->Label1, Dialog->Label2, Dialog->Label3}) {
+    EXPECT_LT(label->geometry().right(), Dialog->OldPassword->x()) << label->text().toStdString();
+    EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text().remove('&')));
+  }
   for (QLineEdit* edit : {Dialog->OldPassword, Dialog->NewPassword, Dialog->ConfirmNewPassword})
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << edit->objectName().toStdString();
   EXPECT_EQ(Dialog->Label2->buddy(), Dialog->NewPassword);
