@@ -141,25 +141,87 @@ bool ValidWord(std::string_view word) {
          word.find('\0') == std::string_view::npos;
 }
 
+// Every SampleStep-th word in memory, read on the first search after the index changed.
+// The search narrows down among them without touching the files, then finishes with a
+// few probes of the mapped files. Only the words are kept, so results do not change.
+constexpr int SampleStep = 64;
+constexpr int MinSampledCount = 4 * SampleStep;
+
+struct TSample {
+  std::vector<std::string> Words;
+  bool Valid = false;
+};
+TSample Sample;
+
+void DropSample() {
+  Sample.Words.clear();
+  Sample.Valid = false;
+}
+
+bool EnsureSample() {
+  if (Sample.Valid) return true;
+  if (S.Count < MinSampledCount) return false;
+  char buf[MaxWordLength + 1];
+  Sample.Words.clear();
+  Sample.Words.reserve(static_cast<std::size_t>(S.Count / SampleStep + 1));
+  for (int i = 0; i < S.Count; i += SampleStep) {
+    std::string_view w;
+    if (!WordAt(i, buf, w)) {
+      Sample.Words.clear();
+      return false;
+    }
+    Sample.Words.emplace_back(w);
+  }
+  Sample.Valid = true;
+  return true;
+}
+
+// The first entry whose word is not less than key (the count when there is none);
+// `equal` when that word equals key. A word that cannot be read counts as empty, so the
+// search still ends, and sets `failed`.
+int LowerBound(std::string_view key, bool& equal, bool& failed) {
+  equal = failed = false;
+  int lo = 0, hi = S.Count;  // the answer lies in [lo, hi]
+  if (EnsureSample()) {
+    auto less = [](const std::string& w, std::string_view k) { return CompareVnText(w, k) == '<'; };
+    auto it = std::lower_bound(Sample.Words.begin(), Sample.Words.end(), key, less);
+    int s = static_cast<int>(it - Sample.Words.begin());
+    if (it != Sample.Words.end() && CompareVnText(*it, key) == '=') {
+      equal = true;
+      return s * SampleStep;
+    }
+    // Sample s-1 is below key and sample s (if any) above it.
+    lo = s == 0 ? 0 : (s - 1) * SampleStep + 1;
+    hi = s == static_cast<int>(Sample.Words.size()) ? S.Count : s * SampleStep;
+  }
+  char buf[MaxWordLength + 1];
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    std::string_view w;
+    if (!WordAt(mid, buf, w)) {
+      failed = true;
+      w = {};
+    }
+    char c = CompareVnText(key, w);
+    if (c == '=') {
+      equal = true;
+      return mid;
+    }
+    if (c == '<')
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
 // Where word belongs; -1 for an equal word, -2 when a word could not be read, because
 // inserting at a guessed place would leave the index unsorted.
 int InsertPosition(std::string_view word) {
-  char buf[MaxWordLength + 1];
-  int lo = 0, hi = S.Count - 1, mid = 0;
-  char last = 0;
-  while (lo <= hi) {
-    mid = lo + (hi - lo) / 2;
-    std::string_view w;
-    if (!WordAt(mid, buf, w)) return -2;
-    last = CompareVnText(word, w);
-    if (last == '<')
-      hi = mid - 1;
-    else if (last == '>')
-      lo = mid + 1;
-    else
-      return -1;
-  }
-  return (mid < S.Count && last == '>') ? mid + 1 : mid;
+  bool equal, failed;
+  int pos = LowerBound(word, equal, failed);
+  if (failed) return -2;
+  return equal ? -1 : pos;
 }
 
 enum class TBlock { None, Read, Outside, Failed };
@@ -260,6 +322,7 @@ bool Rewrite(TFileId f, const std::vector<TPiece>& pieces) {
   // The new file is in place; the store follows it even if the folder sync fails.
   if (f == fIndex) {
     DropView(S.IndexView);
+    DropSample();
     S.Count = static_cast<int>(out / IndexRecordSize);
   }
   Fs().Close(S.Files[f]);
@@ -328,6 +391,7 @@ bool OpenDictionaryFolder(const std::string& folder, std::string_view settingsSe
 }
 
 void CloseDictionary() {
+  DropSample();
   if (S.Open) {
     DropView(S.IndexView);
     DropView(S.WordView);
@@ -364,34 +428,16 @@ const char* ReadWord(int index) {
 int FindWord(std::string_view key, bool& found) {
   found = false;
   if (!S.Open || key.empty() || S.Count == 0) return 0;
+  bool failed;
+  int pos = LowerBound(key, found, failed);
+  if (found) return pos;
+  // The first entry that begins with key, else the one just before where key would stand.
   char buf[MaxWordLength + 1];
-  // An unreadable word counts as empty: the search still ends, on some entry.
-  auto wordAt = [&](int i) {
-    std::string_view w;
-    return WordAt(i, buf, w) ? w : std::string_view();
-  };
-  auto beginsWithKey = [&](std::string_view w) {
-    return w.size() >= key.size() && CompareVnText(w.substr(0, key.size()), key) == '=';
-  };
-  int lo = 0, hi = S.Count - 1, mid = 0;
-  char last = 0;
   std::string_view w;
-  while (lo <= hi && !found) {
-    mid = lo + (hi - lo) / 2;
-    w = wordAt(mid);
-    last = CompareVnText(key, w);
-    if (last == '<')
-      hi = mid - 1;
-    else if (last == '>')
-      lo = mid + 1;
-    else
-      found = true;
-  }
-  if (found) return mid;
-  if (beginsWithKey(w)) return mid;
-  if (mid + 1 < S.Count && beginsWithKey(wordAt(mid + 1))) return mid + 1;
-  if (mid > 0 && last == '<') return mid - 1;
-  return mid;
+  if (pos < S.Count && WordAt(pos, buf, w) && w.size() >= key.size() &&
+      CompareVnText(w.substr(0, key.size()), key) == '=')
+    return pos;
+  return pos > 0 ? pos - 1 : 0;
 }
 
 int FindInsertPosition(std::string_view word) {

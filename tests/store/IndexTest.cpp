@@ -1,5 +1,8 @@
+#include <algorithm>
+
 #include "StoreFixture.h"
 #include "store/IndexRecord.h"
+#include "vietnamese/Collation.h"
 
 namespace tudien {
 namespace {
@@ -32,9 +35,10 @@ TEST_P(FindWordCase, NearestEntryRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindWordCase,
-                         ::testing::Values(TFindCase{"anh", 1, true}, TFindCase{"ANH", 1, true}, TFindCase{"b", 2, false},
-                                           TFindCase{"am", 0, false}, TFindCase{"c", 2, false}, TFindCase{"", 0, false},
-                                           TFindCase{"a", 0, false}, TFindCase{"an", 0, true}, TFindCase{"ao", 1, false},
+                         ::testing::Values(TFindCase{"anh", 1, true}, TFindCase{"ANH", 1, true},
+                                           TFindCase{"b", 2, false}, TFindCase{"am", 0, false},
+                                           TFindCase{"c", 2, false}, TFindCase{"", 0, false}, TFindCase{"a", 0, false},
+                                           TFindCase{"an", 0, true}, TFindCase{"ao", 1, false},
                                            TFindCase{"ban", 2, false}));
 
 struct TInsertCase {
@@ -109,8 +113,17 @@ TEST_F(StoreTest, RecordIsWrittenFieldByFieldLittleEndian) {
   std::string idx = ReadFile(PathOf(IndexFileName));
   ASSERT_EQ(idx.size(), 70u);
   // "ab" went to offset 2 of the word file and sorts first.
-  const std::string expected("\x02\0\0\0\x02" "\xFF\xFF\xFF\xFF" "\0\0\0\0" "\xFF\xFF\xFF\xFF" "\0\0\0\0"
-                             "\xFF\xFF\xFF\xFF" "\0\0" "\xFF\xFF\xFF\xFF" "\0\0\0\0", 35);
+  const std::string expected(
+      "\x02\0\0\0\x02"
+      "\xFF\xFF\xFF\xFF"
+      "\0\0\0\0"
+      "\xFF\xFF\xFF\xFF"
+      "\0\0\0\0"
+      "\xFF\xFF\xFF\xFF"
+      "\0\0"
+      "\xFF\xFF\xFF\xFF"
+      "\0\0\0\0",
+      35);
   EXPECT_EQ(idx.substr(0, 35), expected);
   std::string words = ReadFile(PathOf(WordFileName));
   EXPECT_EQ(words, std::string({static_cast<char>('x' ^ WordScrambleMask), static_cast<char>('y' ^ WordScrambleMask),
@@ -133,6 +146,83 @@ TEST_F(StoreTest, CharsAndTextsEqualFollowTheCollation) {
   EXPECT_FALSE(CharsEqual('a', 'b'));
   EXPECT_TRUE(TextsEqual("Anh", "aNH"));
   EXPECT_FALSE(TextsEqual("an", "anh"));
+}
+
+}  // namespace
+}  // namespace tudien
+
+namespace tudien {
+namespace {
+
+// With enough entries the search first narrows down among words kept in memory; it must
+// give exactly what a plain search of the sorted words gives, also after changes.
+class LargeLookup : public StoreTest {
+ protected:
+  int Expected(const std::vector<std::string>& words, const std::string& key, bool& found) {
+    auto less = [](const std::string& a, const std::string& b) { return CompareVnText(a, b) == '<'; };
+    int pos = static_cast<int>(std::lower_bound(words.begin(), words.end(), key, less) - words.begin());
+    found = pos < static_cast<int>(words.size()) && CompareVnText(words[pos], key) == '=';
+    if (found) return pos;
+    if (pos < static_cast<int>(words.size()) && words[pos].size() >= key.size() &&
+        CompareVnText(words[pos].substr(0, key.size()), key) == '=')
+      return pos;
+    return pos > 0 ? pos - 1 : 0;
+  }
+
+  void ExpectSameAsPlainSearch(const std::vector<std::string>& words) {
+    ASSERT_EQ(EntryCount(), static_cast<int>(words.size()));
+    std::vector<std::string> keys{"a", "zzzz", "m", "0"};
+    for (std::size_t i = 0; i < words.size(); i += 7) {
+      keys.push_back(words[i]);
+      keys.push_back(words[i].substr(0, 2));
+      keys.push_back(words[i] + "a");
+      keys.push_back(words[i].substr(0, words[i].size() - 1));
+    }
+    for (const std::string& key : keys) {
+      if (key.empty()) continue;
+      bool found, expectedFound;
+      int expected = Expected(words, key, expectedFound);
+      EXPECT_EQ(FindWord(key, found), expected) << key;
+      EXPECT_EQ(found, expectedFound) << key;
+      EXPECT_EQ(FindInsertPosition(key),
+                expectedFound ? -1
+                              : static_cast<int>(std::lower_bound(words.begin(), words.end(), key,
+                                                                  [](const std::string& a, const std::string& b) {
+                                                                    return CompareVnText(a, b) == '<';
+                                                                  }) -
+                                                 words.begin()))
+          << key;
+    }
+  }
+};
+
+TEST_F(LargeLookup, SampledSearchMatchesAPlainSearch) {
+  MakeAndOpen();
+  std::vector<std::string> words;
+  for (int i = 0; i < 1500; ++i)
+    words.push_back(std::string(1, static_cast<char>('b' + i % 23)) + std::to_string(i * 37 % 1009) + "x" +
+                    std::to_string(i));
+  std::sort(words.begin(), words.end(),
+            [](const std::string& a, const std::string& b) { return CompareVnText(a, b) == '<'; });
+  std::vector<TImportEntry> entries;
+  for (const auto& w : words) entries.push_back({w, "", false});
+  std::vector<TImportSkipped> skipped;
+  ASSERT_TRUE(ImportEntries(entries, skipped));
+  ExpectSameAsPlainSearch(words);
+  // Changes must be seen by the next search.
+  int index;
+  ASSERT_TRUE(AddEntry("a", index));
+  ASSERT_TRUE(AddEntry("k5", index));
+  ASSERT_TRUE(DeleteEntry(700));
+  ASSERT_TRUE(UndeleteEntry(0));
+  ASSERT_TRUE(DeleteEntry(1000));
+  int r = 10;
+  ASSERT_TRUE(RenameEntry(r, "zz"));
+  std::vector<std::string> now;
+  for (int i = 0; i < EntryCount(); ++i) now.push_back(ReadWord(i));
+  ASSERT_TRUE(std::is_sorted(now.begin(), now.end(),
+                             [](const std::string& a, const std::string& b) { return CompareVnText(a, b) == '<'; }));
+  ExpectSameAsPlainSearch(now);
 }
 
 }  // namespace
