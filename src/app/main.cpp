@@ -1,0 +1,22 @@
+// tudien: fonts beside the program, the main window, the event loop.
+#include <QApplication>
+#include <QDir>
+
+#include "mainwindow/onlyInstance.h"
+#include "mainwindow/roder.h"
+#include "vietnamese/VCodeCnv.h"
+#include "widgets/FontsFolder.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const QString folder = QCoreApplication::applicationDirPath();
+  tudien::SetCodeTableFolder(QDir(folder).filePath("qdc").toStdString());
+  tudien::InstallFontSubstitutions();
+  tudien::AddFontsFolder(QDir(folder).filePath("fonts"));
+
+  tudien::TCDDatForm form;
+  // A declined second start ends before its window shows.
+  if (tudien::TOnlyInstance::TerminateRequested()) return 0;
+  form.show();
+  return app.exec();
+}

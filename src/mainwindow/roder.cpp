@@ -1,0 +1,695 @@
+#include "mainwindow/roder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "dialogs/AboutForm.h"
+#include "dialogs/Help.h"
+#include "dialogs/MyDialog.h"
+#include "dialogs/PasswordPromptf.h"
+#include "mainwindow/MainTexts.h"
+#include "mainwindow/onlyInstance.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "store/dictools.h"
+#include "vietnamese/Collation.h"
+#include "widgets/FontsFolder.h"
+#include "widgets/VniText.h"
+#include "widgets/WordListBox.h"
+
+namespace tudien {
+namespace {
+
+constexpr int MaxSearchBytes = 255;
+
+QString Quoted(const QString& s) { return "\"" + s + "\""; }
+
+// "Short|Long" hints: the short part is the tool tip, the long one the status text.
+void SetHint(QWidget* w, const QString& hint) {
+  int bar = hint.indexOf('|');
+  w->setToolTip(bar < 0 ? hint : hint.left(bar));
+  w->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+QAction* AddAction(QMenu* menu, const QString& objectName, const QString& caption, const QKeySequence& shortcut = {},
+                   const QString& hint = {}) {
+  QAction* a = menu->addAction(caption);
+  a->setObjectName(objectName);
+  if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+  if (!hint.isEmpty()) a->setStatusTip(hint);
+  return a;
+}
+
+}  // namespace
+
+QColor TCDDatForm::ListSelectionColor() { return QColor(115, 132, 115); }
+
+QImage MakeAttachMark() {
+  // A paper clip, 10 x 15, on a key colour that its bottom-left pixel carries.
+  const QColor key(255, 0, 255);
+  QImage image(10, 15, QImage::Format_RGB32);
+  image.fill(key);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setPen(QPen(QColor(64, 64, 64), 1));
+  p.drawLine(2, 3, 2, 11);
+  p.drawLine(2, 11, 4, 13);
+  p.drawLine(4, 13, 6, 11);
+  p.drawLine(6, 11, 6, 2);
+  p.drawLine(6, 2, 4, 0);
+  p.drawLine(4, 0, 2, 2);
+  p.drawLine(4, 3, 4, 10);
+  p.end();
+  image.setPixelColor(0, 14, key);
+  return image;
+}
+
+TCDDatForm::TCDDatForm(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("RODerForm");
+  QFont font("Vietnam");
+  font.setPixelSize(11);
+  setFont(font);
+  setGeometry(DesignedLeft, DesignedTop, DesignedWidth, DesignedHeight);
+  BuildMenus();
+  BuildToolBar();
+  BuildPanes();
+  // The guard runs while the window is built, before the dictionary is opened.
+  OnlyInstance1 = new TOnlyInstance(this);
+  connect(OnlyInstance1, &TOnlyInstance::RaiseRequested, this, &TCDDatForm::RaiseFromOtherStart);
+  FormCreate();
+}
+
+TCDDatForm::~TCDDatForm() = default;
+
+void TCDDatForm::SetCaption(const std::string& name) {
+  FCaption = name;
+  setWindowTitle(VniToQString(name));
+}
+
+void TCDDatForm::BuildMenus() {
+  ToolsMenu = menuBar()->addMenu(tr("&Tools"));
+  ToolsMenu->setObjectName("ToolsMenu");
+  AddItem = AddAction(ToolsMenu, "AddItem", tr("&Add"), QKeySequence("Alt+A"), tr("Create a new file"));
+  DeleteItem = AddAction(ToolsMenu, "DeleteItem", tr("&Delete"), QKeySequence("Alt+D"), tr("Open an existing file"));
+  Undelete1 = AddAction(ToolsMenu, "Undelete1", tr("&Undelete"), QKeySequence("Alt+U"));
+  RenameItem = AddAction(ToolsMenu, "RenameItem", tr("&Rename"), QKeySequence("Alt+R"));
+  SaveItem = AddAction(ToolsMenu, "SaveItem", tr("&Save"), QKeySequence("Alt+S"), tr("Save current file"));
+  RecoverData1 = AddAction(ToolsMenu, "RecoverData1", tr("&Original restore"));
+  ToolsMenu->addSeparator();
+  ImportAttachmen1 = AddAction(ToolsMenu, "ImportAttachmen1", tr("A&ttachment"));
+  Exportattachments1 = AddAction(ToolsMenu, "Exportattachments1", tr("Save attach&ment"));
+  ToolsMenu->addSeparator();
+  Changepassword1 = AddAction(ToolsMenu, "Changepassword1", tr("Change &password"));
+  OpenDictionary1 = AddAction(ToolsMenu, "OpenDictionary1", tr("&Dictionary..."), QKeySequence(Qt::Key_F3));
+  Keyboard2 = ToolsMenu->addMenu(tr("&Keyboard"));
+  Keyboard2->setObjectName("Keyboard2");
+  Enabled1 = AddAction(Keyboard2, "Enabled1", tr("&Enabled"));
+  VNI1byte1 = AddAction(Keyboard2, "VNI1byte1", tr("VNI &1 byte"));
+  VNI2bytes1 = AddAction(Keyboard2, "VNI2bytes1", tr("VNI &2 bytes"));
+  for (QAction* a : {Enabled1, VNI1byte1, VNI2bytes1}) a->setCheckable(true);
+  FilePrintItem = AddAction(ToolsMenu, "FilePrintItem", tr("&Print"), {}, tr("Print current file"));
+  ToolsMenu->addSeparator();
+  FileExitItem = AddAction(ToolsMenu, "FileExitItem", tr("E&xit"), QKeySequence("Alt+X"), tr("Exit this application"));
+  connect(ToolsMenu, &QMenu::aboutToShow, this, &TCDDatForm::ToolsMenuClick);
+  connect(FileExitItem, &QAction::triggered, this, &TCDDatForm::FileExit);
+
+  EditMenu = menuBar()->addMenu(tr("&Edit"));
+  EditMenu->setObjectName("EditMenu");
+  EditUndoItem = AddAction(EditMenu, "EditUndoItem", tr("&Undo"), QKeySequence("Ctrl+Z"), tr("Undo the last action"));
+  EditMenu->addSeparator();
+  EditCutItem = AddAction(EditMenu, "EditCutItem", tr("Cu&t"), QKeySequence("Ctrl+X"), tr("Delete selected item"));
+  EditCopyItem =
+      AddAction(EditMenu, "EditCopyItem", tr("&Copy"), QKeySequence("Ctrl+C"), tr("Copy selected item to clipboard"));
+  EditPasteItem =
+      AddAction(EditMenu, "EditPasteItem", tr("&Paste"), QKeySequence("Ctrl+V"), tr("Paste contents of clipboard"));
+  EditMenu->addSeparator();
+  miEditFont = AddAction(EditMenu, "miEditFont", tr("&Font..."), QKeySequence("Alt+F"));
+
+  Search1 = menuBar()->addMenu(tr("&Lookup"));
+  Search1->setObjectName("Search1");
+  Find1 = AddAction(Search1, "Find1", tr("&Find ..."), QKeySequence(Qt::Key_F7));
+  Replace1 = AddAction(Search1, "Replace1", tr("&Replace ..."), QKeySequence(Qt::Key_F4));
+  SearchAgain1 = AddAction(Search1, "SearchAgain1", tr("&Search Again ..."), QKeySequence("Alt+F7"));
+  GotoLineNumber1 = AddAction(Search1, "GotoLineNumber1", tr("&Go to Line Number ..."), QKeySequence(Qt::Key_F9));
+  Search1->addSeparator();
+  SelectWords1 = AddAction(Search1, "SelectWords1", tr("Select Words..."), QKeySequence("Ctrl+L"));
+
+  View1 = menuBar()->addMenu(tr("&View"));
+  View1->setObjectName("View1");
+  SearchTextEdit1 = AddAction(View1, "SearchTextEdit1", tr("&Search text edit .."));
+  Wordlist1 = AddAction(View1, "Wordlist1", tr("&Word list"), QKeySequence("Alt+W"));
+  View1->addSeparator();
+  ToolsBar1 = AddAction(View1, "ToolsBar1", tr("Tools &bar"), QKeySequence("Alt+B"));
+  for (QAction* a : {SearchTextEdit1, Wordlist1, ToolsBar1}) a->setCheckable(true);
+  Wordlist1->setChecked(true);
+  connect(View1, &QMenu::aboutToShow, this, &TCDDatForm::View1Click);
+  // The handlers toggle the ticks themselves, as the menu items of the original did.
+  connect(Wordlist1, &QAction::triggered, this, [this] {
+    Wordlist1->setChecked(!Wordlist1->isChecked());
+    Wordlist1Click();
+  });
+  connect(SearchTextEdit1, &QAction::triggered, this, [this] {
+    SearchTextEdit1->setChecked(!SearchTextEdit1->isChecked());
+    SearchTextEdit1Click();
+  });
+  connect(ToolsBar1, &QAction::triggered, this, [this] {
+    ToolsBar1->setChecked(!ToolsBar1->isChecked());
+    ToolsBar1Click();
+  });
+
+  HelpMenu = menuBar()->addMenu(tr("Hel&p"));
+  HelpMenu->setObjectName("HelpMenu");
+  HelpContentsItem =
+      AddAction(HelpMenu, "HelpContentsItem", tr("&Contents"), {}, tr("Display the help contents screen"));
+  HelpSearchItem =
+      AddAction(HelpMenu, "HelpSearchItem", tr("&Search for Help On..."), {}, tr("Search help file for a topic"));
+  HelpHowToUseItem =
+      AddAction(HelpMenu, "HelpHowToUseItem", tr("&How to Use Help"), {}, tr("Help on using the help system"));
+  HelpAboutItem =
+      AddAction(HelpMenu, "HelpAboutItem", tr("&About..."), QKeySequence(Qt::Key_F2), tr("Show program information"));
+  connect(HelpContentsItem, &QAction::triggered, this, [] { ShowHelpContents(); });
+  connect(HelpSearchItem, &QAction::triggered, this, [] { ShowHelpSearch(); });
+  connect(HelpHowToUseItem, &QAction::triggered, this, [] { ShowHelpHowToUse(); });
+  connect(HelpAboutItem, &QAction::triggered, this, &TCDDatForm::HelpAbout);
+}
+
+void TCDDatForm::BuildToolBar() {
+  ToolBar = addToolBar(tr("Tools"));
+  ToolBar->setObjectName("ToolBar");
+  ToolBar->setMovable(false);
+  ToolBar->setIconSize(QSize(16, 16));
+  auto button = [this](const char* name, QStyle::StandardPixmap icon, const QString& themeIcon, const QString& hint) {
+    auto* b = new QToolButton(ToolBar);
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setFixedHeight(24);
+    b->setIcon(QIcon::fromTheme(themeIcon, style()->standardIcon(icon)));
+    SetHint(b, hint);
+    ToolBar->addWidget(b);
+    return b;
+  };
+  AddButton = button("AddButton", QStyle::SP_FileIcon, "document-new", tr("Add new entry"));
+  DeleteButton = button("DeleteButton", QStyle::SP_TrashIcon, "edit-delete", tr("Delete entry"));
+  RenameButton = button("RenameButton", QStyle::SP_FileDialogContentsView, "edit-rename", tr("Rename entry"));
+  EditButton = button("EditButton", QStyle::SP_FileDialogDetailedView, "accessories-text-editor", tr("Edit mode"));
+  EditButton->setCheckable(true);
+  ToolBar->addSeparator();
+  SaveButton = button("SaveButton", QStyle::SP_DialogSaveButton, "document-save", tr("Save|Save current file"));
+  ToolBar->addSeparator();
+  KeyButton = button("KeyButton", QStyle::SP_ComputerIcon, "input-keyboard", tr("Vietnamese Keyboard"));
+  KeyButton->setCheckable(true);
+  ChrSetButton = button("ChrSetButton", QStyle::SP_ArrowRight, "preferences-desktop-locale",
+                        tr("VNI 1 byte|Vietnamese character sets"));
+  ToolBar->addSeparator();
+  UndoButton = button("UndoButton", QStyle::SP_ArrowBack, "edit-undo", tr("Undo|Undo the last action"));
+  UndoButton->setEnabled(false);
+  CutButton = button("CutButton", QStyle::SP_DialogDiscardButton, "edit-cut", tr("Cut|Delete selected item"));
+  CopyButton = button("CopyButton", QStyle::SP_FileDialogNewFolder, "edit-copy", tr("Copy|Copy selected item to clipboard"));
+  PasteButton = button("PasteButton", QStyle::SP_DialogOpenButton, "edit-paste", tr("Paste|Paste contents of clipboard"));
+  ToolBar->addSeparator();
+}
+
+void TCDDatForm::BuildPanes() {
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setObjectName("Splitter1");
+  Splitter1->setHandleWidth(2);
+  Splitter1->setChildrenCollapsible(false);
+  setCentralWidget(Splitter1);
+
+  Panel1 = new QWidget(Splitter1);
+  Panel1->setObjectName("Panel1");
+  auto* left = new QVBoxLayout(Panel1);
+  left->setContentsMargins(0, 0, 0, 0);
+  left->setSpacing(0);
+  Panel2 = new QWidget(Panel1);
+  Panel2->setObjectName("Panel2");
+  Panel2->setFixedHeight(54);
+  Label1 = new QLabel(tr("Searc&h Text :"), Panel2);
+  Label1->setObjectName("Label1");
+  Label1->move(4, 6);
+  Edit1 = new QLineEdit(Panel2);
+  Edit1->setObjectName("Edit1");
+  QFont searchFont("Vietnam");
+  searchFont.setPixelSize(13);
+  Edit1->setFont(searchFont);
+  Edit1->setMaxLength(32767);
+  Label1->setBuddy(Edit1);
+  RestrictToVni(Edit1);
+  connect(Edit1, &QLineEdit::textChanged, this, &TCDDatForm::Edit1Change);
+  connect(Edit1, &QLineEdit::returnPressed, this, &TCDDatForm::Edit1KeyPress);
+  left->addWidget(Panel2);
+
+  WordList = new TVirtualListBox(Panel1);
+  WordList->setObjectName("WordList");
+  QFont listFont("Vietnam");
+  listFont.setPixelSize(13);
+  WordList->setFont(listFont);
+  WordList->SetRowHeight(18);
+  WordList->OnGetItem = [](int index) {
+    const char* word = ReadWord(index);
+    return word ? VniToQString(word) : QString();
+  };
+  WordList->OnDrawItem = [this](QPainter& p, int index, const QString& text, const QRect& rect) {
+    WordListDrawItem(p, index, text, rect);
+  };
+  WordList->OnCharToItem = [this](QChar c) { return WordListCharToItem(c); };
+  WordList->OnClick = [this] { WordListClick(WordList); };
+  WordList->OnMouseMove = [this](const QPoint& pos) { WordsListMouseMove(pos); };
+  left->addWidget(WordList, 1);
+  StatusBar1 = new QLabel(Panel1);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1->setAlignment(Qt::AlignCenter);
+  StatusBar1->setFrameShape(QFrame::Panel);
+  StatusBar1->setFrameShadow(QFrame::Sunken);
+  left->addWidget(StatusBar1);
+
+  Panel3 = new QWidget(Splitter1);
+  Panel3->setObjectName("Panel3");
+  auto* right = new QVBoxLayout(Panel3);
+  right->setContentsMargins(0, 0, 0, 0);
+  right->setSpacing(0);
+  Panel4 = new QLabel(Panel3);
+  Panel4->setObjectName("Panel4");
+  Panel4->setFixedHeight(23);
+  Panel4->setAutoFillBackground(true);
+  QPalette titlePalette = Panel4->palette();
+  titlePalette.setColor(QPalette::Window, QColor(192, 192, 192));
+  titlePalette.setColor(QPalette::WindowText, Qt::blue);
+  Panel4->setPalette(titlePalette);
+  QFont titleFont("Hue");
+  titleFont.setPixelSize(17);
+  titleFont.setBold(true);
+  Panel4->setFont(titleFont);
+  Panel4->setAlignment(Qt::AlignCenter);
+  Panel4->setTextFormat(Qt::PlainText);
+  right->addWidget(Panel4);
+  Editor = new QTextEdit(Panel3);
+  Editor->setObjectName("Editor");
+  QFont editorFont("VNI-Palatin");
+  editorFont.setPixelSize(15);
+  Editor->setFont(editorFont);
+  Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Until rich text can be written back, the entry is shown read-only.
+  Editor->setReadOnly(true);
+  right->addWidget(Editor, 1);
+  StatusBar = new QStatusBar(Panel3);
+  StatusBar->setObjectName("StatusBar");
+  StatusBar->setSizeGripEnabled(false);
+  const int widths[3] = {120, 60, 50};
+  for (int i = 0; i < 3; ++i) {
+    StatusPanels[i] = new QLabel(StatusBar);
+    StatusPanels[i]->setFixedWidth(widths[i]);
+    StatusBar->addWidget(StatusPanels[i]);
+  }
+  StatusPanels[1]->setAlignment(Qt::AlignCenter);
+  right->addWidget(StatusBar);
+
+  Splitter1->addWidget(Panel1);
+  Splitter1->addWidget(Panel3);
+  Splitter1->setStretchFactor(1, 1);
+  connect(Splitter1, &QSplitter::splitterMoved, this, &TCDDatForm::Splitter1Moved);
+
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TCDDatForm::UpdatePasteState);
+  setFocusProxy(Edit1);
+}
+
+void TCDDatForm::FormCreate() {
+  FSearchTyped = false;
+  Editor->document()->setModified(false);
+  FAttachMark = MakeAttachMark();
+  FAttachSprite = TransparentBitmap(FAttachMark);
+  LoadSettings(true);
+  OpenCurrentDictionary();
+  UpdatePasteState();
+  Edit1->setFocus();
+}
+
+void TCDDatForm::OpenCurrentDictionary() {
+  const std::string folderName = ToDigitForm(FCaption);
+  DictionaryAccess = OpenDictionary(folderName);
+  if (DictionaryAccess && HasPassword()) {
+    // A start that is being declined answers every question with Cancel.
+    bool accepted = false;
+    std::string typed;
+    if (!TOnlyInstance::TerminateRequested()) {
+      TPasswordPrompt prompt(this);
+      prompt.Label1->setText(QString::fromUtf8(PasswordPromptPrefix) + VniToQString(FCaption) +
+                             QString::fromUtf8(PasswordPromptSuffix));
+      if (prompt.exec() == QDialog::Accepted) {
+        accepted = true;
+        typed = QStringToVni(prompt.Password->text()).value_or(std::string());
+      }
+    }
+    const char* stored = accepted ? ReadPassword() : nullptr;
+    if (!accepted || stored == nullptr || !TextsEqual(stored, typed)) DictionaryAccess = false;
+  }
+  FReady = true;
+  CurrentEntry = -1;
+  UpdateCommandStates();
+  if (DictionaryAccess) {
+    WordList->OnClick = nullptr;
+    WordList->SetItemIndex(0);
+    WordList->OnClick = [this] { WordListClick(WordList); };
+    RefreshWordList();
+    ShowEntry(nullptr, 0);
+  } else {
+    Editor->clear();
+    WordList->OnClick = nullptr;
+    WordList->SetItemCount(0);
+    WordList->OnClick = [this] { WordListClick(WordList); };
+    ShowEntry(nullptr, -1);
+    UpdateWordCount();
+    if (!TOnlyInstance::TerminateRequested())
+      ShowMessageDialog(Quoted(VniToQString(FCaption)) + QString::fromUtf8(NotFoundSuffix), dkInformation,
+                        DialogButtons({dbOK}));
+    Panel4->clear();
+    FReady = false;
+    Edit1->clear();
+    FReady = true;
+  }
+  AdjustSearchBoxWidth();
+}
+
+void TCDDatForm::LoadSettings(bool readDictionaryName) {
+  TIniFile ini(SettingsFileName());
+  if (readDictionaryName) SetCaption(ini.ReadString(OptionsSection, DictionaryKey, DefaultDictionary));
+  const std::string& section = FCaption;
+  const QRect r = geometry();
+  const int top = ini.ReadInteger(section, TopKey, r.top());
+  const int left = ini.ReadInteger(section, LeftKey, r.left());
+  const int height = ini.ReadInteger(section, HeightKey, r.height());
+  const int width = ini.ReadInteger(section, WidthKey, r.width());
+  setGeometry(left, top, width, height);
+  const int splitter = ini.ReadInteger(section, SplitterKey, DefaultSplitter);
+  Splitter1->setSizes({splitter, std::max(1, width - splitter)});
+  FFormated = ini.ReadInteger(section, FormatedKey, 0);
+}
+
+void TCDDatForm::SaveSettings() {
+  TIniFile ini(SettingsFileName());
+  const std::string& section = FCaption;
+  ini.WriteString(section, FontKey, Editor->font().family().toStdString());
+  const QRect r = geometry();
+  ini.WriteInteger(section, TopKey, r.top());
+  ini.WriteInteger(section, LeftKey, r.left());
+  ini.WriteInteger(section, HeightKey, r.height());
+  ini.WriteInteger(section, WidthKey, r.width());
+  ini.WriteInteger(section, SplitterKey, Panel1->width());
+  ini.WriteString(OptionsSection, DictionaryKey, FCaption);
+}
+
+void TCDDatForm::RefreshWordList() {
+  WordList->SetItemCount(EntryCount());
+  WordList->Model()->Refresh();
+  WordList->Repaint();
+  UpdateWordCount();
+}
+
+void TCDDatForm::UpdateWordCount() {
+  StatusBar1->setText(QString::number(WordList->ItemIndex() + 1) + QString::fromUtf8(CounterSeparator) +
+                      QString::number(WordList->ItemCount()));
+}
+
+void TCDDatForm::WordListClick(QObject* source) {
+  AskSaveChanges();
+  ShowEntry(source, WordList->ItemIndex());
+  UpdateWordCount();
+}
+
+void TCDDatForm::ShowEntry(QObject* source, int index) {
+  FReady = false;
+  if (index != CurrentEntry) {
+    if (index < 0 || WordList->ItemCount() == 0) {
+      Editor->clear();
+      CurrentEntry = -1;
+      Edit1->clear();
+      Panel4->clear();
+    } else {
+      const char* word = ReadWord(index);
+      QString shown = word ? VniToQString(word) : QString();
+      if (qobject_cast<TVirtualListBox*>(source)) Edit1->setText(shown);
+      LoadEntryText();
+      Panel4->setText(shown);
+    }
+  }
+  FReady = true;
+}
+
+void TCDDatForm::LoadEntryText() {
+  if (!Editor->isEnabled() || WordList->ItemIndex() < 0) return;
+  FReady = false;
+  CurrentEntry = WordList->ItemIndex();
+  bool inRange = false;
+  const char* text = nullptr;
+  try {
+    text = ReadEntryText(CurrentEntry, inRange);
+  } catch (const std::exception& e) {
+    ShowStoreError(e);
+  }
+  Editor->clear();
+  if (text) Editor->setPlainText(VniToQString(text));
+  Editor->document()->setModified(false);
+  StatusPanels[1]->clear();
+  FReady = true;
+  UpdateCommandStates();
+}
+
+void TCDDatForm::ShowStoreError(const std::exception& e) {
+  QMessageBox::critical(this, QApplication::applicationName(), QString::fromLocal8Bit(e.what()));
+}
+
+void TCDDatForm::AskSaveChanges() {
+  // The editor cannot change an entry yet, so there is never a change to offer.
+}
+
+void TCDDatForm::UpdateCommandStates() {
+  if (!FReady) return;
+  const bool pending = Editor->document()->isModified() && CurrentEntry >= 0;
+  SaveButton->setEnabled(DictionaryAccess && pending);
+  EditButton->setChecked(!Editor->isReadOnly());
+  EditButton->setEnabled(WordList->ItemIndex() >= 0 && WordList->ItemCount() > 0 && !pending);
+  RenameButton->setEnabled(DictionaryAccess && EditButton->isEnabled() && !pending);
+  AddButton->setEnabled(DictionaryAccess && !pending);
+  DeleteButton->setEnabled(DictionaryAccess && RenameButton->isEnabled());
+  Changepassword1->setEnabled(DictionaryAccess);
+  ToolsMenuClick();
+}
+
+void TCDDatForm::ToolsMenuClick() {
+  const bool pending = Editor->document()->isModified() && CurrentEntry >= 0;
+  SaveItem->setEnabled(SaveButton->isEnabled());
+  RenameItem->setEnabled(RenameButton->isEnabled());
+  AddItem->setEnabled(AddButton->isEnabled());
+  DeleteItem->setEnabled(RenameButton->isEnabled());
+  Undelete1->setEnabled(DictionaryAccess && DeletedCount() > 0 && !pending);
+  RecoverData1->setEnabled(DictionaryAccess && HasUserText(CurrentEntry));
+  Exportattachments1->setEnabled(AttachmentName(CurrentEntry) != nullptr);
+}
+
+void TCDDatForm::Edit1Change() {
+  if (!FReady) return;
+  auto click = std::move(WordList->OnClick);
+  WordList->OnClick = nullptr;
+  FSearchTyped = true;
+  std::string key = QStringToVni(Edit1->text()).value_or(std::string());
+  if (key.size() > MaxSearchBytes) key.resize(MaxSearchBytes);
+  bool found = false;
+  WordList->SetItemIndex(FindWord(key, found));
+  if (FSearchTyped) WordList->Repaint();
+  WordList->OnClick = std::move(click);
+}
+
+void TCDDatForm::Edit1KeyPress() { WordListClick(nullptr); }
+
+int TCDDatForm::WordListCharToItem(QChar c) {
+  auto key = QStringToVni(QString(c));
+  if (!key) return -1;
+  bool found = false;
+  return FindWord(*key, found);
+}
+
+void TCDDatForm::WordListDrawItem(QPainter& p, int index, const QString& text, const QRect& rowRect) {
+  const bool hasAttachment = AttachmentName(index) != nullptr;
+  QRect rect = rowRect;
+  p.fillRect(rect, Qt::white);
+  QFont font = p.font();
+  auto drawText = [&p](const QRect& r, const QString& s) { p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, s); };
+  auto drawMark = [&] {
+    if (hasAttachment) p.drawImage(QPoint(rect.left(), rect.top() + 3), FAttachSprite);
+  };
+  if (index == WordList->ItemIndex()) {
+    p.setBrush(ListSelectionColor());
+    p.setPen(ListSelectionColor());
+    p.drawRect(rect.adjusted(0, 0, -1, -1));
+    p.setPen(WordList->palette().color(QPalette::HighlightedText));
+    font.setBold(true);
+    p.setFont(font);
+    int matched = 0;
+    if (FSearchTyped) {
+      FSearchTyped = false;
+      std::string typed = QStringToVni(Edit1->text()).value_or(std::string());
+      const char* word = ReadWord(index);
+      std::string_view w = word ? word : "";
+      while (matched < static_cast<int>(typed.size()) && matched < static_cast<int>(w.size()) &&
+             CharsEqual(static_cast<unsigned char>(typed[matched]), static_cast<unsigned char>(w[matched])))
+        ++matched;
+    }
+    if (matched > 0) {
+      rect.adjust(2, 0, -2, 0);
+      QRect textRect = rect.adjusted(10, 0, 0, 0);
+      drawText(textRect, text);
+      p.setPen(QColor(0, 255, 0));
+      drawText(textRect, text.left(matched));
+      drawMark();
+      return;
+    }
+  } else {
+    font.setBold(false);
+    p.setFont(font);
+  }
+  rect.adjust(2, 0, -2, 0);
+  drawText(rect.adjusted(10, 0, 0, 0), text);
+  drawMark();
+}
+
+void TCDDatForm::WordsListMouseMove(const QPoint& pos) {
+  int row = WordList->RowAt(pos);
+  const char* word = row >= 0 ? ReadWord(row) : nullptr;
+  // Only a long hint: no tool tip, the word goes to the status bar.
+  ShowHint(word ? VniToQString(word) : QString());
+}
+
+bool TCDDatForm::event(QEvent* e) {
+  if (e->type() == QEvent::StatusTip) {
+    ShowHint(static_cast<QStatusTipEvent*>(e)->tip());
+    return true;
+  }
+  return QMainWindow::event(e);
+}
+
+void TCDDatForm::ShowHint(const QString& hint) {
+  if (Panel1->isVisible() && !hint.isEmpty())
+    StatusBar->showMessage(hint);
+  else
+    StatusBar->clearMessage();
+}
+
+void TCDDatForm::View1Click() {
+  ToolsBar1->setChecked(ToolBar->isVisible());
+  SearchTextEdit1->setEnabled(!Wordlist1->isChecked());
+}
+
+void TCDDatForm::Wordlist1Click() {
+  Panel1->setVisible(Wordlist1->isChecked());
+  ArrangeSearchBox();
+}
+
+void TCDDatForm::SearchTextEdit1Click() { ArrangeSearchBox(); }
+
+void TCDDatForm::ToolsBar1Click() { ToolBar->setVisible(ToolsBar1->isChecked()); }
+
+void TCDDatForm::Splitter1Moved() { AdjustSearchBoxWidth(); }
+
+void TCDDatForm::AdjustSearchBoxWidth() {
+  if (Edit1->parentWidget() == Panel2) Edit1->setFixedWidth(std::max(20, Panel2->width() - 2 * Edit1->x()));
+}
+
+void TCDDatForm::ArrangeSearchBox() {
+  QFont f = Edit1->font();
+  if (Wordlist1->isChecked() || !SearchTextEdit1->isChecked()) {
+    Edit1->setParent(Panel2);
+    Edit1->setGeometry(1, 25, Edit1->width(), 24);
+    AdjustSearchBoxWidth();
+    f.setPointSize(10);
+    Edit1->setFont(f);
+    Edit1->setFrame(true);
+    StatusPanels[0]->setFixedWidth(120);
+    StatusPanels[1]->setFixedWidth(60);
+    StatusPanels[2]->clear();
+    StatusPanels[0]->clear();
+    SearchTextEdit1->setChecked(false);
+    Edit1->show();
+  } else {
+    Edit1->setParent(StatusBar);
+    f.setPointSize(8);
+    Edit1->setFont(f);
+    Edit1->setFrame(false);
+    StatusPanels[0]->setText(QString::fromUtf8(SearchTextPanel));
+    StatusPanels[0]->setFixedWidth(fontMetrics().horizontalAdvance(StatusPanels[0]->text()) + 6);
+    StatusPanels[1]->setFixedWidth(0);
+    const int left = StatusPanels[0]->width() + 3;
+    Edit1->setGeometry(left, 3, std::max(20, StatusBar->width() - left), 16);
+    Edit1->show();
+    Edit1->raise();
+    Edit1->setFocus();
+  }
+  Splitter1->handle(1)->setCursor(Panel1->isVisible() ? Qt::SplitHCursor : Qt::ArrowCursor);
+}
+
+void TCDDatForm::UpdatePasteState() {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  const bool canPaste = data && (data->hasText() || data->hasHtml()) && !Editor->isReadOnly();
+  PasteButton->setEnabled(canPaste);
+  EditPasteItem->setEnabled(canPaste);
+}
+
+void TCDDatForm::HelpAbout() { ShowAboutBox(this); }
+
+void TCDDatForm::RaiseFromOtherStart() {
+  if (isMinimized())
+    showNormal();
+  else {
+    raise();
+    activateWindow();
+  }
+}
+
+void TCDDatForm::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() != QEvent::ActivationChange) return;
+  if (!isActiveWindow()) {
+    SavedFocus = QApplication::focusWidget();
+  } else if (QApplication::mouseButtons() == Qt::NoButton && SavedFocus && SavedFocus->window() == this) {
+    // Coming back by keyboard returns to where the user was; a click decides itself.
+    SavedFocus->setFocus(Qt::ActiveWindowFocusReason);
+  }
+}
+
+void TCDDatForm::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  if (Panel1->isVisible())
+    AdjustSearchBoxWidth();
+  else if (Edit1->parentWidget() == StatusBar)
+    Edit1->setFixedWidth(std::max(20, StatusBar->width() - Edit1->x()));
+}
+
+void TCDDatForm::closeEvent(QCloseEvent* e) {
+  if (!FClosed) {
+    FClosed = true;
+    AskSaveChanges();
+    SaveSettings();
+    CloseDictionary();
+    RemoveFontsFolder();
+  }
+  e->accept();
+}
+
+}  // namespace tudien

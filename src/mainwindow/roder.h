@@ -1,0 +1,124 @@
+// The main window: word list and search box on the left, the entry on the right, every
+// command in the menus and the tool bar.
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <string>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QTextEdit;
+class QToolBar;
+class QToolButton;
+
+namespace tudien {
+
+class TOnlyInstance;
+class TVirtualListBox;
+
+class TCDDatForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TCDDatForm(QWidget* parent = nullptr);
+  ~TCDDatForm() override;
+
+  // The current dictionary's name in the one-byte code; the window shows it in Unicode.
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& name);
+
+  void OpenCurrentDictionary();
+  void LoadSettings(bool readDictionaryName);
+  void SaveSettings();
+  void ShowEntry(QObject* source, int index);
+  void RefreshWordList();
+  void UpdateWordCount();
+  void UpdateCommandStates();
+  void LoadEntryText();
+  void AskSaveChanges();
+  void ArrangeSearchBox();
+  void AdjustSearchBoxWidth();
+
+  // Handlers.
+  void WordListClick(QObject* source);
+  void Edit1Change();
+  void Edit1KeyPress();
+  int WordListCharToItem(QChar c);
+  void WordListDrawItem(QPainter& painter, int index, const QString& text, const QRect& rect);
+  void WordsListMouseMove(const QPoint& pos);
+  void View1Click();
+  void Wordlist1Click();
+  void SearchTextEdit1Click();
+  void ToolsBar1Click();
+  void Splitter1Moved();
+  void ToolsMenuClick();
+  void UpdatePasteState();
+  void HelpAbout();
+  void FileExit() { close(); }
+
+  // State shared by the window's parts.
+  int CurrentEntry = -1;
+  bool DictionaryAccess = false;
+  bool FReady = false;
+  bool FSearchTyped = false;
+  int FFormated = 0;
+
+  // Components.
+  QMenu *ToolsMenu, *EditMenu, *Search1, *View1, *HelpMenu, *Keyboard2;
+  QAction *AddItem, *DeleteItem, *Undelete1, *RenameItem, *SaveItem, *RecoverData1, *ImportAttachmen1,
+      *Exportattachments1, *Changepassword1, *OpenDictionary1, *Enabled1, *VNI1byte1, *VNI2bytes1, *FilePrintItem,
+      *FileExitItem;
+  QAction *EditUndoItem, *EditCutItem, *EditCopyItem, *EditPasteItem, *miEditFont;
+  QAction *Find1, *Replace1, *SearchAgain1, *GotoLineNumber1, *SelectWords1;
+  QAction *SearchTextEdit1, *Wordlist1, *ToolsBar1;
+  QAction *HelpContentsItem, *HelpSearchItem, *HelpHowToUseItem, *HelpAboutItem;
+  QToolBar* ToolBar;
+  QToolButton *AddButton, *DeleteButton, *RenameButton, *EditButton, *SaveButton, *KeyButton, *ChrSetButton,
+      *UndoButton, *CutButton, *CopyButton, *PasteButton;
+  QSplitter* Splitter1;
+  QWidget *Panel1, *Panel2, *Panel3;
+  QLabel* Label1;
+  QLineEdit* Edit1;
+  TVirtualListBox* WordList;
+  QLabel* StatusBar1;  // the entry counter
+  QLabel* Panel4;      // the title panel
+  QTextEdit* Editor;
+  QStatusBar* StatusBar;
+  QLabel* StatusPanels[3];
+  TOnlyInstance* OnlyInstance1;
+
+  // The selected row's colour and the attachment mark.
+  static QColor ListSelectionColor();
+  const QImage& AttachMark() const { return FAttachMark; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildPanes();
+  void FormCreate();
+  void ShowHint(const QString& hint);
+  void RaiseFromOtherStart();
+  void ShowStoreError(const std::exception& e);
+
+  std::string FCaption;
+  QImage FAttachMark;
+  QImage FAttachSprite;  // the mark ready to draw, its key colour transparent
+  QPointer<QWidget> SavedFocus;
+  bool FClosed = false;
+};
+
+// The paper-clip mark drawn beside entries with an attachment.
+QImage MakeAttachMark();
+
+}  // namespace tudien

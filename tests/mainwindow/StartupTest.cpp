@@ -1,0 +1,125 @@
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "MainWindowFixture.h"
+#include "dialogs/PasswordPromptf.h"
+#include "widgets/WordListBox.h"
+
+namespace tudien::test {
+namespace {
+
+TEST_F(MainWindowTest, FirstStartWithoutSettingsOrDictionary) {
+  Dialogs.Answer("OK");
+  Start();
+  ASSERT_EQ(Dialogs.Seen().size(), 1u);
+  EXPECT_EQ(Dialogs.Seen()[0].Text, "\"Poetry\" not found");
+  EXPECT_EQ(Dialogs.Seen()[0].Title, "Information");
+  EXPECT_EQ(Form->windowTitle(), "Poetry");
+  EXPECT_FALSE(Form->DictionaryAccess);
+  EXPECT_EQ(Form->WordList->ItemCount(), 0);
+  EXPECT_EQ(Form->StatusBar1->text(), "0 / 0");
+  EXPECT_TRUE(Form->Panel4->text().isEmpty());
+  for (QToolButton* b : {Form->AddButton, Form->DeleteButton, Form->RenameButton, Form->SaveButton})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  EXPECT_FALSE(Form->Changepassword1->isEnabled());
+  Form->ToolsMenuClick();
+  EXPECT_FALSE(Form->Undelete1->isEnabled());
+  EXPECT_FALSE(Form->RecoverData1->isEnabled());
+  EXPECT_TRUE(Form->OpenDictionary1->isEnabled());
+}
+
+TEST_F(MainWindowTest, OpensTheDictionaryOfTheSettingsAndShowsEntryZero) {
+  MakeDictionary("Từ điển", {{"ba", "*ba.\r\n"}, {"an", "*an: hòa bình.\r\n"}, {"anh", ""}});
+  UseDictionary("Từ điển");
+  Start();
+  EXPECT_TRUE(Dialogs.Seen().empty());
+  EXPECT_EQ(Form->windowTitle(), "Từ điển");
+  EXPECT_TRUE(Form->DictionaryAccess);
+  EXPECT_EQ(Form->WordList->ItemCount(), 3);
+  EXPECT_EQ(Form->WordList->ItemIndex(), 0);
+  EXPECT_EQ(Form->CurrentEntry, 0);
+  EXPECT_EQ(Form->Panel4->text(), "an");
+  EXPECT_TRUE(Form->Editor->toPlainText().contains("hòa bình"));
+  EXPECT_EQ(Form->StatusBar1->text(), "1 / 3");
+  EXPECT_TRUE(Form->AddButton->isEnabled());
+  EXPECT_TRUE(Form->Changepassword1->isEnabled());
+}
+
+struct TPasswordCase {
+  const char* Name;
+  std::function<void(QWidget*)> Answer;
+  bool Opens;
+};
+
+TEST_F(MainWindowTest, PasswordPrompt) {
+  MakeDictionary("Khóa", {{"một", ""}}, "Mật");
+  auto typeAndOk = [](const char* typed) {
+    return [typed](QWidget* w) {
+      auto* prompt = qobject_cast<TPasswordPrompt*>(w);
+      ASSERT_NE(prompt, nullptr);
+      prompt->Password->setText(QString::fromUtf8(typed));
+      prompt->accept();
+    };
+  };
+  const TPasswordCase cases[] = {
+      {"cancelled", [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); }, false},
+      {"wrong", typeAndOk("Mat"), false},
+      {"right", typeAndOk("Mật"), true},
+      {"equal by collation", typeAndOk("mẬT"), true},
+  };
+  for (const auto& c : cases) {
+    UseDictionary("Khóa");
+    Dialogs.Answer(c.Answer);
+    if (!c.Opens) Dialogs.Answer("OK");
+    Start();
+    EXPECT_EQ(Form->DictionaryAccess, c.Opens) << c.Name;
+    EXPECT_EQ(Form->WordList->ItemCount(), c.Opens ? 1 : 0) << c.Name;
+    EXPECT_EQ(Dialogs.Seen()[0].Text.contains("&Enter the password for Khóa dictionary :") ||
+                  Dialogs.Seen()[0].Text.contains("Enter the password for Khóa dictionary :"),
+              true)
+        << Dialogs.Seen()[0].Text.toStdString();
+    if (!c.Opens) {
+      EXPECT_EQ(Dialogs.LastText(), "\"Khóa\" not found") << c.Name;
+    }
+    Close();
+  }
+}
+
+TEST_F(MainWindowTest, CloseWritesTheSettingsAndClosesTheStore) {
+  MakeDictionary("Một", {{"a", ""}});
+  UseDictionary("Một");
+  Start();
+  Form->setGeometry(100, 120, 600, 400);
+  Close();
+  EXPECT_EQ(Setting("Options", "Dictionary"), *QStringToVni("Một"));
+  std::string section = *QStringToVni("Một");
+  EXPECT_EQ(Setting(section, "Left"), "100");
+  EXPECT_EQ(Setting(section, "Top"), "120");
+  EXPECT_EQ(Setting(section, "Width"), "600");
+  EXPECT_EQ(Setting(section, "Height"), "400");
+  EXPECT_NE(Setting(section, "Splitter"), "<none>");
+  EXPECT_EQ(Setting(section, "Formated"), "<none>");  // never written
+  EXPECT_FALSE(DictionaryIsOpen());
+}
+
+TEST_F(MainWindowTest, SettingsFallBackToDefaults) {
+  MakeDictionary("Một", {{"a", ""}});
+  UseDictionary("Một");
+  std::string section = *QStringToVni("Một");
+  SetSetting(section, "Splitter", "wide");
+  SetSetting(section, "Left", "12x");
+  SetSetting(section, "Top", "77");
+  SetSetting(section, "Formated", "1");
+  Start();
+  EXPECT_EQ(Form->FFormated, 1);
+  EXPECT_EQ(Form->geometry().top(), 77);
+  EXPECT_EQ(Form->geometry().left(), 56);  // not a number: the designed bound
+  Close();
+  EXPECT_EQ(Setting(section, "Splitter"), "185");
+}
+
+}  // namespace
+}  // namespace tudien::test
