@@ -2,6 +2,7 @@
 // top of poetry.txt) and puts it beside the programs.
 //
 // Usage: tudien_make_sample SOURCE PROGRAM_FOLDER
+//        tudien_make_sample --settings SETTINGS_FILE   (only the setting, for installing)
 //
 // The dictionary is made in a hidden folder and then moved into place, so a failed
 // build never leaves a half-made "+Poetry". The settings file gets "Formated" only when
@@ -253,13 +254,22 @@ bool MoveIntoPlace(const fs::path& built, const fs::path& target, const fs::path
   return true;
 }
 
+bool WriteFormated(const std::string& fileName) {
+  TIniFile settings(fileName);
+  if (settings.ValueExists(DictionaryName, FormatedKey) || settings.WriteInteger(DictionaryName, FormatedKey, 1))
+    return true;
+  std::fprintf(stderr, "cannot write %s\n", fileName.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s SOURCE PROGRAM_FOLDER\n", argv[0]);
+    std::fprintf(stderr, "usage: %s SOURCE PROGRAM_FOLDER\n       %s --settings SETTINGS_FILE\n", argv[0], argv[0]);
     return 2;
   }
+  if (std::string_view(argv[1]) == "--settings") return WriteFormated(argv[2]) ? 0 : 1;
   const fs::path source = argv[1];
   const fs::path programFolder = argv[2];
   const std::string sourceName = source.string();
@@ -305,10 +315,5 @@ int main(int argc, char** argv) {
   }
   if (!MoveIntoPlace(built, target, old)) return 1;
 
-  TIniFile settings((programFolder / SettingsFile).string());
-  if (!settings.ValueExists(DictionaryName, FormatedKey) && !settings.WriteInteger(DictionaryName, FormatedKey, 1)) {
-    std::fprintf(stderr, "cannot write %s\n", settings.FileName().c_str());
-    return 1;
-  }
-  return 0;
+  return WriteFormated((programFolder / SettingsFile).string()) ? 0 : 1;
 }
