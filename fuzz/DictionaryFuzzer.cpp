@@ -25,7 +25,8 @@ constexpr int MaxEntries = 512;
 
 std::string Root() {
   static std::string root = [] {
-    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
+    std::string base =
+        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
     std::string r = base + "/tudien-fuzz-" + std::to_string(getpid());
     std::filesystem::create_directories(r + "/+f");
     static std::string removeAtExit = r;

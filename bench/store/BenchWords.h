@@ -14,8 +14,8 @@
 namespace tudien::bench {
 
 inline std::string MakeSyllable(std::mt19937& rng) {
-  static const char* const Onsets[] = {"",  "b",  "c",  "ch", "d",  "\xAD", "g",  "gh", "h", "k", "kh", "l", "m",
-                                       "n", "ng", "nh", "p",  "ph", "qu",   "r",  "s",  "t", "th", "tr", "v", "x"};
+  static const char* const Onsets[] = {"",  "b",  "c",  "ch", "d",  "\xAD", "g", "gh", "h", "k",  "kh", "l", "m",
+                                       "n", "ng", "nh", "p",  "ph", "qu",   "r", "s",  "t", "th", "tr", "v", "x"};
   static const char* const Codas[] = {"", "", "", "n", "ng", "nh", "m", "c", "t", "p", "ch", "i", "o", "u"};
   std::string s = Onsets[rng() % std::size(Onsets)];
   // A vowel of the lower-case rows: family and tone.

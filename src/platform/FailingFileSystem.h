@@ -19,7 +19,10 @@ class TFailingFileSystem final : public TFileSystem {
   // A failing write writes the first half of its bytes before it fails, like a write cut
   // short by a crash or a full disk.
   void SetTornWrites(bool torn) { FTorn = torn; }
-  void ResetCount() { FCount = 0; FFailures = 0; }
+  void ResetCount() {
+    FCount = 0;
+    FFailures = 0;
+  }
   std::int64_t Count() const { return FCount; }
   std::int64_t Failures() const { return FFailures; }
 

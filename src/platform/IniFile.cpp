@@ -52,7 +52,8 @@ TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {
         line.Key = std::string(Trim(t.substr(0, eq)));
         std::string_view v = Trim(t.substr(eq + 1));
         // A value in matching quotes reads without them, as the Windows API does.
-        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+          v = v.substr(1, v.size() - 2);
         line.Value = std::string(v);
       }
     }
@@ -105,7 +106,10 @@ int TIniFile::ReadInteger(std::string_view section, std::string_view key, int de
   long long value = 0;
   for (std::size_t i = start; i < v.size(); ++i) {
     char c = v[i];
-    int d = c >= '0' && c <= '9' ? c - '0' : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10 : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int d = c >= '0' && c <= '9'                 ? c - '0'
+            : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
     if (d < 0) return defaultValue;
     value = value * base + d;
     if (value > static_cast<long long>(INT_MAX) + 1) return defaultValue;

@@ -32,7 +32,8 @@ inline void EncodeFixed32(unsigned char* p, std::int32_t v) {
 }
 
 inline std::int32_t DecodeFixed32(const unsigned char* p) {
-  std::uint32_t u = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+  std::uint32_t u =
+      std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
   return static_cast<std::int32_t>(u);
 }
 

@@ -108,8 +108,7 @@ struct TChecker {
         }
         if (r.OriginalOffset >= 0) CheckBlock(fData, file, where, "original text", r.OriginalOffset, r.OriginalSize);
         if (r.UserOffset >= 0) CheckBlock(fUser, file, where, "user text", r.UserOffset, r.UserSize);
-        if (r.AttachmentOffset >= 0 &&
-            Inside(fAttachment, where, "attachment", r.AttachmentOffset, r.AttachmentSize)) {
+        if (r.AttachmentOffset >= 0 && Inside(fAttachment, where, "attachment", r.AttachmentOffset, r.AttachmentSize)) {
           std::string slot(static_cast<std::size_t>(r.AttachmentSize), '\0');
           if (r.AttachmentSize == 0 || !Read(fAttachment, r.AttachmentOffset, slot.data(), slot.size()) ||
               slot.find('\0') == std::string::npos)

@@ -19,8 +19,8 @@ namespace {
 
 // In the order they are opened; closed in reverse.
 enum TFileId { fIndex, fFree, fAnnotation, fWords, fData, fUser, fAttachment, FileCount };
-constexpr std::array<std::string_view, FileCount> FileNames{IndexFileName, FreeFileName,  AnnotationFileName, WordFileName,
-                                                            DataFileName,  UserFileName, AttachmentFileName};
+constexpr std::array<std::string_view, FileCount> FileNames{
+    IndexFileName, FreeFileName, AnnotationFileName, WordFileName, DataFileName, UserFileName, AttachmentFileName};
 
 // A read-only map of a file's first bytes, renewed after the file changes. Searches read
 // through it instead of two system calls per probe.
@@ -688,8 +688,8 @@ bool CreateDictionaryFiles(const std::string& folderPath, std::string_view displ
   std::memcpy(header + PasswordSlotOffset, NoPasswordMarker.data(), NoPasswordMarker.size());
   EncodePassword(header + PasswordSlotOffset);
   bool ok = true;
-  for (std::string_view file : {IndexFileName, DataFileName, UserFileName, WordFileName, AnnotationFileName, FreeFileName,
-                                AttachmentFileName}) {
+  for (std::string_view file : {IndexFileName, DataFileName, UserFileName, WordFileName, AnnotationFileName,
+                                FreeFileName, AttachmentFileName}) {
     TFileHandle h = Fs().Create(folder + std::string(file));
     if (h == InvalidHandle) {
       ok = false;

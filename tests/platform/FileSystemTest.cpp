@@ -1,5 +1,3 @@
-#include "platform/FileSystem.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 
 #include "PlatformTestFolder.h"
 #include "platform/FailingFileSystem.h"
+#include "platform/FileSystem.h"
 
 namespace tudien {
 namespace {

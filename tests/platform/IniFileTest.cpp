@@ -1,8 +1,7 @@
-#include "platform/IniFile.h"
-
 #include <gtest/gtest.h>
 
 #include "PlatformTestFolder.h"
+#include "platform/IniFile.h"
 
 namespace tudien {
 namespace {
@@ -52,9 +51,9 @@ TEST_P(IniInteger, ParsesOrFallsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Values, IniInteger,
                          ::testing::Values(TIntegerCase{"42", 42}, TIntegerCase{"-7", -7}, TIntegerCase{"0x10", 16},
-                                           TIntegerCase{"$ff", 255}, TIntegerCase{"abc", 185}, TIntegerCase{"12abc", 185},
-                                           TIntegerCase{"", 185}, TIntegerCase{"99999999999", 185},
-                                           TIntegerCase{"2147483647", 2147483647},
+                                           TIntegerCase{"$ff", 255}, TIntegerCase{"abc", 185},
+                                           TIntegerCase{"12abc", 185}, TIntegerCase{"", 185},
+                                           TIntegerCase{"99999999999", 185}, TIntegerCase{"2147483647", 2147483647},
                                            TIntegerCase{"-2147483648", -2147483647 - 1}));
 
 TEST(IniFile, WritesCreateFileAndSectionAndGoStraightToDisk) {

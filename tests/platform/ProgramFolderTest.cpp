@@ -1,6 +1,6 @@
-#include "platform/ProgramFolder.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/ProgramFolder.h"
 
 namespace tudien {
 namespace {

@@ -1,6 +1,6 @@
-#include "store/BZip2Block.h"
-
 #include <gtest/gtest.h>
+
+#include "store/BZip2Block.h"
 
 namespace tudien {
 namespace {
@@ -51,16 +51,24 @@ TEST_P(DamagedBlock, RaisesDecompressionError) {
   EXPECT_THROW(DecompressBlock(block, out, 1'000'000), EBZDecompressionError);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DamagedBlock,
-    ::testing::Values(TDamage{"CutShort", [](std::string b) { return b.substr(0, b.size() / 2); }},
-                      TDamage{"NoEndMarker", [](std::string b) { return b.substr(0, b.size() - 6); }},
-                      TDamage{"Empty", [](std::string) { return std::string(); }},
-                      TDamage{"HeaderOnly", [](std::string b) { return b.substr(0, 4); }},
-                      TDamage{"BadMagic", [](std::string b) { return "XX" + b.substr(2); }},
-                      TDamage{"FlippedCrc", [](std::string b) { b[12] ^= 0x55; return b; }},
-                      TDamage{"FlippedData", [](std::string b) { b[b.size() / 2] ^= 0x10; return b; }}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedBlock,
+                         ::testing::Values(TDamage{"CutShort", [](std::string b) { return b.substr(0, b.size() / 2); }},
+                                           TDamage{"NoEndMarker",
+                                                   [](std::string b) { return b.substr(0, b.size() - 6); }},
+                                           TDamage{"Empty", [](std::string) { return std::string(); }},
+                                           TDamage{"HeaderOnly", [](std::string b) { return b.substr(0, 4); }},
+                                           TDamage{"BadMagic", [](std::string b) { return "XX" + b.substr(2); }},
+                                           TDamage{"FlippedCrc",
+                                                   [](std::string b) {
+                                                     b[12] ^= 0x55;
+                                                     return b;
+                                                   }},
+                                           TDamage{"FlippedData",
+                                                   [](std::string b) {
+                                                     b[b.size() / 2] ^= 0x10;
+                                                     return b;
+                                                   }}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(BZip2Block, ErrorsCarryTheirNumberAndFamily) {
   std::string out;

@@ -5,8 +5,8 @@
 #include <random>
 
 #include "StoreFixture.h"
-#include "store/dictcheck.h"
 #include "store/IndexRecord.h"
+#include "store/dictcheck.h"
 
 namespace tudien {
 namespace {
@@ -41,7 +41,9 @@ class DamagedFile : public StoreTest, public ::testing::WithParamInterface<TDama
     WriteFile(PathOf(file), bytes);
   }
   void Resize(std::string_view file, std::int64_t size) { std::filesystem::resize_file(PathOf(file), size); }
-  void Append(std::string_view file, const std::string& bytes) { WriteFile(PathOf(file), ReadFile(PathOf(file)) + bytes); }
+  void Append(std::string_view file, const std::string& bytes) {
+    WriteFile(PathOf(file), ReadFile(PathOf(file)) + bytes);
+  }
   void Flip(std::string_view file, std::size_t at, unsigned char mask) {
     std::string bytes = ReadFile(PathOf(file));
     bytes[at % bytes.size()] ^= static_cast<char>(mask);

@@ -37,10 +37,18 @@ int IndexOf(const char* word) {
 }
 
 const TOperation Operations[] = {
-    {"Add", [](const std::string&) { int i; return AddEntry("bo", i); }},
+    {"Add",
+     [](const std::string&) {
+       int i;
+       return AddEntry("bo", i);
+     }},
     {"Delete", [](const std::string&) { return DeleteEntry(IndexOf("ba")); }},
     {"Undelete", [](const std::string&) { return UndeleteEntry(0); }},
-    {"Rename", [](const std::string&) { int i = IndexOf("ba"); return RenameEntry(i, "xe"); }},
+    {"Rename",
+     [](const std::string&) {
+       int i = IndexOf("ba");
+       return RenameEntry(i, "xe");
+     }},
     {"SaveText", [](const std::string&) { return WriteEntryText(IndexOf("ca"), "new text of ca"); }},
     {"ImportAttachment", [](const std::string& root) { return ImportAttachment(IndexOf("ba"), root + "/new.bin"); }},
     {"Import",
@@ -75,7 +83,8 @@ class FaultSweep : public StoreTest, public ::testing::WithParamInterface<TSweep
   }
 
   static std::vector<std::string_view> Files() {
-    return {IndexFileName, DataFileName, UserFileName, WordFileName, AnnotationFileName, FreeFileName, AttachmentFileName};
+    return {IndexFileName,      DataFileName, UserFileName,      WordFileName,
+            AnnotationFileName, FreeFileName, AttachmentFileName};
   }
 
   void Restore() {

@@ -81,7 +81,8 @@ TEST(CodePw, EqualBytesEncodeByTheirOwnKeys) {
 
 TEST(CodePw, NoPrintableByteEncodesToZero) {
   for (std::size_t i = 0; i < 19; ++i) {
-    for (int b = 0x20; b < 0x100; ++b) EXPECT_NE(static_cast<unsigned char>(b + PasswordKeyByte(i)), 0) << i << ' ' << b;
+    for (int b = 0x20; b < 0x100; ++b)
+      EXPECT_NE(static_cast<unsigned char>(b + PasswordKeyByte(i)), 0) << i << ' ' << b;
   }
   EXPECT_TRUE(PasswordFits(NoPasswordMarker));
 }

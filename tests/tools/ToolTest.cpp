@@ -82,7 +82,8 @@ class ToolTest : public ::testing::Test {
 TEST_F(ToolTest, HelpAndUsage) {
   TRun help = Run({"--help"});
   EXPECT_EQ(help.Status, 0);
-  for (const char* c : {"create", "import", "export", "lookup", "check"}) EXPECT_NE(help.Out.find(c), std::string::npos);
+  for (const char* c : {"create", "import", "export", "lookup", "check"})
+    EXPECT_NE(help.Out.find(c), std::string::npos);
   EXPECT_EQ(Run({}).Status, 2);
   TRun unknown = Run({"frobnicate"});
   EXPECT_EQ(unknown.Status, 2);
@@ -135,14 +136,15 @@ TEST_F(ToolTest, BadLinesAndDuplicatesAreReportedAndSkipped) {
   std::string folder = Dict();
   Import(folder, "an\tone\n");
   std::string err = Import(folder,
-                           "ba\tfirst\n"        // 1
-                           "no tab here\n"      // 2
-                           "BA\tsecond\n"       // 3
-                           "\tno word\n"        // 4
-                           "漢\tunencodable\n"  // 5
+                           "ba\tfirst\n"          // 1
+                           "no tab here\n"        // 2
+                           "BA\tsecond\n"         // 3
+                           "\tno word\n"          // 4
+                           "漢\tunencodable\n"    // 5
                            "An\talready there\n"  // 6
-                           + std::string(300, 'x') + "\ttoo long\n"  // 7
-                           "ca\tthird\n");
+                               + std::string(300, 'x') +
+                               "\ttoo long\n"  // 7
+                               "ca\tthird\n");
   for (const char* expected : {":2: no TAB", ":3: duplicate of line 1", ":4: no word", ":5: word cannot be written",
                                ":6: word already in the dictionary", ":7: word is longer than 255 bytes"})
     EXPECT_NE(err.find(expected), std::string::npos) << expected << "\n" << err;
@@ -185,7 +187,7 @@ TEST_F(ToolTest, CheckReportsDamage) {
   Import(folder, "an\t1\nba\t2\nca\t3\n");
   std::string idx = Read(folder + "/qdidx.dic");
   std::swap_ranges(idx.begin(), idx.begin() + 35, idx.begin() + 70);  // out of order
-  idx[35 + 4] = 0;                                                      // word length 0
+  idx[35 + 4] = 0;                                                    // word length 0
   Write(folder + "/qdidx.dic", idx + "xy");
   std::string dat = Read(folder + "/qddat.dic");
   dat[140] ^= 0x40;  // inside the first block
