@@ -1,6 +1,7 @@
 // tudien: fonts beside the program, the main window, the event loop.
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 
 #include "mainwindow/onlyInstance.h"
 #include "mainwindow/roder.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  QApplication::setWindowIcon(QIcon(":/icons/tudien.png"));
   const QString folder = QCoreApplication::applicationDirPath();
   tudien::SetCodeTableFolder(QDir(folder).filePath("qdc").toStdString());
   tudien::InstallFontSubstitutions();

@@ -242,6 +242,7 @@ void TCDDatForm::BuildPanes() {
   Panel2 = new QWidget(Panel1);
   Panel2->setObjectName("Panel2");
   Panel2->setFixedHeight(54);
+  Panel2->installEventFilter(this);
   Label1 = new QLabel(tr("Searc&h Text :"), Panel2);
   Label1->setObjectName("Label1");
   Label1->move(4, 6);
@@ -250,7 +251,7 @@ void TCDDatForm::BuildPanes() {
   QFont searchFont("Vietnam");
   searchFont.setPixelSize(13);
   Edit1->setFont(searchFont);
-  Edit1->setMaxLength(32767);
+  Edit1->setGeometry(1, 25, 180, 24);
   Label1->setBuddy(Edit1);
   RestrictToVni(Edit1);
   connect(Edit1, &QLineEdit::textChanged, this, &TCDDatForm::Edit1Change);
@@ -585,6 +586,12 @@ bool TCDDatForm::event(QEvent* e) {
   return QMainWindow::event(e);
 }
 
+bool TCDDatForm::eventFilter(QObject* watched, QEvent* e) {
+  // The pane's width follows the splitter and the window: the search box follows it.
+  if (watched == Panel2 && e->type() == QEvent::Resize) AdjustSearchBoxWidth();
+  return QMainWindow::eventFilter(watched, e);
+}
+
 void TCDDatForm::ShowHint(const QString& hint) {
   if (Panel1->isVisible() && !hint.isEmpty())
     StatusBar->showMessage(hint);
@@ -609,7 +616,7 @@ void TCDDatForm::ToolsBar1Click() { ToolBar->setVisible(ToolsBar1->isChecked());
 void TCDDatForm::Splitter1Moved() { AdjustSearchBoxWidth(); }
 
 void TCDDatForm::AdjustSearchBoxWidth() {
-  if (Edit1->parentWidget() == Panel2) Edit1->setFixedWidth(std::max(20, Panel2->width() - 2 * Edit1->x()));
+  if (Edit1->parentWidget() == Panel2) Edit1->resize(std::max(20, Panel2->width() - 2 * Edit1->x()), Edit1->height());
 }
 
 void TCDDatForm::ArrangeSearchBox() {
@@ -675,10 +682,11 @@ void TCDDatForm::changeEvent(QEvent* e) {
 
 void TCDDatForm::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
+  if (!Panel2) return;
   if (Panel1->isVisible())
     AdjustSearchBoxWidth();
   else if (Edit1->parentWidget() == StatusBar)
-    Edit1->setFixedWidth(std::max(20, StatusBar->width() - Edit1->x()));
+    Edit1->resize(std::max(20, StatusBar->width() - Edit1->x()), Edit1->height());
 }
 
 void TCDDatForm::closeEvent(QCloseEvent* e) {

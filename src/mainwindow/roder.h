@@ -81,7 +81,7 @@ class TCDDatForm : public QMainWindow {
   QToolButton *AddButton, *DeleteButton, *RenameButton, *EditButton, *SaveButton, *KeyButton, *ChrSetButton,
       *UndoButton, *CutButton, *CopyButton, *PasteButton;
   QSplitter* Splitter1;
-  QWidget *Panel1, *Panel2, *Panel3;
+  QWidget *Panel1 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr;
   QLabel* Label1;
   QLineEdit* Edit1;
   TVirtualListBox* WordList;
@@ -98,6 +98,7 @@ class TCDDatForm : public QMainWindow {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
