@@ -168,5 +168,21 @@ TEST_F(StoreTest, ImportSkipsWordsAlreadyThere) {
   EXPECT_EQ(Text(2), std::nullopt);
 }
 
+TEST_F(StoreTest, ImportSkipsWhatCannotBeStored) {
+  WriteSettings("[test]\nBufferSize=300\n");
+  MakeAndOpen();
+  std::vector<TImportEntry> list{
+      {"", "x", true}, {"an", std::string(301, 'x'), true}, {"ba", std::string(300, 'y'), true}};
+  std::vector<TImportSkipped> skipped;
+  ASSERT_TRUE(ImportEntries(list, skipped));
+  ASSERT_EQ(skipped.size(), 2u);
+  EXPECT_EQ(skipped[0].Reason, TImportSkip::BadWord);
+  EXPECT_EQ(skipped[1].Reason, TImportSkip::TooLong);
+  EXPECT_EQ(Words(), std::vector<std::string>{"ba"});
+  EXPECT_EQ(Text(0), std::string(300, 'y'));
+}
+
+TEST_F(StoreTest, CreatingInAMissingFolderFails) { EXPECT_FALSE(CreateDictionaryFiles(Root + "/none/", "x")); }
+
 }  // namespace
 }  // namespace tudien

@@ -89,3 +89,24 @@ TEST(CodePw, NoPrintableByteEncodesToZero) {
 
 }  // namespace
 }  // namespace tudien
+
+#include "platform/FailingFileSystem.h"
+
+namespace tudien {
+namespace {
+
+TEST_F(StoreTest, UnreadableSlotCountsAsAPasswordAndFailedWritesSaySo) {
+  MakeAndOpen();
+  ASSERT_TRUE(WritePassword("secret"));
+  TFailingFileSystem fs;
+  fs.FailAt(1, true);
+  SetFileSystem(&fs);
+  EXPECT_FALSE(WritePassword("other"));
+  EXPECT_EQ(ReadPassword(), nullptr);
+  EXPECT_TRUE(HasPassword());
+  SetFileSystem(nullptr);
+  EXPECT_STREQ(ReadPassword(), "secret");
+}
+
+}  // namespace
+}  // namespace tudien
