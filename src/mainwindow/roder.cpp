@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSplitter>
+#include <QStaticText>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -532,7 +533,15 @@ void TCDDatForm::WordListDrawItem(QPainter& p, int index, const QString& text, c
   QRect rect = rowRect;
   p.fillRect(rect, Qt::white);
   QFont font = p.font();
-  auto drawText = [&p](const QRect& r, const QString& s) { p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, s); };
+  // One line, vertically centred, clipped to the row. Words keep their laid-out form
+  // between paints, so scrolling lays out only the rows that come into view.
+  auto drawText = [this, &p](const QRect& r, const QString& s) {
+    const QFontMetrics fm = p.fontMetrics();
+    p.save();
+    p.setClipRect(r);
+    p.drawStaticText(QPoint(r.left(), r.top() + (r.height() - fm.height()) / 2), LaidOutWord(s, p.font().bold()));
+    p.restore();
+  };
   auto drawMark = [&] {
     if (hasAttachment) p.drawImage(QPoint(rect.left(), rect.top() + 3), FAttachSprite);
   };
@@ -569,6 +578,19 @@ void TCDDatForm::WordListDrawItem(QPainter& p, int index, const QString& text, c
   rect.adjust(2, 0, -2, 0);
   drawText(rect.adjusted(10, 0, 0, 0), text);
   drawMark();
+}
+
+const QStaticText& TCDDatForm::LaidOutWord(const QString& word, bool bold) {
+  auto& cache = FLaidOutWords[bold ? 1 : 0];
+  if (cache.size() > 512) cache.clear();
+  auto it = cache.find(word);
+  if (it == cache.end()) {
+    QStaticText text(word);
+    text.setTextFormat(Qt::PlainText);
+    text.setPerformanceHint(QStaticText::AggressiveCaching);
+    it = cache.insert(word, text);
+  }
+  return *it;
 }
 
 void TCDDatForm::WordsListMouseMove(const QPoint& pos) {

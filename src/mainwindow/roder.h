@@ -2,7 +2,9 @@
 // command in the menus and the tool bar.
 #pragma once
 
+#include <QHash>
 #include <QImage>
+#include <QStaticText>
 #include <QMainWindow>
 #include <QPointer>
 #include <string>
@@ -111,10 +113,12 @@ class TCDDatForm : public QMainWindow {
   void ShowHint(const QString& hint);
   void RaiseFromOtherStart();
   void ShowStoreError(const std::exception& e);
+  const QStaticText& LaidOutWord(const QString& word, bool bold);
 
   std::string FCaption;
   QImage FAttachMark;
   QImage FAttachSprite;  // the mark ready to draw, its key colour transparent
+  QHash<QString, QStaticText> FLaidOutWords[2];  // normal and bold
   QPointer<QWidget> SavedFocus;
   bool FClosed = false;
 };

@@ -1,13 +1,16 @@
 // The virtual list box: a list that holds no texts and asks for one row at a time, with
-// the selection and click behaviour the main window relies on:
+// the selection and click behaviour the main window relies on. It lays out nothing per
+// row either: rows share one height and the view scrolls by whole rows, so a million
+// rows cost what ten do.
 // - setting ItemIndex to another row raises the click, the same row raises nothing;
 // - an index past the last row means the last row, a negative one no selection;
 // - a change of the item count puts the selection and the top row on row 0 and clicks;
 // - keyboard moves click; a mouse click clicks once, on release, even on the same row.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
-#include <QListView>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -32,7 +35,7 @@ class TWordListModel : public QAbstractListModel {
   int FCount = 0;
 };
 
-class TVirtualListBox : public QListView {
+class TVirtualListBox : public QAbstractItemView {
   Q_OBJECT
  public:
   explicit TVirtualListBox(QWidget* parent = nullptr);
@@ -43,7 +46,10 @@ class TVirtualListBox : public QListView {
   void SetItemIndex(int index);
   int RowHeight() const { return FRowHeight; }
   void SetRowHeight(int height);
-  int TopIndex() const;
+  int TopIndex() const { return verticalScrollBar()->value(); }
+  void SetTopIndex(int row);
+  // Rows that fit wholly in the view.
+  int VisibleRows() const;
   // Row under a point of the viewport, -1 for none.
   int RowAt(const QPoint& pos) const;
   void Repaint() { viewport()->update(); }
@@ -58,7 +64,21 @@ class TVirtualListBox : public QListView {
 
   TWordListModel* Model() const { return FModel; }
 
+  QRect visualRect(const QModelIndex& index) const override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  QModelIndex indexAt(const QPoint& point) const override;
+
  protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  int horizontalOffset() const override { return 0; }
+  int verticalOffset() const override { return TopIndex() * FRowHeight; }
+  bool isIndexHidden(const QModelIndex&) const override { return false; }
+  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
+  QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+  void updateGeometries() override;
+  void scrollContentsBy(int dx, int dy) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void keyboardSearch(const QString& search) override;
   void mousePressEvent(QMouseEvent* event) override;
