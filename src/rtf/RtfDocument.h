@@ -1,0 +1,68 @@
+// The document model that rich text is read into and written from: paragraphs with
+// alignment, indents and bullets, holding runs of Unicode text with one format each.
+// Qt-free; the editor maps it onto its own document.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tudien::rtf {
+
+struct TColor {
+  std::uint8_t Red = 0, Green = 0, Blue = 0;
+  bool operator==(const TColor&) const = default;
+};
+
+struct TCharFormat {
+  std::string FontName;           // as the document names it ("VNI-Times", "Wingdings", ...)
+  bool SymbolFont = false;        // \fcharset2: its text came through the symbol table
+  int SizeHalfPoints = 24;        // \fs
+  bool Bold = false, Italic = false, Underline = false, Strike = false;
+  std::optional<TColor> Color;      // none: the automatic colour
+  std::optional<TColor> Highlight;  // none: no highlight
+  std::string Link;                 // the target of a hyperlink field, empty for none
+  bool operator==(const TCharFormat&) const = default;
+};
+
+// Text of one format. A tab is '\t'; a line break inside the paragraph (\line) is U+2028.
+struct TRun {
+  std::u32string Text;
+  TCharFormat Format;
+  bool operator==(const TRun&) const = default;
+};
+
+enum class TAlignment { Left, Center, Right, Justify };
+
+// Measures in twips, as the rich text writes them.
+struct TParagraph {
+  TAlignment Alignment = TAlignment::Left;
+  int LeftIndent = 0, FirstIndent = 0, RightIndent = 0;
+  int SpaceBefore = 0, SpaceAfter = 0;
+  bool Bullet = false;
+  std::vector<TRun> Runs;
+  bool operator==(const TParagraph&) const = default;
+};
+
+struct TDocument {
+  std::vector<TParagraph> Paragraphs;
+  bool operator==(const TDocument&) const = default;
+};
+
+// The first five bytes, A to Z folded to lower case, are "{\rtf".
+bool IsRtf(std::string_view bytes);
+
+// Best effort: damaged or hostile input gives what could be read, never a crash, a hang
+// or unbounded memory.
+TDocument ReadRtf(std::string_view bytes);
+// Runs in a VNI font (its name begins "VNI-") are written in the two-byte VNI code as far
+// as the code holds their characters; everything else as \uN.
+std::string WriteRtf(const TDocument& document);
+
+// Plain text: paragraphs joined by "\n", line breaks as "\n", in UTF-8.
+std::string PlainText(const TDocument& document);
+std::string Html(const TDocument& document);
+
+}  // namespace tudien::rtf
