@@ -1,0 +1,236 @@
+// The writer gives every paragraph its own \pard and every run its own group with its
+// whole format, so that the reader rebuilds exactly the model it was given.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "rtf/RtfDocument.h"
+#include "rtf/RtfInternal.h"
+#include "vietnamese/Unicode.h"
+#include "vietnamese/VniCode.h"
+
+namespace tudien::rtf {
+namespace {
+
+struct TFontKey {
+  std::string Name;
+  bool Symbol;
+  bool operator==(const TFontKey&) const = default;
+};
+
+void AppendNumber(std::string& out, std::string_view word, long long value) {
+  out += '\\';
+  out += word;
+  out += std::to_string(value);
+}
+
+// \uN takes a signed 16-bit value; characters past U+FFFF go as a surrogate pair.
+void AppendUnicode(std::string& out, char32_t c) {
+  auto unit = [&out](unsigned u) { AppendNumber(out, "u", static_cast<std::int16_t>(u)), out += '?'; };
+  if (c > 0xFFFF) {
+    char32_t v = c - 0x10000;
+    unit(0xD800 + static_cast<unsigned>(v >> 10));
+    unit(0xDC00 + static_cast<unsigned>(v & 0x3FF));
+  } else {
+    unit(static_cast<unsigned>(c));
+  }
+}
+
+void AppendByte(std::string& out, unsigned char b) {
+  if (b == '\\' || b == '{' || b == '}') {
+    out += '\\';
+    out += static_cast<char>(b);
+  } else if (b >= 0x80) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\'%02x", b);
+    out += hex;
+  } else {
+    out += static_cast<char>(b);
+  }
+}
+
+bool IsPlainAscii(char32_t c) { return c >= 0x20 && c < 0x7F; }
+
+// Text in a destination that keeps characters as they are (font names, field instructions).
+void AppendEscaped(std::string& out, std::u32string_view text, std::u32string_view alsoAsUnicode = U"") {
+  for (char32_t c : text) {
+    if (IsPlainAscii(c) && alsoAsUnicode.find(c) == std::u32string_view::npos)
+      AppendByte(out, static_cast<unsigned char>(c));
+    else
+      AppendUnicode(out, c);
+  }
+}
+
+// Whether a tab or line break is written as a control word rather than as text.
+bool AppendBreak(std::string& out, char32_t c) {
+  if (c == '\t') {
+    out += "\\tab ";
+    return true;
+  }
+  if (c == 0x2028) {
+    out += "\\line ";
+    return true;
+  }
+  return false;
+}
+
+// The reader gathers a VNI run's bytes and decodes them together, so a letter written as
+// one byte must not pair with the next byte; the next character goes as \uN then.
+void AppendVniText(std::string& out, std::u32string_view text) {
+  int lastSingle = -1;
+  for (char32_t c : text) {
+    if (AppendBreak(out, c)) {
+      lastSingle = -1;
+      continue;
+    }
+    TEncoded e = UnicodeToTwoByte(std::u32string_view(&c, 1));
+    bool pairs = false;
+    if (e.Ok() && lastSingle >= 0) {
+      char two[2] = {static_cast<char>(lastSingle), e.Bytes[0]};
+      int row = -1;
+      pairs = MatchTwoByteLetter(std::string_view(two, 2), row) == 2;
+    }
+    if (!e.Ok() || pairs) {
+      AppendUnicode(out, c);
+      lastSingle = -1;
+      continue;
+    }
+    for (char b : e.Bytes) AppendByte(out, static_cast<unsigned char>(b));
+    lastSingle = e.Bytes.size() == 1 ? static_cast<unsigned char>(e.Bytes[0]) : -1;
+  }
+}
+
+// Symbol fonts read their bytes through the symbol table; only the space means itself.
+void AppendSymbolText(std::string& out, std::u32string_view text) {
+  for (char32_t c : text) {
+    if (AppendBreak(out, c)) continue;
+    if (c == ' ')
+      out += ' ';
+    else
+      AppendUnicode(out, c);
+  }
+}
+
+void AppendCodePageText(std::string& out, std::u32string_view text) {
+  for (char32_t c : text) {
+    if (AppendBreak(out, c)) continue;
+    if (IsPlainAscii(c))
+      AppendByte(out, static_cast<unsigned char>(c));
+    else
+      AppendUnicode(out, c);
+  }
+}
+
+bool IsLinkSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// A target without spaces goes unquoted; the reader never makes one holding both a space
+// and a quotation mark.
+void AppendLink(std::string& out, const std::string& link) {
+  bool quoted = link.empty() || link[0] == '"' || link[0] == '\\' ||
+                std::any_of(link.begin(), link.end(), IsLinkSpace);
+  out += "{\\field{\\*\\fldinst HYPERLINK ";
+  if (quoted) out += '"';
+  AppendEscaped(out, DecodeUtf8(link));
+  if (quoted) out += '"';
+  out += "}{\\fldrslt ";
+}
+
+class TWriter {
+ public:
+  std::string Write(const TDocument& document) {
+    for (const TParagraph& p : document.Paragraphs)
+      for (const TRun& r : p.Runs) {
+        FontIndex(r.Format);
+        if (r.Format.Color) ColorIndex(*r.Format.Color);
+        if (r.Format.Highlight) ColorIndex(*r.Format.Highlight);
+      }
+    std::string out = "{\\rtf1\\ansi\\ansicpg1252";
+    if (!Fonts.empty()) out += "\\deff0";
+    out += "\\uc1\n{\\fonttbl";
+    for (std::size_t i = 0; i < Fonts.size(); ++i) {
+      out += '{';
+      AppendNumber(out, "f", static_cast<long long>(i));
+      out += Fonts[i].Symbol ? "\\fnil\\fcharset2 " : "\\fnil ";
+      AppendEscaped(out, DecodeUtf8(Fonts[i].Name), U";");
+      out += ";}";
+    }
+    out += "}\n{\\colortbl;";
+    for (const TColor& c : Colors) {
+      AppendNumber(out, "red", c.Red);
+      AppendNumber(out, "green", c.Green);
+      AppendNumber(out, "blue", c.Blue);
+      out += ';';
+    }
+    out += "}\n";
+    for (const TParagraph& p : document.Paragraphs) WriteParagraph(out, p);
+    out += "}";
+    return out;
+  }
+
+ private:
+  int FontIndex(const TCharFormat& f) {
+    TFontKey key{f.FontName, f.SymbolFont};
+    auto it = std::find(Fonts.begin(), Fonts.end(), key);
+    if (it != Fonts.end()) return static_cast<int>(it - Fonts.begin());
+    Fonts.push_back(key);
+    return static_cast<int>(Fonts.size()) - 1;
+  }
+
+  // Entry 0 of the table is the automatic colour.
+  int ColorIndex(const TColor& c) {
+    auto it = std::find(Colors.begin(), Colors.end(), c);
+    if (it != Colors.end()) return static_cast<int>(it - Colors.begin()) + 1;
+    Colors.push_back(c);
+    return static_cast<int>(Colors.size());
+  }
+
+  void WriteParagraph(std::string& out, const TParagraph& p) {
+    out += "\\pard";
+    switch (p.Alignment) {
+      case TAlignment::Left: break;
+      case TAlignment::Center: out += "\\qc"; break;
+      case TAlignment::Right: out += "\\qr"; break;
+      case TAlignment::Justify: out += "\\qj"; break;
+    }
+    if (p.LeftIndent) AppendNumber(out, "li", p.LeftIndent);
+    if (p.FirstIndent) AppendNumber(out, "fi", p.FirstIndent);
+    if (p.RightIndent) AppendNumber(out, "ri", p.RightIndent);
+    if (p.SpaceBefore) AppendNumber(out, "sb", p.SpaceBefore);
+    if (p.SpaceAfter) AppendNumber(out, "sa", p.SpaceAfter);
+    if (p.Bullet) out += "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'b7}}";
+    for (const TRun& r : p.Runs) WriteRun(out, r);
+    out += "\\par\n";
+  }
+
+  void WriteRun(std::string& out, const TRun& r) {
+    const TCharFormat& f = r.Format;
+    if (!f.Link.empty()) AppendLink(out, f.Link);
+    out += "{\\plain";
+    AppendNumber(out, "f", FontIndex(f));
+    AppendNumber(out, "fs", f.SizeHalfPoints);
+    if (f.Bold) out += "\\b";
+    if (f.Italic) out += "\\i";
+    if (f.Underline) out += "\\ul";
+    if (f.Strike) out += "\\strike";
+    if (f.Color) AppendNumber(out, "cf", ColorIndex(*f.Color));
+    if (f.Highlight) AppendNumber(out, "highlight", ColorIndex(*f.Highlight));
+    out += ' ';
+    if (f.SymbolFont)
+      AppendSymbolText(out, r.Text);
+    else if (IsVniFontName(f.FontName))
+      AppendVniText(out, r.Text);
+    else
+      AppendCodePageText(out, r.Text);
+    out += '}';
+    if (!f.Link.empty()) out += "}}";
+  }
+
+  std::vector<TFontKey> Fonts;
+  std::vector<TColor> Colors;
+};
+
+}  // namespace
+
+std::string WriteRtf(const TDocument& document) { return TWriter().Write(document); }
+
+}  // namespace tudien::rtf
