@@ -49,4 +49,19 @@ inline constexpr const char* HelpFolder = "help";
 inline constexpr const char* HelpPage = "index.html";
 inline constexpr const char* HelpMissingText = "The help page could not be opened: ";
 
+// Entry name dialog; every caller replaces the caption before showing it.
+inline constexpr const char* AddWordCaption = "Add song name";
+inline constexpr const char* AddWordLabel = "&Enter the name :";
+inline constexpr const char* OkButtonCaption = "&OK";
+inline constexpr const char* CancelButtonCaption = "&Cancel";
+inline constexpr const char* HelpButtonCaption = "&Help";
+
+// Go-to-line dialog.
+inline constexpr const char* GoLineCaption = "Go to Line Number";
+inline constexpr const char* GoLineLabel = "&Enter new line number:";
+inline constexpr const char* GoLineFontFace = "MS Sans Serif";
+// The conversion error, around the text that failed.
+inline constexpr const char* NotIntegerPrefix = "'";
+inline constexpr const char* NotIntegerSuffix = "' is not a valid integer value";
+
 }  // namespace tudien
