@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <memory>
+#include <string_view>
 
 #include "ModalAnswerer.h"
 #include "vietnamese/KeyTables.h"
@@ -122,6 +123,18 @@ TEST_P(KeyboardTyping, OneUndoTakesBackOneComposition) {
 INSTANTIATE_TEST_SUITE_P(EditsAndSets, KeyboardTyping,
                          ::testing::Combine(::testing::Values(ekLine, ekCombo, ekRich, ekPlain),
                                             ::testing::Values(VniAnsi, VniAscii, VWareF, TCVN)));
+
+TEST(Keyboard, KeysFromTheWindowSystemAreComposedOnce) {
+  // Such keys reach the application filter at the window and again at the focus widget.
+  TQDKeyboard keyboard;
+  keyboard.SetEnabled(true);
+  QLineEdit edit;
+  edit.show();
+  edit.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+  for (char c : std::string_view("Vie65t")) QTest::keyClick(edit.windowHandle(), c);
+  EXPECT_EQ(edit.text(), QString::fromUtf8("Việt"));
+}
 
 TEST(Keyboard, KeypadDigitsTypeThemselves) {
   TQDKeyboard keyboard;
