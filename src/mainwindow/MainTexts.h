@@ -30,3 +30,37 @@ inline constexpr int DesignedLeft = 56, DesignedTop = 45, DesignedWidth = 545, D
 inline constexpr int DefaultSplitter = 185;
 
 }  // namespace tudien
+
+namespace tudien {
+
+inline constexpr char DataTooBig[] = "Data is too big";
+inline constexpr char SaveChangedPrefix[] = "Data in [";
+inline constexpr char SaveChangedSuffix[] = "] has just been changed. Do you want to save it?";
+inline constexpr char ModifyDataPrefix[] = "Modify data in ";
+inline constexpr char ModifyDataSuffix[] = " ?";
+inline constexpr char CaretFormat[] = "Line: %3d   Col: %3d";
+
+}  // namespace tudien
+
+namespace tudien {
+
+inline constexpr char CharSetHintPrefix[] = "VNI ";
+inline constexpr char CharSetHintSuffix[] = " byte(s)|Vietnamese character sets";
+
+}  // namespace tudien
+
+namespace tudien {
+
+inline constexpr char AddEntryCaption[] = "Add new entry";
+inline constexpr char RenameEntryCaption[] = "Rename entry";
+inline constexpr char AddUnsuccessful[] = "Add unsuccessful!";
+inline constexpr char DeletePrefix[] = "Are you sure want to delete ";
+inline constexpr char DeleteSuffix[] = " ?";
+inline constexpr char RestorePrefix[] = "Are you sure want to restore data in ";
+inline constexpr char RestoreSuffix[] = " to the original version?";
+inline constexpr char AttachSuccessful[] = "Successful!";
+inline constexpr char AttachUnsuccessful[] = "Unsuccessful!";
+inline constexpr char AttachmentFilter[] =
+    "Zip files (*.zip);;Rar files (*.rar);;Text Files (*.txt);;Winword file (*.doc)";
+
+}  // namespace tudien

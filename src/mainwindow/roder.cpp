@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QShortcut>
 #include <QPainter>
 #include <QSplitter>
 #include <QStaticText>
@@ -26,13 +28,18 @@
 #include "dialogs/Help.h"
 #include "dialogs/MyDialog.h"
 #include "dialogs/PasswordPromptf.h"
+#include "dialogs/gotoLine.h"
 #include "mainwindow/MainTexts.h"
+#include "mainwindow/Fntcblst.h"
+#include "mainwindow/RulerParts.h"
 #include "mainwindow/onlyInstance.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
 #include "widgets/FontsFolder.h"
+#include "widgets/QDKeyboard.h"
+#include "widgets/RichEdit.h"
 #include "widgets/VniText.h"
 #include "widgets/WordListBox.h"
 
@@ -89,6 +96,8 @@ TCDDatForm::TCDDatForm(QWidget* parent) : QMainWindow(parent) {
   font.setPixelSize(11);
   setFont(font);
   setGeometry(DesignedLeft, DesignedTop, DesignedWidth, DesignedHeight);
+  QDKeyboard1 = new TQDKeyboard(this);
+  QDKeyboard1->setObjectName("QDKeyboard1");
   BuildMenus();
   BuildToolBar();
   BuildPanes();
@@ -226,6 +235,7 @@ void TCDDatForm::BuildToolBar() {
   CopyButton = button("CopyButton", QStyle::SP_FileDialogNewFolder, "edit-copy", tr("Copy|Copy selected item to clipboard"));
   PasteButton = button("PasteButton", QStyle::SP_DialogOpenButton, "edit-paste", tr("Paste|Paste contents of clipboard"));
   ToolBar->addSeparator();
+  BuildFormatBar();
 }
 
 void TCDDatForm::BuildPanes() {
@@ -303,14 +313,14 @@ void TCDDatForm::BuildPanes() {
   Panel4->setAlignment(Qt::AlignCenter);
   Panel4->setTextFormat(Qt::PlainText);
   right->addWidget(Panel4);
-  Editor = new QTextEdit(Panel3);
+  BuildRuler();
+  right->addWidget(Ruler);
+  Editor = new TRichEdit(Panel3);
   Editor->setObjectName("Editor");
   QFont editorFont("VNI-Palatin");
   editorFont.setPixelSize(15);
   Editor->setFont(editorFont);
   Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  // Until rich text can be written back, the entry is shown read-only.
-  Editor->setReadOnly(true);
   right->addWidget(Editor, 1);
   StatusBar = new QStatusBar(Panel3);
   StatusBar->setObjectName("StatusBar");
@@ -331,7 +341,72 @@ void TCDDatForm::BuildPanes() {
 
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TCDDatForm::UpdatePasteState);
   setFocusProxy(Edit1);
+  ConnectEditor();
+  ConnectCommands();
 }
+
+void TCDDatForm::ConnectCommands() {
+  connect(AddItem, &QAction::triggered, this, &TCDDatForm::AddButtonClick);
+  connect(AddButton, &QToolButton::clicked, this, &TCDDatForm::AddButtonClick);
+  connect(DeleteItem, &QAction::triggered, this, &TCDDatForm::DeleteButtonClick);
+  connect(DeleteButton, &QToolButton::clicked, this, &TCDDatForm::DeleteButtonClick);
+  connect(RenameItem, &QAction::triggered, this, &TCDDatForm::RenameButtonClick);
+  connect(RenameButton, &QToolButton::clicked, this, &TCDDatForm::RenameButtonClick);
+  connect(Undelete1, &QAction::triggered, this, &TCDDatForm::Undelete1Click);
+  connect(RecoverData1, &QAction::triggered, this, &TCDDatForm::RecoverData1Click);
+  connect(ImportAttachmen1, &QAction::triggered, this, &TCDDatForm::ImportAttachmen1Click);
+  connect(Exportattachments1, &QAction::triggered, this, &TCDDatForm::Exportattachments1Click);
+  connect(Changepassword1, &QAction::triggered, this, &TCDDatForm::Changepassword1Click);
+  connect(OpenDictionary1, &QAction::triggered, this, &TCDDatForm::OpenDictionary1Click);
+  connect(SelectWords1, &QAction::triggered, this, &TCDDatForm::Selectwords1Click);
+}
+
+void TCDDatForm::ConnectEditor() {
+  connect(Editor, &QTextEdit::textChanged, this, &TCDDatForm::EditorChange);
+  connect(Editor->document(), &QTextDocument::modificationChanged, this, &TCDDatForm::EditorChange);
+  connect(Editor, &QTextEdit::cursorPositionChanged, this, &TCDDatForm::SelectionChange);
+  connect(Editor, &QTextEdit::selectionChanged, this, &TCDDatForm::SelectionChange);
+  Editor->installEventFilter(this);
+  connect(SaveItem, &QAction::triggered, this, &TCDDatForm::SaveButtonClick);
+  connect(SaveButton, &QToolButton::clicked, this, &TCDDatForm::SaveButtonClick);
+  connect(EditButton, &QToolButton::clicked, this, &TCDDatForm::EditButtonClick);
+  connect(EditUndoItem, &QAction::triggered, this, &TCDDatForm::EditUndo);
+  connect(UndoButton, &QToolButton::clicked, this, &TCDDatForm::EditUndo);
+  connect(EditCutItem, &QAction::triggered, this, &TCDDatForm::EditCut);
+  connect(CutButton, &QToolButton::clicked, this, &TCDDatForm::EditCut);
+  connect(EditCopyItem, &QAction::triggered, this, &TCDDatForm::EditCopy);
+  connect(CopyButton, &QToolButton::clicked, this, &TCDDatForm::EditCopy);
+  connect(EditPasteItem, &QAction::triggered, this, &TCDDatForm::EditPaste);
+  connect(PasteButton, &QToolButton::clicked, this, &TCDDatForm::EditPaste);
+  connect(Find1, &QAction::triggered, this, &TCDDatForm::Find1Click);
+  connect(Replace1, &QAction::triggered, this, &TCDDatForm::Replace1Click);
+  connect(SearchAgain1, &QAction::triggered, this, &TCDDatForm::SearchAgain1Click);
+  connect(FilePrintItem, &QAction::triggered, this, &TCDDatForm::FilePrint);
+  SearchAgain1->setEnabled(false);
+  connect(GotoLineNumber1, &QAction::triggered, this, &TCDDatForm::GotoLineNumber1Click);
+
+  // The keyboard: designed enabled, one-byte, Enter not Tab.
+  QDKeyboard1->SetCharSet(VniAscii);
+  QDKeyboard1->SetEnabled(true);
+  Edit1->installEventFilter(this);
+  connect(Keyboard2, &QMenu::aboutToShow, this, &TCDDatForm::Keyboard2Click);
+  connect(Enabled1, &QAction::triggered, this, [this] {
+    Enabled1->setChecked(!Enabled1->isChecked());  // the handler decides the tick
+    Enabled1Click();
+  });
+  connect(KeyButton, &QToolButton::clicked, this, [this] {
+    KeyButton->setChecked(!KeyButton->isChecked());
+    Enabled1Click();
+  });
+  connect(VNI1byte1, &QAction::triggered, this, &TCDDatForm::VNI1byte1Click);
+  connect(VNI2bytes1, &QAction::triggered, this, &TCDDatForm::VNI2bytes1Click);
+  connect(ChrSetButton, &QToolButton::clicked, this, &TCDDatForm::ChrSetButtonClick);
+  auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
+  f12->setContext(Qt::WindowShortcut);
+  connect(f12, &QShortcut::activated, this, [this] { FormKeyUp(Qt::Key_F12); });
+}
+
+void TCDDatForm::GotoLineNumber1Click() { GotoLineNumber(this, Editor); }
 
 void TCDDatForm::FormCreate() {
   FSearchTyped = false;
@@ -340,6 +415,9 @@ void TCDDatForm::FormCreate() {
   FAttachSprite = TransparentBitmap(FAttachMark);
   LoadSettings(true);
   OpenCurrentDictionary();
+  BuildRulerTicks();
+  SelectionChange();
+  Keyboard2Click();
   UpdatePasteState();
   Edit1->setFocus();
 }
@@ -408,7 +486,7 @@ void TCDDatForm::LoadSettings(bool readDictionaryName) {
 void TCDDatForm::SaveSettings() {
   TIniFile ini(SettingsFileName());
   const std::string& section = FCaption;
-  ini.WriteString(section, FontKey, Editor->font().family().toStdString());
+  ini.WriteString(section, FontKey, FontName->currentText().toStdString());
   const QRect r = geometry();
   ini.WriteInteger(section, TopKey, r.top());
   ini.WriteInteger(section, LeftKey, r.left());
@@ -455,31 +533,8 @@ void TCDDatForm::ShowEntry(QObject* source, int index) {
   FReady = true;
 }
 
-void TCDDatForm::LoadEntryText() {
-  if (!Editor->isEnabled() || WordList->ItemIndex() < 0) return;
-  FReady = false;
-  CurrentEntry = WordList->ItemIndex();
-  bool inRange = false;
-  const char* text = nullptr;
-  try {
-    text = ReadEntryText(CurrentEntry, inRange);
-  } catch (const std::exception& e) {
-    ShowStoreError(e);
-  }
-  Editor->clear();
-  if (text) Editor->setPlainText(VniToQString(text));
-  Editor->document()->setModified(false);
-  StatusPanels[1]->clear();
-  FReady = true;
-  UpdateCommandStates();
-}
-
 void TCDDatForm::ShowStoreError(const std::exception& e) {
   QMessageBox::critical(this, QApplication::applicationName(), QString::fromLocal8Bit(e.what()));
-}
-
-void TCDDatForm::AskSaveChanges() {
-  // The editor cannot change an entry yet, so there is never a change to offer.
 }
 
 void TCDDatForm::UpdateCommandStates() {
@@ -611,6 +666,8 @@ bool TCDDatForm::event(QEvent* e) {
 bool TCDDatForm::eventFilter(QObject* watched, QEvent* e) {
   // The pane's width follows the splitter and the window: the search box follows it.
   if (watched == Panel2 && e->type() == QEvent::Resize) AdjustSearchBoxWidth();
+  if (watched == Editor && e->type() == QEvent::KeyRelease) EditorKeyUp(static_cast<QKeyEvent*>(e));
+  if ((watched == Editor || watched == Edit1) && e->type() == QEvent::FocusIn) EditorEnter(watched);
   return QMainWindow::eventFilter(watched, e);
 }
 
@@ -673,13 +730,6 @@ void TCDDatForm::ArrangeSearchBox() {
   Splitter1->handle(1)->setCursor(Panel1->isVisible() ? Qt::SplitHCursor : Qt::ArrowCursor);
 }
 
-void TCDDatForm::UpdatePasteState() {
-  const QMimeData* data = QApplication::clipboard()->mimeData();
-  const bool canPaste = data && (data->hasText() || data->hasHtml()) && !Editor->isReadOnly();
-  PasteButton->setEnabled(canPaste);
-  EditPasteItem->setEnabled(canPaste);
-}
-
 void TCDDatForm::HelpAbout() { ShowAboutBox(this); }
 
 void TCDDatForm::RaiseFromOtherStart() {
@@ -704,7 +754,9 @@ void TCDDatForm::changeEvent(QEvent* e) {
 
 void TCDDatForm::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
-  if (!Panel2) return;
+  if (!Panel2 || !Editor) return;
+  ApplyEditorMargins();
+  SelectionChange();
   if (Panel1->isVisible())
     AdjustSearchBoxWidth();
   else if (Edit1->parentWidget() == StatusBar)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QStaticText>
+#include <QTextCharFormat>
 #include <QMainWindow>
 #include <QPointer>
 #include <string>
@@ -15,13 +16,20 @@ class QLineEdit;
 class QMenu;
 class QSplitter;
 class QStatusBar;
-class QTextEdit;
+class QFrame;
+class QKeyEvent;
 class QToolBar;
 class QToolButton;
 
 namespace tudien {
 
+class TCDAddWordDlg;
+class TFontComboBox;
 class TOnlyInstance;
+class TQDKeyboard;
+class TRichEdit;
+class TRulerMarker;
+class TUpDown;
 class TVirtualListBox;
 
 class TCDDatForm : public QMainWindow {
@@ -63,6 +71,70 @@ class TCDDatForm : public QMainWindow {
   void HelpAbout();
   void FileExit() { close(); }
 
+  // The entry view.
+  void ShowModifiedState(bool modified);
+  void SaveEntry(const QString& prompt);
+  void ShowDataTooBig();
+  void UpdateCaretStatus();
+  void EditorChange();
+  void EditorKeyUp(QKeyEvent* event);
+  void SaveButtonClick();
+  void EditButtonClick();
+  void EditUndo();
+  void EditCut();
+  void EditCopy();
+  void EditPaste();
+  void Find1Click();
+  void Replace1Click();
+  void SearchAgain1Click();
+  void FilePrint();
+
+  // The entry and dictionary commands.
+  void AddButtonClick();
+  void RenameButtonClick();
+  void DeleteButtonClick();
+  void Undelete1Click();
+  void RecoverData1Click();
+  void ImportAttachmen1Click();
+  void Exportattachments1Click();
+  void Changepassword1Click();
+  void OpenDictionary1Click();
+  void Selectwords1Click();
+  void ClosePatternSearch();
+  TCDAddWordDlg* EntryNameDialog();
+
+  // The keyboard commands.
+  void EditorEnter(QObject* sender);
+  void Enabled1Click();
+  void VNI1byte1Click();
+  void VNI2bytes1Click();
+  void ChrSetButtonClick();
+  void FormKeyUp(int key);
+  void Keyboard2Click();
+  void GotoLineNumber1Click();
+
+  // The formatting group and the ruler.
+  void SelectionChange();
+  void BoldButtonClick();
+  void ItalicButtonClick();
+  void UnderlineButtonClick();
+  void FontSizeChange();
+  void FontNameChange();
+  void AlignButtonClick(int tag);
+  void BulletsButtonClick();
+  void SelectFont();
+  void RulerResize();
+  void RulerItemMouseDown(TRulerMarker* marker, int x);
+  void RulerItemMouseMove(TRulerMarker* marker, int x);
+  void FirstIndMouseUp();
+  void LeftIndMouseUp();
+  void RightIndMouseUp();
+  void BuildRulerTicks();
+  void ApplyEditorMargins();
+  bool UpdatingControls = false;
+  bool DraggingMarker = false;
+  int DragOffset = 0;
+
   // State shared by the window's parts.
   int CurrentEntry = -1;
   bool DictionaryAccess = false;
@@ -89,10 +161,18 @@ class TCDDatForm : public QMainWindow {
   TVirtualListBox* WordList;
   QLabel* StatusBar1;  // the entry counter
   QLabel* Panel4;      // the title panel
-  QTextEdit* Editor;
+  TRichEdit* Editor = nullptr;
+  QWidget* Ruler;
+  TRulerMarker *FirstInd, *LeftInd, *RightInd;
+  QFrame* RulerLine;
+  TFontComboBox* FontName;
+  QLineEdit* FontSize;
+  TUpDown* UpDown1;
+  QToolButton *BoldButton, *ItalicButton, *UnderlineButton, *LeftAlign, *CenterAlign, *RightAlign, *BulletsButton;
   QStatusBar* StatusBar;
   QLabel* StatusPanels[3];
   TOnlyInstance* OnlyInstance1;
+  TQDKeyboard* QDKeyboard1 = nullptr;
 
   // The selected row's colour and the attachment mark.
   static QColor ListSelectionColor();
@@ -109,6 +189,12 @@ class TCDDatForm : public QMainWindow {
   void BuildMenus();
   void BuildToolBar();
   void BuildPanes();
+  void BuildFormatBar();
+  void BuildRuler();
+  void ConnectEditor();
+  void ConnectCommands();
+  // Applies a format to the selection, or to what is typed next without one.
+  void MergeTextAttributes(const QTextCharFormat& format);
   void FormCreate();
   void ShowHint(const QString& hint);
   void RaiseFromOtherStart();

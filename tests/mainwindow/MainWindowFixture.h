@@ -12,6 +12,7 @@
 
 #include "ModalAnswerer.h"
 #include "mainwindow/roder.h"
+#include "widgets/RichEdit.h"
 #include "platform/GlobalAtom.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"

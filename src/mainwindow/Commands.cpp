@@ -1,0 +1,175 @@
+// The entry and dictionary commands: add, rename, delete, undelete, restore the
+// original, attachments, the password, switching dictionaries and the pattern search.
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QToolButton>
+
+#include "dialogs/CdAdd.h"
+#include "dialogs/Choicef.h"
+#include "dialogs/ModalRun.h"
+#include "dialogs/MyDialog.h"
+#include "dialogs/Passwordf.h"
+#include "dialogs/WordsPatternf.h"
+#include "dialogs/undelform.h"
+#include "mainwindow/MainTexts.h"
+#include "mainwindow/roder.h"
+#include "store/dictools.h"
+#include "vietnamese/Collation.h"
+#include "widgets/RichEdit.h"
+#include "widgets/VniText.h"
+#include "widgets/WordListBox.h"
+
+namespace tudien {
+namespace {
+
+QString WordOf(int row) {
+  const char* w = ReadWord(row);
+  return w ? VniToQString(w) : QString();
+}
+
+}  // namespace
+
+TCDAddWordDlg* TCDDatForm::EntryNameDialog() {
+  if (!TCDAddWordDlg::Instance()) new TCDAddWordDlg(this);
+  return TCDAddWordDlg::Instance();
+}
+
+void TCDDatForm::AddButtonClick() {
+  TCDAddWordDlg* dlg = EntryNameDialog();
+  dlg->setWindowTitle(QString::fromUtf8(AddEntryCaption));
+  if (ExecModal(*dlg) != mrOk) return;
+  const std::string word = NormalizeWordSpaces(dlg->SongNameBytes().value_or(std::string()));
+  dlg->SetSongNameBytes(word);
+  int index = -1;
+  if (!AddEntry(word, index)) {
+    ShowMessageDialog(QString::fromUtf8(AddUnsuccessful), dkError, DialogButtons({dbOK}));
+    return;
+  }
+  UpdateCommandStates();
+  RefreshWordList();
+  WordList->SetItemIndex(index);
+  ShowEntry(nullptr, index);
+}
+
+void TCDDatForm::RenameButtonClick() {
+  const int row = WordList->ItemIndex();
+  TCDAddWordDlg* dlg = EntryNameDialog();
+  dlg->setWindowTitle(QString::fromUtf8(RenameEntryCaption));
+  const char* word = ReadWord(row);
+  dlg->SetSongNameBytes(word ? word : "");
+  if (ExecModal(*dlg) != mrOk) return;
+  // The name is taken as typed, spaces and all.
+  int index = row;
+  if (!RenameEntry(index, dlg->SongNameBytes().value_or(std::string()))) {
+    ShowMessageDialog(QString::fromUtf8(AddUnsuccessful), dkError, DialogButtons({dbOK}));
+    return;
+  }
+  WordList->SetItemIndex(index);
+  UpdateCommandStates();
+  RefreshWordList();
+  LoadEntryText();
+  Panel4->setText(WordOf(index));
+}
+
+void TCDDatForm::DeleteButtonClick() {
+  const int row = WordList->ItemIndex();
+  if (ShowMessageDialog(QString::fromUtf8(DeletePrefix) + "\"" + WordOf(row) + "\"" + QString::fromUtf8(DeleteSuffix),
+                        dkInformation, DialogButtons({dbYes, dbNo})) != mrYes)
+    return;
+  if (!DeleteEntry(row)) return;
+  CurrentEntry = -1;
+  // The list is rebuilt quietly; the entry then selected is shown once, below.
+  auto click = std::move(WordList->OnClick);
+  WordList->OnClick = nullptr;
+  WordList->SetItemCount(EntryCount());
+  WordList->SetItemIndex(row);
+  WordList->OnClick = std::move(click);
+  UpdateCommandStates();
+  WordListClick(nullptr);
+}
+
+void TCDDatForm::Undelete1Click() {
+  ShowUndeleteWindow(this);
+  CurrentEntry = -1;
+  RefreshWordList();
+  WordListClick(nullptr);
+}
+
+void TCDDatForm::RecoverData1Click() {
+  if (ShowMessageDialog(QString::fromUtf8(RestorePrefix) + "\"" + WordOf(CurrentEntry) + "\"" +
+                            QString::fromUtf8(RestoreSuffix),
+                        dkConfirmation, DialogButtons({dbYes, dbNo})) != mrYes)
+    return;
+  RestoreOriginal(CurrentEntry);
+  LoadEntryText();
+}
+
+void TCDDatForm::ImportAttachmen1Click() {
+  const int row = WordList->ItemIndex();
+  if (row < 0) return;
+  const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), QString::fromUtf8(AttachmentFilter));
+  if (file.isEmpty()) return;
+  if (ImportAttachment(row, file.toStdString())) {
+    QMessageBox::information(this, QApplication::applicationName(), QString::fromUtf8(AttachSuccessful));
+    WordList->Repaint();
+  }
+}
+
+void TCDDatForm::Exportattachments1Click() {
+  const int row = WordList->ItemIndex();
+  if (row < 0) return;
+  const char* name = AttachmentName(row);
+  const QString file = QFileDialog::getSaveFileName(this, QString(), QString::fromLocal8Bit(name ? name : ""),
+                                                    QString::fromUtf8(AttachmentFilter));
+  if (file.isEmpty()) return;
+  if (!ExportAttachment(row, file.toStdString()))
+    QMessageBox::warning(this, QApplication::applicationName(), QString::fromUtf8(AttachUnsuccessful));
+}
+
+void TCDDatForm::Changepassword1Click() {
+  TPasswordDlg dlg(this);
+  if (ExecModal(dlg) != mrOk) return;
+  // An empty password stores the no-password marker.
+  WritePassword(dlg.PasswordToStore());
+}
+
+void TCDDatForm::OpenDictionary1Click() {
+  // Nothing chosen: the open dictionary stays, before anything is saved or closed.
+  std::optional<std::string> chosen = ChooseDictionary(this, FCaption);
+  if (!chosen) return;
+  Editor->setEnabled(false);
+  AskSaveChanges();
+  ClosePatternSearch();
+  FReady = false;
+  SaveSettings();
+  CloseDictionary();
+  SetCaption(*chosen);
+  OpenCurrentDictionary();
+  LoadSettings(false);
+  FReady = true;
+  AdjustSearchBoxWidth();
+  Editor->setEnabled(true);
+  LoadEntryText();
+}
+
+}  // namespace tudien
+
+namespace tudien {
+
+void TCDDatForm::ClosePatternSearch() {
+  if (!SelectWords1->isEnabled()) TWordsPattern::CloseCurrent();
+}
+
+void TCDDatForm::Selectwords1Click() {
+  TWordsPattern* window = TWordsPattern::Open(this);
+  if (!window) return;
+  window->OnSelectEntry = [this](int index) {
+    if (index >= 0 && index < WordList->ItemCount()) WordList->SetItemIndex(index);
+  };
+  window->OnClosed = [this] { SelectWords1->setEnabled(true); };
+  SelectWords1->setEnabled(false);
+}
+
+}  // namespace tudien

@@ -1,0 +1,153 @@
+// The entry view: loading an entry's text into the editor, tracking and saving changes,
+// the clipboard, find and print.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QToolButton>
+#include <string>
+
+#include "dialogs/MyDialog.h"
+#include "mainwindow/MainTexts.h"
+#include "mainwindow/roder.h"
+#include "rtf/RtfDocument.h"
+#include "store/dictools.h"
+#include "vietnamese/MarkedText.h"
+#include "widgets/RichEdit.h"
+#include "widgets/VniText.h"
+#include "widgets/WordListBox.h"
+
+namespace tudien {
+
+void TCDDatForm::LoadEntryText() {
+  if (!Editor->isEnabled() || WordList->ItemIndex() < 0) return;
+  FReady = false;
+  CurrentEntry = WordList->ItemIndex();
+  bool inRange = false;
+  // A damaged block raises out of here, to the window's error report.
+  const char* stored = ReadEntryText(CurrentEntry, inRange);
+  const std::string text = stored ? stored : "";
+  Editor->clear();
+  if (stored) {
+    // Rendering or loading that fails leaves the editor as far as it got.
+    try {
+      if (FFormated != 0 && !rtf::IsRtf(text))
+        Editor->LoadRtf(RenderMarkedText(text));
+      else if (rtf::IsRtf(text))
+        Editor->LoadRtf(text);
+      else
+        Editor->LoadPlainText(VniToQString(text));
+    } catch (const std::exception&) {
+    }
+  }
+  ApplyEditorMargins();
+  Editor->SetModified(false);
+  Editor->document()->clearUndoRedoStacks();
+  ShowModifiedState(false);
+  FReady = true;
+  UpdateCommandStates();
+}
+
+void TCDDatForm::ShowModifiedState(bool modified) {
+  StatusPanels[1]->setText(modified ? QString::fromUtf8(ModifiedPanel) : QString());
+}
+
+void TCDDatForm::ShowDataTooBig() {
+  ShowMessageDialog(QString::fromUtf8(DataTooBig), dkInformation, DialogButtons({dbOK}));
+}
+
+void TCDDatForm::EditorChange() {
+  ShowModifiedState(Editor->Modified());
+  UndoButton->setEnabled(Editor->document()->isUndoAvailable());
+  if (isVisible()) {
+    EditUndoItem->setEnabled(UndoButton->isEnabled());
+    UpdateCommandStates();
+  }
+}
+
+void TCDDatForm::AskSaveChanges() {
+  if (!SaveButton->isEnabled()) return;
+  const char* word = ReadWord(CurrentEntry);
+  SaveEntry(QString::fromUtf8(SaveChangedPrefix) + (word ? VniToQString(word) : QString()) +
+            QString::fromUtf8(SaveChangedSuffix));
+}
+
+void TCDDatForm::SaveButtonClick() {
+  const char* word = ReadWord(CurrentEntry);
+  SaveEntry(QString::fromUtf8(ModifyDataPrefix) + "\"" + (word ? VniToQString(word) : QString()) + "\"" +
+            QString::fromUtf8(ModifyDataSuffix));
+  Editor->SetModified(false);
+  ShowModifiedState(false);
+}
+
+void TCDDatForm::SaveEntry(const QString& prompt) {
+  if (CurrentEntry < 0) return;
+  if (ShowMessageDialog(prompt, dkInformation, DialogButtons({dbYes, dbNo})) != mrYes) return;
+  const std::string document = Editor->SaveRtf();
+  if (document.empty()) return;
+  if (WriteEntryText(CurrentEntry, document))
+    Editor->SetModified(false);
+  else
+    ShowDataTooBig();
+  UpdateCommandStates();
+}
+
+void TCDDatForm::EditButtonClick() {
+  Editor->setReadOnly(!Editor->isReadOnly());
+  UpdateCommandStates();
+  UpdatePasteState();
+}
+
+void TCDDatForm::EditUndo() { Editor->undo(); }
+void TCDDatForm::EditCut() { Editor->cut(); }
+void TCDDatForm::EditCopy() { Editor->copy(); }
+void TCDDatForm::EditPaste() { Editor->paste(); }
+
+void TCDDatForm::UpdateCaretStatus() {
+  const QTextCursor cursor = Editor->textCursor();
+  const int start = cursor.selectionStart();
+  const int line = std::max(0, Editor->LineFromChar(start));
+  const int lineStart = Editor->LineIndex(line);
+  const int column = lineStart >= 0 ? start - lineStart : 0;
+  if (!SearchTextEdit1->isChecked())
+    StatusPanels[0]->setText(QString::asprintf(CaretFormat, line + 1, column + 1));
+  const bool selected = cursor.hasSelection();
+  for (QAction* a : {EditCopyItem, EditCutItem}) a->setEnabled(selected);
+  for (QToolButton* b : {CopyButton, CutButton}) b->setEnabled(selected);
+}
+
+void TCDDatForm::UpdatePasteState() {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  const bool canPaste = data && Editor->canPaste();
+  PasteButton->setEnabled(canPaste);
+  EditPasteItem->setEnabled(canPaste);
+}
+
+void TCDDatForm::EditorKeyUp(QKeyEvent* event) {
+  if (event->modifiers() != Qt::ControlModifier) return;
+  // Both switch the attribute on, never off.
+  if (event->key() == Qt::Key_B) {
+    BoldButton->setChecked(true);
+    BoldButtonClick();
+  } else if (event->key() == Qt::Key_U) {
+    UnderlineButton->setChecked(true);
+    UnderlineButtonClick();
+  }
+}
+
+void TCDDatForm::Find1Click() {
+  Editor->ShowFindDialog();
+  SearchAgain1->setEnabled(true);
+}
+
+void TCDDatForm::Replace1Click() { Editor->ShowReplaceDialog(); }
+
+void TCDDatForm::SearchAgain1Click() { Editor->SearchAgain(); }
+
+void TCDDatForm::FilePrint() { Editor->Print(); }
+
+}  // namespace tudien

@@ -1,0 +1,306 @@
+// The main window's formatting group and ruler: refreshed from the caret, applied to
+// the selection or the paragraph.
+#include <QButtonGroup>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QToolBar>
+#include <QToolButton>
+#include <cmath>
+
+#include "mainwindow/Fntcblst.h"
+#include "mainwindow/MainTexts.h"
+#include "mainwindow/RulerParts.h"
+#include "mainwindow/roder.h"
+#include "widgets/RichEdit.h"
+
+namespace tudien {
+namespace {
+
+constexpr int Gutter = 6;
+
+// The fixed ratio of the ruler, whatever the screen: 4/3 pixels a point.
+int PointsToPixels(int points) { return static_cast<int>(std::trunc(points * 1.3333333333333333334L)); }
+int PixelsToPoints(int pixels) { return static_cast<int>(std::trunc(pixels * 0.75f)); }
+
+// The ruler's panel: its caption of tab and bar pairs drawn with the tabs expanded.
+class TRulerPanel : public QFrame {
+ public:
+  explicit TRulerPanel(QWidget* parent) : QFrame(parent) {}
+  QString Caption;
+  std::function<void()> OnResize;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::WindowText));
+    QRect r = contentsRect().adjusted(2, 0, 0, 0);
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs | Qt::TextSingleLine, Caption);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QFrame::resizeEvent(event);
+    if (OnResize) OnResize();
+  }
+};
+
+}  // namespace
+
+void TCDDatForm::BuildFormatBar() {
+  FontName = new TFontComboBox(ToolBar);
+  FontName->setObjectName("FontName");
+  FontName->setFixedWidth(135);
+  QFont f("Vietnam");
+  f.setPixelSize(11);
+  FontName->setFont(f);
+  ToolBar->addWidget(FontName);
+  connect(FontName, &QComboBox::currentIndexChanged, this, &TCDDatForm::FontNameChange);
+
+  FontSize = new QLineEdit("0", ToolBar);
+  FontSize->setObjectName("FontSize");
+  FontSize->setFixedWidth(20);
+  FontSize->setToolTip(tr("Font Size"));
+  FontSize->setStatusTip(tr("Select font size"));
+  ToolBar->addWidget(FontSize);
+  connect(FontSize, &QLineEdit::textChanged, this, &TCDDatForm::FontSizeChange);
+  UpDown1 = new TUpDown(FontSize, ToolBar);
+  UpDown1->setObjectName("UpDown1");
+  ToolBar->addWidget(UpDown1);
+
+  auto button = [this](const char* name, const QString& text, const QString& hint, bool bold, bool italic,
+                       bool underline) {
+    auto* b = new QToolButton(ToolBar);
+    b->setObjectName(name);
+    b->setCheckable(true);
+    b->setAutoRaise(true);
+    b->setText(text);
+    QFont bf = b->font();
+    bf.setBold(bold);
+    bf.setItalic(italic);
+    bf.setUnderline(underline);
+    b->setFont(bf);
+    b->setToolTip(hint);
+    b->setStatusTip(hint);
+    ToolBar->addWidget(b);
+    return b;
+  };
+  BoldButton = button("BoldButton", "B", tr("Bold"), true, false, false);
+  ItalicButton = button("ItalicButton", "I", tr("Italic"), false, true, false);
+  UnderlineButton = button("UnderlineButton", "U", tr("Underline"), false, false, true);
+  connect(BoldButton, &QToolButton::clicked, this, &TCDDatForm::BoldButtonClick);
+  connect(ItalicButton, &QToolButton::clicked, this, &TCDDatForm::ItalicButtonClick);
+  connect(UnderlineButton, &QToolButton::clicked, this, &TCDDatForm::UnderlineButtonClick);
+  LeftAlign = button("LeftAlign", "", tr("Align Left"), false, false, false);
+  CenterAlign = button("CenterAlign", "", tr("Center"), false, false, false);
+  RightAlign = button("RightAlign", "", tr("Align Right"), false, false, false);
+  LeftAlign->setIcon(QIcon::fromTheme("format-justify-left"));
+  CenterAlign->setIcon(QIcon::fromTheme("format-justify-center"));
+  RightAlign->setIcon(QIcon::fromTheme("format-justify-right"));
+  if (LeftAlign->icon().isNull()) {
+    LeftAlign->setText("L");
+    CenterAlign->setText("C");
+    RightAlign->setText("R");
+  }
+  // Grouped: one is down at a time. The tags are the paragraph alignment values.
+  auto* group = new QButtonGroup(this);
+  group->setExclusive(true);
+  group->addButton(LeftAlign, 0);
+  group->addButton(RightAlign, 1);
+  group->addButton(CenterAlign, 2);
+  connect(group, &QButtonGroup::idClicked, this, &TCDDatForm::AlignButtonClick);
+  BulletsButton = button("BulletsButton", "•", tr("Bullets"), false, false, false);
+  BulletsButton->setStatusTip(tr("Enter bullet mode"));
+  connect(BulletsButton, &QToolButton::clicked, this, &TCDDatForm::BulletsButtonClick);
+  connect(miEditFont, &QAction::triggered, this, &TCDDatForm::SelectFont);
+}
+
+void TCDDatForm::BuildRuler() {
+  auto* panel = new TRulerPanel(Panel3);
+  Ruler = panel;
+  Ruler->setObjectName("Ruler");
+  Ruler->setFixedHeight(24);
+  panel->setFrameShape(QFrame::Panel);
+  panel->setFrameShadow(QFrame::Sunken);
+  panel->setLineWidth(1);
+  QFont f("Arial");
+  f.setPixelSize(11);
+  Ruler->setFont(f);
+  panel->OnResize = [this] { RulerResize(); };
+  FirstInd = new TRulerMarker(234, QSize(10, 9), Ruler);
+  FirstInd->setObjectName("FirstInd");
+  FirstInd->move(2, 2);
+  LeftInd = new TRulerMarker(233, QSize(10, 11), Ruler);
+  LeftInd->setObjectName("LeftInd");
+  LeftInd->move(2, 12);
+  RightInd = new TRulerMarker(241, QSize(9, 12), Ruler);
+  RightInd->setObjectName("RightInd");
+  RightInd->move(575, 14);
+  RulerLine = new QFrame(Ruler);
+  RulerLine->setObjectName("RulerLine");
+  RulerLine->setFrameShape(QFrame::HLine);
+  RulerLine->setFrameShadow(QFrame::Sunken);
+  RulerLine->setGeometry(4, 12, 579, 2);
+  RulerLine->lower();
+  for (TRulerMarker* m : {FirstInd, LeftInd, RightInd}) {
+    m->OnMouseDown = [this, m](int x) { RulerItemMouseDown(m, x); };
+    m->OnMouseMove = [this, m](int x) { RulerItemMouseMove(m, x); };
+  }
+  FirstInd->OnMouseUp = [this] { FirstIndMouseUp(); };
+  LeftInd->OnMouseUp = [this] { LeftIndMouseUp(); };
+  RightInd->OnMouseUp = [this] { RightIndMouseUp(); };
+}
+
+void TCDDatForm::BuildRulerTicks() {
+  QString caption;
+  for (int i = 0; i < 100; ++i) caption += "\t|";
+  static_cast<TRulerPanel*>(Ruler)->Caption = caption;
+  Ruler->update();
+}
+
+void TCDDatForm::RulerResize() { RulerLine->resize(Ruler->contentsRect().width() - 2 * RulerLine->x(), 2); }
+
+void TCDDatForm::ApplyEditorMargins() {
+  // The text rectangle is inset by the gutter on both sides, as the ruler assumes.
+  QTextFrameFormat root = Editor->document()->rootFrame()->frameFormat();
+  if (root.leftMargin() == Gutter && root.rightMargin() == Gutter && root.topMargin() == 0 && root.bottomMargin() == 0)
+    return;
+  root.setLeftMargin(Gutter);
+  root.setRightMargin(Gutter);
+  root.setTopMargin(0);
+  root.setBottomMargin(0);
+  const bool modified = Editor->Modified();
+  Editor->document()->rootFrame()->setFrameFormat(root);
+  Editor->SetModified(modified);
+}
+
+void TCDDatForm::SelectionChange() {
+  UpdatingControls = true;
+  struct TClear {
+    bool& Flag;
+    ~TClear() { Flag = false; }
+  } clear{UpdatingControls};
+
+  const TRichEdit::TParagraphIndents p = Editor->ParagraphIndents();
+  const int width = Ruler->contentsRect().width();
+  FirstInd->move(PointsToPixels(p.First) - 4 + Gutter, FirstInd->y());
+  LeftInd->move(PointsToPixels(p.Left + p.First) - 4 + Gutter, LeftInd->y());
+  RightInd->move(width - Gutter - PointsToPixels(p.Right + Gutter), RightInd->y());
+
+  const QTextCharFormat f = Editor->currentCharFormat();
+  BoldButton->setChecked(f.fontWeight() >= QFont::DemiBold);
+  ItalicButton->setChecked(f.fontItalic());
+  UnderlineButton->setChecked(f.fontUnderline());
+  BulletsButton->setChecked(Editor->ParagraphBullet());
+  const double size = f.fontPointSize() > 0 ? f.fontPointSize() : Editor->font().pointSizeF();
+  FontSize->setText(QString::number(static_cast<int>(std::lround(size))));
+  QStringList families = f.fontFamilies().toStringList();
+  const QString family = families.isEmpty() ? Editor->font().family() : families.front();
+  FontName->setCurrentIndex(FontName->findText(family, Qt::MatchFixedString));
+  switch (Editor->ParagraphAlignment()) {
+    case 0: LeftAlign->setChecked(true); break;
+    case 1: RightAlign->setChecked(true); break;
+    case 2: CenterAlign->setChecked(true); break;
+    default: break;  // justified leaves the buttons as they are
+  }
+  UpdateCaretStatus();
+}
+
+void TCDDatForm::MergeTextAttributes(const QTextCharFormat& format) { Editor->mergeCurrentCharFormat(format); }
+
+void TCDDatForm::BoldButtonClick() {
+  if (UpdatingControls) return;
+  QTextCharFormat f;
+  f.setFontWeight(BoldButton->isChecked() ? QFont::Bold : QFont::Normal);
+  MergeTextAttributes(f);
+}
+
+void TCDDatForm::ItalicButtonClick() {
+  if (UpdatingControls) return;
+  QTextCharFormat f;
+  f.setFontItalic(ItalicButton->isChecked());
+  MergeTextAttributes(f);
+}
+
+void TCDDatForm::UnderlineButtonClick() {
+  if (UpdatingControls) return;
+  QTextCharFormat f;
+  f.setFontUnderline(UnderlineButton->isChecked());
+  MergeTextAttributes(f);
+}
+
+void TCDDatForm::FontSizeChange() {
+  if (UpdatingControls || FontSize->text().isEmpty() || !Editor->textCursor().hasSelection()) return;
+  bool ok = false;
+  const int size = FontSize->text().toInt(&ok);
+  if (!ok || size <= 0) return;  // not a whole number: ignored without a word
+  QTextCharFormat f;
+  f.setFontPointSize(size);
+  MergeTextAttributes(f);
+}
+
+void TCDDatForm::FontNameChange() {
+  if (UpdatingControls || !Editor->textCursor().hasSelection() || FontName->currentIndex() < 0) return;
+  QTextCharFormat f;
+  f.setFontFamilies(QStringList{FontName->itemText(FontName->currentIndex())});
+  MergeTextAttributes(f);
+}
+
+void TCDDatForm::AlignButtonClick(int tag) {
+  if (UpdatingControls) return;
+  Editor->SetParagraphAlignment(tag);
+}
+
+void TCDDatForm::BulletsButtonClick() {
+  if (UpdatingControls) return;
+  Editor->SetParagraphBullet(BulletsButton->isChecked());
+  SelectionChange();
+}
+
+void TCDDatForm::SelectFont() {
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, Editor->currentCharFormat().font(), this);
+  if (!ok) return;
+  QTextCharFormat f;
+  f.setFont(chosen);
+  MergeTextAttributes(f);
+}
+
+void TCDDatForm::RulerItemMouseDown(TRulerMarker* marker, int x) {
+  DragOffset = marker->width() / 2;
+  marker->move(marker->x() + x - DragOffset, marker->y());
+  DraggingMarker = true;
+}
+
+void TCDDatForm::RulerItemMouseMove(TRulerMarker* marker, int x) {
+  if (!DraggingMarker) return;
+  marker->move(marker->x() + x - DragOffset, marker->y());
+}
+
+void TCDDatForm::FirstIndMouseUp() {
+  DraggingMarker = false;
+  TRichEdit::TParagraphIndents p = Editor->ParagraphIndents();
+  p.First = PixelsToPoints(FirstInd->x() + DragOffset - Gutter);
+  Editor->SetParagraphIndents(p);
+  LeftIndMouseUp();
+}
+
+void TCDDatForm::LeftIndMouseUp() {
+  DraggingMarker = false;
+  TRichEdit::TParagraphIndents p = Editor->ParagraphIndents();
+  p.Left = PixelsToPoints(LeftInd->x() + DragOffset - Gutter) - p.First;
+  Editor->SetParagraphIndents(p);
+  SelectionChange();
+}
+
+void TCDDatForm::RightIndMouseUp() {
+  DraggingMarker = false;
+  TRichEdit::TParagraphIndents p = Editor->ParagraphIndents();
+  p.Right = PixelsToPoints(Ruler->contentsRect().width() - RightInd->x() + DragOffset - 2) - 12;
+  Editor->SetParagraphIndents(p);
+  SelectionChange();
+}
+
+}  // namespace tudien

@@ -1,0 +1,405 @@
+#include "widgets/RichEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace tudien {
+namespace {
+
+// Measures the model keeps exactly, beside the pixels the document lays out with.
+enum TProperty {
+  TwipsLeft = QTextFormat::UserProperty + 1,
+  TwipsFirst,
+  TwipsRight,
+  TwipsBefore,
+  TwipsAfter,
+  SymbolFont,
+  HalfPoints,
+};
+
+constexpr double TwipsPerPixel = 15.0;  // 20 twips a point, 4/3 pixels a point
+
+double Pixels(int twips) { return twips / TwipsPerPixel; }
+
+int Twips(const QTextFormat& f, int property, double pixels) {
+  // The stored twips hold as long as the pixels still say the same.
+  if (f.hasProperty(property)) {
+    int twips = f.intProperty(property);
+    if (std::abs(Pixels(twips) - pixels) < 0.01) return twips;
+  }
+  return static_cast<int>(std::lround(pixels * TwipsPerPixel));
+}
+
+QString ToQString(const std::u32string& s) {
+  return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QColor ToQColor(const rtf::TColor& c) { return QColor(c.Red, c.Green, c.Blue); }
+rtf::TColor ToColor(const QColor& c) {
+  return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()), static_cast<std::uint8_t>(c.blue())};
+}
+
+QTextCharFormat CharFormatOf(const rtf::TCharFormat& f) {
+  QTextCharFormat c;
+  if (!f.FontName.empty()) c.setFontFamilies(QStringList{QString::fromStdString(f.FontName)});
+  c.setProperty(SymbolFont, f.SymbolFont);
+  c.setProperty(HalfPoints, f.SizeHalfPoints);
+  c.setFontPointSize(f.SizeHalfPoints / 2.0);
+  c.setFontWeight(f.Bold ? QFont::Bold : QFont::Normal);
+  c.setFontItalic(f.Italic);
+  c.setFontUnderline(f.Underline);
+  c.setFontStrikeOut(f.Strike);
+  if (f.Color) c.setForeground(ToQColor(*f.Color));
+  if (f.Highlight) c.setBackground(ToQColor(*f.Highlight));
+  if (!f.Link.empty()) {
+    c.setAnchor(true);
+    c.setAnchorHref(QString::fromStdString(f.Link));
+  }
+  return c;
+}
+
+rtf::TCharFormat ModelFormatOf(const QTextCharFormat& c) {
+  rtf::TCharFormat f;
+  QStringList families = c.fontFamilies().toStringList();
+  if (!families.isEmpty()) f.FontName = families.front().toStdString();
+  f.SymbolFont = c.boolProperty(SymbolFont);
+  double points = c.fontPointSize();
+  int half = points > 0 ? static_cast<int>(std::lround(points * 2)) : 24;
+  if (c.hasProperty(HalfPoints) && c.intProperty(HalfPoints) / 2.0 == points) half = c.intProperty(HalfPoints);
+  f.SizeHalfPoints = half;
+  f.Bold = c.fontWeight() >= QFont::DemiBold;
+  f.Italic = c.fontItalic();
+  f.Underline = c.fontUnderline();
+  f.Strike = c.fontStrikeOut();
+  if (c.hasProperty(QTextFormat::ForegroundBrush)) f.Color = ToColor(c.foreground().color());
+  if (c.hasProperty(QTextFormat::BackgroundBrush)) f.Highlight = ToColor(c.background().color());
+  if (c.isAnchor()) f.Link = c.anchorHref().toStdString();
+  return f;
+}
+
+QTextBlockFormat BlockFormatOf(const rtf::TParagraph& p) {
+  QTextBlockFormat b;
+  switch (p.Alignment) {
+    case rtf::TAlignment::Left: b.setAlignment(Qt::AlignLeft); break;
+    case rtf::TAlignment::Center: b.setAlignment(Qt::AlignHCenter); break;
+    case rtf::TAlignment::Right: b.setAlignment(Qt::AlignRight); break;
+    case rtf::TAlignment::Justify: b.setAlignment(Qt::AlignJustify); break;
+  }
+  b.setLeftMargin(Pixels(p.LeftIndent));
+  b.setTextIndent(Pixels(p.FirstIndent));
+  b.setRightMargin(Pixels(p.RightIndent));
+  b.setTopMargin(Pixels(p.SpaceBefore));
+  b.setBottomMargin(Pixels(p.SpaceAfter));
+  b.setProperty(TwipsLeft, p.LeftIndent);
+  b.setProperty(TwipsFirst, p.FirstIndent);
+  b.setProperty(TwipsRight, p.RightIndent);
+  b.setProperty(TwipsBefore, p.SpaceBefore);
+  b.setProperty(TwipsAfter, p.SpaceAfter);
+  return b;
+}
+
+rtf::TAlignment AlignmentOf(Qt::Alignment a) {
+  if (a & Qt::AlignHCenter) return rtf::TAlignment::Center;
+  if (a & Qt::AlignRight) return rtf::TAlignment::Right;
+  if (a & Qt::AlignJustify) return rtf::TAlignment::Justify;
+  return rtf::TAlignment::Left;
+}
+
+}  // namespace
+
+void DocumentFromModel(const rtf::TDocument& model, QTextDocument& document) {
+  document.clear();
+  QTextCursor cursor(&document);
+  cursor.beginEditBlock();
+  QTextList* list = nullptr;
+  bool first = true;
+  for (const rtf::TParagraph& p : model.Paragraphs) {
+    QTextBlockFormat block = BlockFormatOf(p);
+    if (first)
+      cursor.setBlockFormat(block);
+    else
+      cursor.insertBlock(block, p.Runs.empty() ? QTextCharFormat() : CharFormatOf(p.Runs.front().Format));
+    first = false;
+    if (p.Bullet) {
+      if (list) {
+        list->add(cursor.block());
+      } else {
+        QTextListFormat lf;
+        lf.setStyle(QTextListFormat::ListDisc);
+        lf.setIndent(0);
+        list = cursor.createList(lf);
+        cursor.setBlockFormat(block);  // creating the list indents the block; the model decides
+      }
+    } else {
+      list = nullptr;
+    }
+    if (!p.Runs.empty()) cursor.setBlockCharFormat(CharFormatOf(p.Runs.front().Format));
+    for (const rtf::TRun& r : p.Runs) cursor.insertText(ToQString(r.Text), CharFormatOf(r.Format));
+  }
+  cursor.endEditBlock();
+}
+
+rtf::TDocument ModelFromDocument(const QTextDocument& document) {
+  rtf::TDocument model;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    rtf::TParagraph p;
+    const QTextBlockFormat b = block.blockFormat();
+    p.Alignment = AlignmentOf(b.alignment());
+    p.LeftIndent = Twips(b, TwipsLeft, b.leftMargin());
+    p.FirstIndent = Twips(b, TwipsFirst, b.textIndent());
+    p.RightIndent = Twips(b, TwipsRight, b.rightMargin());
+    p.SpaceBefore = Twips(b, TwipsBefore, b.topMargin());
+    p.SpaceAfter = Twips(b, TwipsAfter, b.bottomMargin());
+    p.Bullet = block.textList() != nullptr;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      QTextFragment fragment = it.fragment();
+      if (!fragment.isValid() || fragment.length() == 0) continue;
+      rtf::TRun run;
+      run.Text = fragment.text().toStdU32String();
+      run.Format = ModelFormatOf(fragment.charFormat());
+      if (!p.Runs.empty() && p.Runs.back().Format == run.Format)
+        p.Runs.back().Text += run.Text;
+      else
+        p.Runs.push_back(std::move(run));
+    }
+    model.Paragraphs.push_back(std::move(p));
+  }
+  return model;
+}
+
+TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {
+  setAcceptRichText(true);
+  setTabChangesFocus(false);
+}
+
+void TRichEdit::LoadRtf(std::string_view bytes) {
+  DocumentFromModel(rtf::ReadRtf(bytes), *document());
+  document()->clearUndoRedoStacks();
+  SetModified(false);
+}
+
+void TRichEdit::LoadPlainText(const QString& text) {
+  setPlainText(text);
+  SetModified(false);
+}
+
+std::string TRichEdit::SaveRtf() const { return rtf::WriteRtf(ModelFromDocument(*document())); }
+
+bool TRichEdit::Modified() const { return document()->isModified(); }
+void TRichEdit::SetModified(bool modified) { document()->setModified(modified); }
+
+TRichEdit::TParagraphIndents TRichEdit::ParagraphIndents() const {
+  const QTextBlockFormat b = textCursor().blockFormat();
+  const int li = Twips(b, TwipsLeft, b.leftMargin());
+  const int fi = Twips(b, TwipsFirst, b.textIndent());
+  const int ri = Twips(b, TwipsRight, b.rightMargin());
+  return {(li + fi) / 20, -fi / 20, ri / 20};
+}
+
+void TRichEdit::SetParagraphIndents(const TParagraphIndents& indents) {
+  const int li = (indents.First + indents.Left) * 20, fi = -indents.Left * 20, ri = indents.Right * 20;
+  QTextBlockFormat b;
+  b.setLeftMargin(Pixels(li));
+  b.setTextIndent(Pixels(fi));
+  b.setRightMargin(Pixels(ri));
+  b.setProperty(TwipsLeft, li);
+  b.setProperty(TwipsFirst, fi);
+  b.setProperty(TwipsRight, ri);
+  textCursor().mergeBlockFormat(b);
+}
+
+int TRichEdit::ParagraphAlignment() const {
+  switch (AlignmentOf(textCursor().blockFormat().alignment())) {
+    case rtf::TAlignment::Left: return 0;
+    case rtf::TAlignment::Right: return 1;
+    case rtf::TAlignment::Center: return 2;
+    case rtf::TAlignment::Justify: return 3;
+  }
+  return 0;
+}
+
+void TRichEdit::SetParagraphAlignment(int alignment) {
+  static const Qt::Alignment Values[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignJustify};
+  if (alignment < 0 || alignment > 3) return;
+  QTextBlockFormat b;
+  b.setAlignment(Values[alignment]);
+  textCursor().mergeBlockFormat(b);
+}
+
+bool TRichEdit::ParagraphBullet() const { return textCursor().currentList() != nullptr; }
+
+void TRichEdit::SetParagraphBullet(bool bullet) {
+  QTextCursor cursor = textCursor();
+  TParagraphIndents indents = ParagraphIndents();
+  cursor.beginEditBlock();
+  if (bullet && !cursor.currentList()) {
+    QTextListFormat lf;
+    lf.setStyle(QTextListFormat::ListDisc);
+    lf.setIndent(0);
+    cursor.createList(lf);
+    indents.Left = std::max(indents.Left, 10);
+  } else if (!bullet) {
+    if (QTextList* list = cursor.currentList()) list->remove(cursor.block());
+    indents.Left = 0;
+  }
+  setTextCursor(cursor);
+  SetParagraphIndents(indents);
+  cursor.endEditBlock();
+}
+
+int TRichEdit::LineFromChar(int position) const {
+  QTextBlock block = document()->findBlock(position);
+  return block.isValid() ? block.blockNumber() : -1;
+}
+
+int TRichEdit::LineIndex(int line) const {
+  if (line < 0) line = LineFromChar(textCursor().position());
+  QTextBlock block = document()->findBlockByNumber(line);
+  return block.isValid() ? block.position() : -1;
+}
+
+QString TRichEdit::InitialSearchText() const {
+  QString selected = textCursor().selectedText();
+  if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator) && !selected.contains(QChar::LineSeparator))
+    return selected;
+  return FLastSearch;
+}
+
+bool TRichEdit::Find(const QString& text, QTextDocument::FindFlags flags) {
+  FLastSearch = text;
+  FLastFlags = flags;
+  if (text.isEmpty()) return false;
+  return QTextEdit::find(text, flags);
+}
+
+bool TRichEdit::SearchAgain() { return !FLastSearch.isEmpty() && QTextEdit::find(FLastSearch, FLastFlags); }
+
+int TRichEdit::ReplaceAll(const QString& text, const QString& with, QTextDocument::FindFlags flags) {
+  if (text.isEmpty()) return 0;
+  FLastSearch = text;
+  FLastFlags = flags;
+  int count = 0;
+  QTextCursor cursor(document());
+  cursor.beginEditBlock();
+  for (QTextCursor found = document()->find(text, 0, flags & ~QTextDocument::FindBackward); !found.isNull();
+       found = document()->find(text, found, flags & ~QTextDocument::FindBackward)) {
+    found.insertText(with);
+    ++count;
+  }
+  cursor.endEditBlock();
+  return count;
+}
+
+namespace {
+
+// The find dialog and the replace dialog share their look: what to find, the options,
+// and the buttons down the right side.
+class TFindDialog : public QDialog {
+ public:
+  TFindDialog(TRichEdit* editor, bool replace) : QDialog(editor), Editor(editor) {
+    setObjectName(replace ? "ReplaceDialog" : "FindDialog");
+    setWindowTitle(replace ? tr("Replace") : tr("Find"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(tr("Fi&nd what:"), this), 0, 0);
+    What = new QLineEdit(this);
+    What->setObjectName("FindText");
+    grid->addWidget(What, 0, 1);
+    if (replace) {
+      grid->addWidget(new QLabel(tr("Re&place with:"), this), 1, 0);
+      With = new QLineEdit(this);
+      With->setObjectName("ReplaceText");
+      grid->addWidget(With, 1, 1);
+    }
+    Case = new QCheckBox(tr("Match &case"), this);
+    Whole = new QCheckBox(tr("Match &whole word only"), this);
+    grid->addWidget(Whole, 2, 0, 1, 2);
+    grid->addWidget(Case, 3, 0, 1, 2);
+    if (!replace) {
+      Up = new QCheckBox(tr("Search &up"), this);
+      grid->addWidget(Up, 4, 0, 1, 2);
+    }
+    auto* buttons = new QVBoxLayout;
+    auto* next = new QPushButton(tr("&Find Next"), this);
+    next->setObjectName("FindNext");
+    next->setDefault(true);
+    buttons->addWidget(next);
+    connect(next, &QPushButton::clicked, this, [this] { Editor->Find(What->text(), Flags()); });
+    if (replace) {
+      auto* one = new QPushButton(tr("&Replace"), this);
+      one->setObjectName("Replace");
+      auto* all = new QPushButton(tr("Replace &All"), this);
+      all->setObjectName("ReplaceAll");
+      buttons->addWidget(one);
+      buttons->addWidget(all);
+      connect(one, &QPushButton::clicked, this, [this] {
+        QTextCursor c = Editor->textCursor();
+        if (c.hasSelection() && QString::compare(c.selectedText(), What->text(), CaseSensitivity()) == 0)
+          c.insertText(With->text());
+        Editor->Find(What->text(), Flags());
+      });
+      connect(all, &QPushButton::clicked, this, [this] { Editor->ReplaceAll(What->text(), With->text(), Flags()); });
+    }
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    cancel->setObjectName("Cancel");
+    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    grid->addLayout(buttons, 0, 2, 5, 1);
+  }
+
+  QLineEdit* What;
+  QLineEdit* With = nullptr;
+
+ private:
+  Qt::CaseSensitivity CaseSensitivity() const { return Case->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive; }
+  QTextDocument::FindFlags Flags() const {
+    QTextDocument::FindFlags f;
+    if (Case->isChecked()) f |= QTextDocument::FindCaseSensitively;
+    if (Whole->isChecked()) f |= QTextDocument::FindWholeWords;
+    if (Up && Up->isChecked()) f |= QTextDocument::FindBackward;
+    return f;
+  }
+
+  TRichEdit* Editor;
+  QCheckBox* Case;
+  QCheckBox* Whole;
+  QCheckBox* Up = nullptr;
+};
+
+}  // namespace
+
+void TRichEdit::ShowFindDialog() {
+  auto* d = new TFindDialog(this, false);
+  d->What->setText(InitialSearchText());
+  d->show();
+}
+
+void TRichEdit::ShowReplaceDialog() {
+  auto* d = new TFindDialog(this, true);
+  d->What->setText(InitialSearchText());
+  d->show();
+}
+
+void TRichEdit::Print() {
+  QPrinter printer;
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() == QDialog::Accepted) document()->print(&printer);
+}
+
+}  // namespace tudien

@@ -1,0 +1,76 @@
+// The entry editor: a text edit that loads and saves rich text through the document
+// model, shows the legacy font names in fonts that exist, and offers find, replace,
+// search again and printing.
+#pragma once
+
+#include <QTextEdit>
+#include <string>
+#include <string_view>
+
+#include "rtf/RtfDocument.h"
+
+class QTextDocument;
+
+namespace tudien {
+
+class TRichEdit : public QTextEdit {
+  Q_OBJECT
+ public:
+  explicit TRichEdit(QWidget* parent = nullptr);
+
+  // Replaces the content; the editor is then not modified.
+  void LoadRtf(std::string_view bytes);
+  void LoadPlainText(const QString& text);
+  // The whole content as a rich text document.
+  std::string SaveRtf() const;
+
+  bool Modified() const;
+  void SetModified(bool modified);
+
+  // The paragraph at the caret, in points, the way the ruler sees it: First is where the
+  // first line starts, Left where the other lines start relative to it, Right the
+  // indent from the right edge.
+  struct TParagraphIndents {
+    int First = 0, Left = 0, Right = 0;
+  };
+  TParagraphIndents ParagraphIndents() const;
+  void SetParagraphIndents(const TParagraphIndents& indents);
+  // 0 left, 1 right, 2 centre, 3 justified.
+  int ParagraphAlignment() const;
+  void SetParagraphAlignment(int alignment);
+  bool ParagraphBullet() const;
+  // Bullets push the other lines at least 10 points in; taking them away sets that to 0.
+  void SetParagraphBullet(bool bullet);
+
+  // Lines are the document's paragraphs, from 0, as the go-to-line command counts them.
+  int LineFromChar(int position) const;
+  // Position of the first character of a line; -1 for a line past the last. A negative
+  // line means the caret's line.
+  int LineIndex(int line) const;
+
+  // Find and replace: the dialogs start with the selection when it is one line, else
+  // with the previous search text.
+  void ShowFindDialog();
+  void ShowReplaceDialog();
+  // Repeats the last search; false when there was none or nothing more was found.
+  bool SearchAgain();
+  bool Find(const QString& text, QTextDocument::FindFlags flags);
+  int ReplaceAll(const QString& text, const QString& with, QTextDocument::FindFlags flags);
+  const QString& LastSearch() const { return FLastSearch; }
+
+  // Print dialog, then the whole content on the chosen printer.
+  void Print();
+
+ private:
+  QString InitialSearchText() const;
+
+  QString FLastSearch;
+  QTextDocument::FindFlags FLastFlags;
+};
+
+// The model and Qt's document, both ways: a model put into a document and read back is
+// the same model.
+void DocumentFromModel(const rtf::TDocument& model, QTextDocument& document);
+rtf::TDocument ModelFromDocument(const QTextDocument& document);
+
+}  // namespace tudien

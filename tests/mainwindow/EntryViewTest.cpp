@@ -1,0 +1,232 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include "MainWindowFixture.h"
+#include "mainwindow/Fntcblst.h"
+#include "mainwindow/RulerParts.h"
+#include "rtf/RtfDocument.h"
+#include "widgets/RichEdit.h"
+#include "widgets/WordListBox.h"
+
+namespace tudien::test {
+namespace {
+
+const char* const RichA = "{\\RTF1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 rich \\b bold\\b0  text\\par}";
+
+class EntryViewTest : public MainWindowTest {
+ protected:
+  void Open(int formated) {
+    MakeDictionary("Mục", {{"an", "*an: peace.\r\n-bình an.\r\n"}, {"ba", QString::fromLatin1(RichA)}, {"ca", ""}});
+    UseDictionary("Mục");
+    SetSetting(*QStringToVni("Mục"), "Formated", std::to_string(formated));
+    Start();
+  }
+  void Select(int row) {
+    Form->WordList->SetItemIndex(row);
+    QApplication::processEvents();
+  }
+  void TypeInEditor(const QString& text) {
+    Form->Editor->setFocus();
+    Form->Editor->moveCursor(QTextCursor::End);
+    Form->Editor->insertPlainText(text);
+  }
+  std::string StoredText(int index) {
+    bool inRange = false;
+    const char* t = ReadEntryText(index, inRange);
+    return t ? t : "";
+  }
+};
+
+TEST_F(EntryViewTest, MarkedTextIsShownAsStoredWithoutFormated) {
+  Open(0);
+  EXPECT_TRUE(Form->Editor->toPlainText().startsWith("*an: peace."));
+}
+
+TEST_F(EntryViewTest, MarkedTextIsRenderedWithFormated) {
+  Open(1);
+  const QString text = Form->Editor->toPlainText();
+  EXPECT_FALSE(text.contains("*an")) << text.toStdString();
+  EXPECT_TRUE(text.contains("an: peace")) << text.toStdString();
+  EXPECT_TRUE(text.contains("bình an")) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("✶"))) << text.toStdString();  // the headword's glyph
+  EXPECT_TRUE(text.contains(QString::fromUtf8("❑"))) << text.toStdString();  // the bullet's glyph
+}
+
+TEST_F(EntryViewTest, RtfInCapitalsIsRichTextEitherWay) {
+  for (int formated : {0, 1}) {
+    Open(formated);
+    Select(1);
+    EXPECT_EQ(Form->Editor->toPlainText(), "rich bold text") << formated;
+    Close();
+    CloseDictionary();
+    std::filesystem::remove_all(Root.filePath(QString::fromStdString("+" + ToDigitForm(*QStringToVni("Mục")))).toStdString());
+  }
+}
+
+TEST_F(EntryViewTest, CaretPanelAtTheStart) {
+  Open(0);
+  Form->Editor->moveCursor(QTextCursor::Start);
+  Form->UpdateCaretStatus();
+  EXPECT_EQ(Form->StatusPanels[0]->text(), "Line:   1   Col:   1");
+}
+
+TEST_F(EntryViewTest, SaveQuestionOnLeavingAChangedEntry) {
+  Open(0);
+  const std::string before = StoredText(0);
+  TypeInEditor(" more");
+  EXPECT_EQ(Form->StatusPanels[1]->text(), "Modified");
+  EXPECT_TRUE(Form->SaveButton->isEnabled());
+  // No: the next entry is shown and the first keeps its stored text.
+  Dialogs.Answer("No");
+  Select(2);
+  ASSERT_EQ(Dialogs.Seen().size(), 1u);
+  EXPECT_EQ(Dialogs.LastText(), "Data in [an] has just been changed. Do you want to save it?");
+  EXPECT_EQ(Form->CurrentEntry, 2);
+  EXPECT_EQ(StoredText(0), before);
+  // Yes: stored as rich text, which the next load shows as rich text.
+  Select(0);
+  TypeInEditor(" kept");
+  Dialogs.Answer("Yes");
+  Select(2);
+  EXPECT_TRUE(rtf::IsRtf(StoredText(0)));
+  Select(0);
+  EXPECT_TRUE(Form->Editor->toPlainText().contains("kept"));
+  EXPECT_FALSE(Form->Editor->Modified());
+}
+
+TEST_F(EntryViewTest, SaveAnsweredNoClearsTheMarkerAndKeepsTheText) {
+  Open(0);
+  TypeInEditor(" changed");
+  Dialogs.Answer("No");
+  Form->SaveButtonClick();
+  EXPECT_EQ(Dialogs.LastText(), "Modify data in \"an\" ?");
+  EXPECT_TRUE(Form->StatusPanels[1]->text().isEmpty());
+  EXPECT_TRUE(Form->Editor->toPlainText().contains("changed"));
+  EXPECT_FALSE(rtf::IsRtf(StoredText(0)));
+}
+
+TEST_F(EntryViewTest, TooBigToSave) {
+  MakeDictionary("Nhỏ", {{"an", "*an.\r\n"}});
+  UseDictionary("Nhỏ");
+  SetSetting(ToDigitForm(*QStringToVni("Nhỏ")), "BufferSize", "300");
+  Start();
+  TypeInEditor(QString(400, 'x'));
+  Dialogs.Answer("Yes");
+  Dialogs.Answer("OK");
+  Form->SaveButtonClick();
+  EXPECT_EQ(Dialogs.LastText(), "Data is too big");
+  EXPECT_EQ(StoredText(0), "*an.\r\n");
+}
+
+TEST_F(EntryViewTest, PendingChangeDisablesEntryCommands) {
+  Open(0);
+  EXPECT_TRUE(Form->AddButton->isEnabled());
+  TypeInEditor("x");
+  for (QToolButton* b : {Form->AddButton, Form->RenameButton, Form->DeleteButton, Form->EditButton})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  EXPECT_TRUE(Form->SaveButton->isEnabled());
+}
+
+TEST_F(EntryViewTest, CtrlBOnlySwitchesBoldOn) {
+  Open(0);
+  Form->Editor->setFocus();
+  QTest::keyClick(Form->Editor, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_TRUE(Form->BoldButton->isChecked());
+  EXPECT_GE(Form->Editor->currentCharFormat().fontWeight(), QFont::Bold);
+  QTest::keyClick(Form->Editor, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_GE(Form->Editor->currentCharFormat().fontWeight(), QFont::Bold);
+}
+
+TEST_F(EntryViewTest, FormatGroupWithAndWithoutSelection) {
+  Open(0);
+  QTextCursor c = Form->Editor->textCursor();
+  c.movePosition(QTextCursor::Start);
+  Form->Editor->setTextCursor(c);
+  // No selection: bold goes to what is typed next; size and font are not applied.
+  Form->BoldButton->setChecked(true);
+  Form->BoldButtonClick();
+  EXPECT_GE(Form->Editor->currentCharFormat().fontWeight(), QFont::Bold);
+  const double sizeBefore = Form->Editor->document()->begin().charFormat().fontPointSize();
+  Form->FontSize->setText("30");
+  EXPECT_EQ(Form->Editor->document()->begin().charFormat().fontPointSize(), sizeBefore);
+
+  // A selection: each keystroke that leaves a number sets the size.
+  c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 3);
+  Form->Editor->setTextCursor(c);
+  Form->FontSize->clear();
+  QTest::keyClick(Form->FontSize, Qt::Key_1);
+  EXPECT_EQ(Form->Editor->textCursor().charFormat().fontPointSize(), 1);
+  QTest::keyClick(Form->FontSize, Qt::Key_2);
+  EXPECT_EQ(Form->Editor->textCursor().charFormat().fontPointSize(), 12);
+  Form->FontSize->clear();  // an empty box changes nothing
+  EXPECT_EQ(Form->Editor->textCursor().charFormat().fontPointSize(), 12);
+}
+
+TEST_F(EntryViewTest, JustifiedLeavesTheAlignmentButtons) {
+  Open(0);
+  Form->CenterAlign->click();
+  EXPECT_EQ(Form->Editor->ParagraphAlignment(), 2);
+  Form->Editor->SetParagraphAlignment(3);
+  Form->SelectionChange();
+  EXPECT_TRUE(Form->CenterAlign->isChecked());
+}
+
+TEST_F(EntryViewTest, BulletsMoveTheLeftIndent) {
+  Open(0);
+  TRichEdit::TParagraphIndents p = Form->Editor->ParagraphIndents();
+  EXPECT_EQ(p.Left, 0);
+  const int leftMarker = Form->LeftInd->x();
+  Form->BulletsButton->setChecked(true);
+  Form->BulletsButtonClick();
+  EXPECT_EQ(Form->Editor->ParagraphIndents().Left, 10);
+  EXPECT_EQ(Form->LeftInd->x(), leftMarker + 13);  // 10 points are 13 pixels
+  Form->BulletsButton->setChecked(false);
+  Form->BulletsButtonClick();
+  EXPECT_EQ(Form->Editor->ParagraphIndents().Left, 0);
+}
+
+TEST_F(EntryViewTest, ReleasingAMarkerWithoutMovingKeepsTheValue) {
+  Open(0);
+  Form->Editor->SetParagraphIndents({36, 0, 0});
+  Form->SelectionChange();
+  EXPECT_EQ(Form->FirstInd->x(), 50);
+  const int width = Form->Ruler->contentsRect().width();
+  EXPECT_EQ(Form->RightInd->x(), width - 14);
+  for (TRulerMarker* m : {Form->FirstInd, Form->LeftInd, Form->RightInd}) {
+    QTest::mousePress(m, Qt::LeftButton, {}, QPoint(m->width() / 2, 3));
+    QTest::mouseRelease(m, Qt::LeftButton, {}, QPoint(m->width() / 2, 3));
+  }
+  TRichEdit::TParagraphIndents p = Form->Editor->ParagraphIndents();
+  EXPECT_EQ(p.First, 36);
+  EXPECT_EQ(p.Left, 0);
+  EXPECT_EQ(p.Right, 0);
+  // A drag moves the value by the pixels times three quarters.
+  QTest::mousePress(Form->FirstInd, Qt::LeftButton, {}, QPoint(5, 3));
+  QTest::mouseMove(Form->FirstInd, QPoint(5 + 40, 3));
+  QTest::mouseRelease(Form->FirstInd, Qt::LeftButton, {}, QPoint(5, 3));
+  EXPECT_EQ(Form->Editor->ParagraphIndents().First, 66);
+}
+
+TEST_F(EntryViewTest, RefreshAppliesNothing) {
+  Open(0);
+  Form->Editor->moveCursor(QTextCursor::Start);
+  Form->Editor->moveCursor(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+  const std::string before = Form->Editor->SaveRtf();
+  Form->SelectionChange();
+  EXPECT_EQ(Form->Editor->SaveRtf(), before);
+  EXPECT_FALSE(Form->Editor->Modified());
+}
+
+TEST_F(EntryViewTest, UnknownFontLeavesTheNameBoxEmpty) {
+  Open(1);  // rendered entries name VNI-Times, which no system has
+  Form->Editor->moveCursor(QTextCursor::End);
+  Form->SelectionChange();
+  EXPECT_EQ(Form->FontName->currentIndex(), -1);
+}
+
+}  // namespace
+}  // namespace tudien::test
