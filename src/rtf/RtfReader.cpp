@@ -80,7 +80,12 @@ const std::unordered_map<std::string_view, TKeyInfo>& Keywords() {
         {"par", {TKey::Par}},       {"sect", {TKey::Par}},        {"row", {TKey::Par}},
         {"nestrow", {TKey::Par}},   {"pard", {TKey::Pard}},       {"plain", {TKey::Plain}},
         {"b", {TKey::Bold}},        {"i", {TKey::Italic}},        {"ul", {TKey::Underline}},
-        {"ulnone", {TKey::UnderlineNone}}, {"strike", {TKey::Strike}}, {"striked", {TKey::Strike}},
+        {"ulnone", {TKey::UnderlineNone}}, {"uld", {TKey::Underline}}, {"uldash", {TKey::Underline}},
+        {"uldashd", {TKey::Underline}}, {"uldashdd", {TKey::Underline}}, {"uldb", {TKey::Underline}},
+        {"ulhwave", {TKey::Underline}}, {"ulldash", {TKey::Underline}}, {"ulth", {TKey::Underline}},
+        {"ulthd", {TKey::Underline}}, {"ulthdash", {TKey::Underline}}, {"ulthdashd", {TKey::Underline}},
+        {"ulthdashdd", {TKey::Underline}}, {"ulthldash", {TKey::Underline}}, {"ululdbwave", {TKey::Underline}},
+        {"ulw", {TKey::Underline}}, {"ulwave", {TKey::Underline}}, {"strike", {TKey::Strike}}, {"striked", {TKey::Strike}},
         {"fs", {TKey::FontSize}},   {"f", {TKey::Font}},          {"cf", {TKey::Color}},
         {"highlight", {TKey::Highlight}}, {"cb", {TKey::Highlight}}, {"ql", {TKey::Left}},
         {"qc", {TKey::Center}},     {"qr", {TKey::Right}},        {"qj", {TKey::Justify}},
@@ -281,7 +286,11 @@ class TReader {
     if (c == '\'') {
       int high = Pos < In.size() ? HexValue(static_cast<unsigned char>(In[Pos])) : -1;
       int low = Pos + 1 < In.size() ? HexValue(static_cast<unsigned char>(In[Pos + 1])) : -1;
-      if (high < 0 || low < 0) return;
+      if (high < 0 || low < 0) {
+        // A cut escape takes its one hex digit with it.
+        if (high >= 0) ++Pos;
+        return;
+      }
       Pos += 2;
       Ignorable = false;
       if (SkipChars > 0) {
