@@ -49,6 +49,47 @@ inline constexpr const char* HelpFolder = "help";
 inline constexpr const char* HelpPage = "index.html";
 inline constexpr const char* HelpMissingText = "The help page could not be opened: ";
 
+// Book shelf and the name dialog.
+inline constexpr const char* ShelfCaption = "Book Shelf";
+inline constexpr const char* ShelfFontFace = "Vietnam";
+inline constexpr const char* DictionaryNameLabel = "&Dictionary Name :";
+inline constexpr const char* SelectCaption = "&Select";
+inline constexpr const char* CloseCaption = "&Close";
+inline constexpr const char* RenameCaption = "&Rename";
+inline constexpr const char* AddCaption = "&Add";
+inline constexpr const char* DeleteCaption = "&Delete";
+inline constexpr const char* CreateDictionaryCaption = "Create Dictionary";
+inline constexpr const char* CreateNewDictionaryCaption = "Create New Dictionary";
+inline constexpr const char* RenameDictionaryCaption = "Rename Dictionary Name";
+inline constexpr const char* EnterDictionaryNameLabel = "&Enter dictionary name :";
+inline constexpr const char* CanNotCreatePrefix = "Can not create the dictionary ";
+inline constexpr const char* CanNotDeletePrefix = "Can not delete the dictionary ";
+inline constexpr const char* DeleteQuestionPrefix = "Are you sure want to delete the dictionary ";
+inline constexpr const char* DeleteQuestionSuffix = " ?";
+// Our own: a name that would not make a folder of the shelf.
+inline constexpr const char* BadNamePrefix = "The name ";
+inline constexpr const char* BadNameEmpty = "Please type a name for the dictionary.";
+inline constexpr const char* BadNameSuffix =
+    " cannot be a dictionary name: it must not hold '/', '\\' or control characters, be \".\" or \"..\", "
+    "or be longer than the system allows for a folder.";
+
+// Undelete window: one-byte VNI captions, shown in Unicode.
+inline constexpr const char* UndeleteCaption = "UndForm";
+inline constexpr const char* DeletedWordsLabel = "&Nh\xA7ng t\xA5 \xAD\xE1 x\xA2" "a :";
+inline constexpr const char* MeaningLabel = "N&gh\xAA" "a :";
+inline constexpr const char* RestoreCaption = "&Ph\x9E" "c H\x98i";
+inline constexpr const char* RestoreAllCaption = "Ph\x9E" "c h\x98i &t\xE3t c\xE0";
+inline constexpr const char* DoneCaption = "&Xong";
+
+// Word pattern search.
+inline constexpr const char* PatternCaption = "WordsPattern";
+inline constexpr const char* MatchStringCaption = "Enter the &match string";
+inline constexpr const char* SearchInEntryCaption = "Search in &Entry";
+inline constexpr const char* SearchInDataCaption = "Search in &Data";
+inline constexpr const char* SearchCaption = "&Search";
+inline constexpr const char* StopCaption = "S&top";
+inline constexpr const char* NoMoreMatchesText = "No more matches found.";
+
 // Entry name dialog; every caller replaces the caption before showing it.
 inline constexpr const char* AddWordCaption = "Add song name";
 inline constexpr const char* AddWordLabel = "&Enter the name :";

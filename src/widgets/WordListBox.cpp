@@ -48,6 +48,13 @@ void TWordListModel::SetCount(int count) {
   endResetModel();
 }
 
+void TWordListModel::Grow(int count) {
+  if (count <= FCount) return;
+  beginInsertRows({}, FCount, count - 1);
+  FCount = count;
+  endInsertRows();
+}
+
 void TWordListModel::Refresh() {
   if (FCount > 0) emit dataChanged(index(0), index(FCount - 1), {Qt::DisplayRole});
 }
@@ -180,6 +187,15 @@ void TVirtualListBox::SetItemCount(int count) {
   SelectRow(count > 0 ? 0 : -1);
   SetTopIndex(0);
   Click();
+}
+
+void TVirtualListBox::GrowItemCount(int count) {
+  if (count <= FModel->Count()) return;
+  FSelecting = true;
+  FModel->Grow(count);
+  FSelecting = false;
+  updateGeometries();
+  viewport()->update();
 }
 
 void TVirtualListBox::SetItemIndex(int index) {

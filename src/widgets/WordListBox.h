@@ -25,6 +25,8 @@ class TWordListModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override;
 
   void SetCount(int count);
+  // More rows at the end; the rows before keep their selection.
+  void Grow(int count);
   int Count() const { return FCount; }
   // Repaint every row: the texts may have changed under the same count.
   void Refresh();
@@ -42,6 +44,9 @@ class TVirtualListBox : public QAbstractItemView {
 
   int ItemCount() const { return FModel->Count(); }
   void SetItemCount(int count);
+  // Rows added at the end of a list that is being filled: the selection and the top row
+  // stay, and nothing clicks. A smaller count does nothing.
+  void GrowItemCount(int count);
   int ItemIndex() const { return FItemIndex; }
   void SetItemIndex(int index);
   int RowHeight() const { return FRowHeight; }

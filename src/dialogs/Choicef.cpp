@@ -1,0 +1,264 @@
+#include "dialogs/Choicef.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "dialogs/CreateDicf.h"
+#include "dialogs/DialogTexts.h"
+#include "dialogs/ModalRun.h"
+#include "dialogs/MyDialog.h"
+#include "platform/ProgramFolder.h"
+#include "store/dictools.h"
+#include "vietnamese/Collation.h"
+#include "widgets/VniText.h"
+
+namespace tudien {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int LineHeight = 14;
+constexpr int FolderNameMax = 255;  // bytes of one folder name on the common file systems
+constexpr int NameRole = Qt::UserRole;
+constexpr int FolderRole = Qt::UserRole + 1;
+
+QByteArray ToBytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+std::string FromBytes(const QByteArray& b) { return std::string(b.constData(), static_cast<std::size_t>(b.size())); }
+
+QString Quoted(const std::string& name) { return "\"" + VniToQString(name) + "\""; }
+
+// A move that never replaces: a rename onto an existing folder fails, as it does on the
+// system the shelf was made for, where an empty target folder would otherwise be taken.
+bool MoveFolder(const std::string& from, const std::string& to) {
+#ifdef __linux__
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(to, ec))) return false;
+  fs::rename(from, to, ec);
+  return !ec;
+}
+
+// A usable last part of a path inside the program folder.
+bool UsableFolderName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.size() <= FolderNameMax &&
+         std::none_of(name.begin(), name.end(), [](char c) {
+           const auto b = static_cast<unsigned char>(c);
+           return b < 0x20 || b == 0x7F || c == '/' || c == '\\';
+         });
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int x, int y) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setGeometry(x, y, 80, 25);
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+std::string DictionaryFolderName(const std::string& name) { return "+" + ToDigitForm(name); }
+
+std::optional<QString> DictionaryNameProblem(const std::string& name) {
+  if (name.empty()) return QString(BadNameEmpty);
+  const std::string digits = ToDigitForm(name);
+  // The folder keeps its name without "+" when it is taken off the shelf.
+  if (!UsableFolderName(digits) || digits.size() + 1 > FolderNameMax || name.find('\0') != std::string::npos)
+    return BadNamePrefix + Quoted(name) + BadNameSuffix;
+  return std::nullopt;
+}
+
+TChoiceForm::TChoiceForm(QWidget* parent, std::string current) : QDialog(parent), FCurrent(std::move(current)) {
+  setObjectName("ChoiceForm");
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowTitle(ShelfCaption);
+  QFont f = font();
+  f.setFamilies({ShelfFontFace});
+  f.setPixelSize(11);
+  setFont(f);
+  setFixedSize(292, 262);
+
+  Label1 = new QLabel(DictionaryNameLabel, this);
+  Label1->setObjectName("Label1");
+  Label1->move(8, 12);
+  Label1->adjustSize();
+
+  ListBox1 = new QListWidget(this);
+  ListBox1->setObjectName("ListBox1");
+  ListBox1->setGeometry(8, 30, 185, 222);
+  ListBox1->setUniformItemSizes(true);
+  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListBox1->viewport()->installEventFilter(this);
+  Label1->setBuddy(ListBox1);
+  connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TChoiceForm::ListBox1Click);
+
+  BtnSelect = MakeButton(this, "BtnSelect", SelectCaption, 204, 30);
+  BtnSelect->setEnabled(false);
+  BtnSelect->setDefault(true);
+  connect(BtnSelect, &QPushButton::clicked, this, &QDialog::accept);
+  BtnClose = MakeButton(this, "BtnClose", CloseCaption, 204, 64);
+  connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+  BtnRename = MakeButton(this, "BtnRename", RenameCaption, 204, 160);
+  connect(BtnRename, &QPushButton::clicked, this, &TChoiceForm::BtnRenameClick);
+  BtnAdd = MakeButton(this, "BtnAdd", AddCaption, 204, 194);
+  connect(BtnAdd, &QPushButton::clicked, this, &TChoiceForm::BtnAddClick);
+  BtnDelete = MakeButton(this, "BtnDelete", DeleteCaption, 204, 228);
+  connect(BtnDelete, &QPushButton::clicked, this, &TChoiceForm::BtnDeleteClick);
+
+  FormCreate();
+  ListBox1->setFocus();
+}
+
+void TChoiceForm::FormCreate() {
+  FProgramFolder = ProgramFolder();
+  struct TFound {
+    std::string Name, Folder;
+  };
+  std::vector<TFound> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(FProgramFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string folder = it->path().filename().string();
+    if (folder.size() < 2 || folder[0] != '+') continue;
+    std::error_code typeError;
+    if (!it->is_directory(typeError)) continue;  // a plain file of that name is no dictionary
+    found.push_back({FromDigitForm(folder.substr(1)), folder});
+  }
+  // The system lists folders in no fixed order; the shelf shows them in the dictionary's.
+  std::stable_sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) {
+    const char order = CompareVnText(a.Name, b.Name);
+    return order == '<' || (order == '=' && a.Folder < b.Folder);
+  });
+  for (const TFound& f : found) AddLine(f.Name, f.Folder);
+  if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
+  ListBox1Click();
+}
+
+void TChoiceForm::AddLine(const std::string& name, const std::string& folder) {
+  auto* item = new QListWidgetItem;
+  item->setSizeHint(QSize(ListBox1->viewport()->width(), LineHeight));
+  ListBox1->addItem(item);
+  SetLine(ListBox1->count() - 1, name, folder);
+}
+
+void TChoiceForm::SetLine(int row, const std::string& name, const std::string& folder) {
+  QListWidgetItem* item = ListBox1->item(row);
+  item->setText(VniToQString(name));
+  item->setData(NameRole, ToBytes(name));
+  item->setData(FolderRole, ToBytes(folder));
+}
+
+std::string TChoiceForm::LineName(int row) const {
+  QListWidgetItem* item = ListBox1->item(row);
+  return item ? FromBytes(item->data(NameRole).toByteArray()) : std::string();
+}
+
+std::string TChoiceForm::LineFolder(int row) const {
+  QListWidgetItem* item = ListBox1->item(row);
+  return item ? FromBytes(item->data(FolderRole).toByteArray()) : std::string();
+}
+
+std::optional<std::string> TChoiceForm::SelectedName() const {
+  const int row = ListBox1->currentRow();
+  if (row < 0 || !ListBox1->item(row)->isSelected()) return std::nullopt;
+  return LineName(row);
+}
+
+void TChoiceForm::ListBox1Click() { BtnSelect->setEnabled(SelectedName().has_value()); }
+
+void TChoiceForm::ListBox1DblClick() { accept(); }
+
+bool TChoiceForm::eventFilter(QObject* watched, QEvent* event) {
+  // Also on the empty part of the list: the caller finds no line and chooses nothing.
+  if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    ListBox1DblClick();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool TChoiceForm::IsOpenDictionary(const std::string& folder) const {
+  return DictionaryIsOpen() && !FCurrent.empty() && folder == DictionaryFolderName(FCurrent);
+}
+
+void TChoiceForm::BtnAddClick() {
+  TCreateDicDlg dialog(this);
+  dialog.setWindowTitle(CreateNewDictionaryCaption);
+  if (ExecModal(dialog) != QDialog::Accepted) return;
+  const std::optional<std::string> name = dialog.DicNameBytes();
+  if (!name) return;
+  if (std::optional<QString> problem = DictionaryNameProblem(*name)) {
+    ShowMessageDialog(*problem, dkWarning, DialogButtons({dbOK}));
+    return;
+  }
+  const std::string folder = DictionaryFolderName(*name);
+  const std::string path = FProgramFolder + folder;
+  std::error_code ec;
+  bool made = fs::create_directory(path, ec);
+  if (made && !CreateDictionaryFiles(path + "/", *name)) {
+    // A folder without its files would be a shelf line that never opens.
+    fs::remove_all(path, ec);
+    made = false;
+  }
+  if (!made) {
+    ShowMessageDialog(CanNotCreatePrefix + Quoted(*name), dkWarning, DialogButtons({dbOK}));
+    return;
+  }
+  AddLine(*name, folder);
+}
+
+void TChoiceForm::BtnRenameClick() {
+  const int row = ListBox1->currentRow();
+  if (!SelectedName()) return;
+  TCreateDicDlg dialog(this);
+  dialog.SetDicName(LineName(row));
+  dialog.setWindowTitle(RenameDictionaryCaption);
+  if (ExecModal(dialog) != QDialog::Accepted) return;
+  const std::optional<std::string> name = dialog.DicNameBytes();
+  if (!name) return;
+  if (std::optional<QString> problem = DictionaryNameProblem(*name)) {
+    ShowMessageDialog(*problem, dkWarning, DialogButtons({dbOK}));
+    return;
+  }
+  const std::string from = LineFolder(row), to = DictionaryFolderName(*name);
+  // A failed move shows nothing; the line stays.
+  if (IsOpenDictionary(from) || !MoveFolder(FProgramFolder + from, FProgramFolder + to)) return;
+  SetLine(row, *name, to);
+}
+
+void TChoiceForm::BtnDeleteClick() {
+  const int row = ListBox1->currentRow();
+  if (!SelectedName()) return;
+  const std::string name = LineName(row), folder = LineFolder(row);
+  if (ShowMessageDialog(DeleteQuestionPrefix + Quoted(name) + DeleteQuestionSuffix, dkConfirmation,
+                        DialogButtons({dbYes, dbNo})) != mrYes)
+    return;
+  // Off the shelf: the same folder without its "+", files and all.
+  const std::string target = folder.substr(1);
+  if (IsOpenDictionary(folder) || !UsableFolderName(target) ||
+      !MoveFolder(FProgramFolder + folder, FProgramFolder + target)) {
+    ShowMessageDialog(CanNotDeletePrefix + Quoted(name), dkWarning, DialogButtons({dbOK}));
+    return;
+  }
+  delete ListBox1->takeItem(row);
+  ListBox1Click();
+}
+
+std::optional<std::string> ChooseDictionary(QWidget* owner, const std::string& current) {
+  TChoiceForm shelf(owner, current);
+  if (ExecModal(shelf) != QDialog::Accepted) return std::nullopt;
+  return shelf.SelectedName();
+}
+
+}  // namespace tudien

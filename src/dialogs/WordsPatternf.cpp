@@ -1,0 +1,322 @@
+#include "dialogs/WordsPatternf.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <algorithm>
+#include <cstring>
+
+#include "dialogs/CreateDicf.h"
+#include "dialogs/DialogTexts.h"
+#include "dialogs/EntryText.h"
+#include "dialogs/MyDialog.h"
+#include "store/dictools.h"
+#include "vietnamese/Collation.h"
+#include "vietnamese/WordPattern.h"
+#include "widgets/VniText.h"
+#include "widgets/WordListBox.h"
+
+namespace tudien {
+
+namespace {
+
+constexpr int MaxPatternLength = 255;  // a word is at most 255 bytes
+constexpr int ListHeight = 189;
+constexpr int ProgressHeight = 20;
+
+QPointer<TWordsPattern>& Instance() {
+  static QPointer<TWordsPattern> instance;
+  return instance;
+}
+
+int& YieldInterval() {
+  static int interval = 10;
+  return interval;
+}
+
+// Yields on time, looking at the clock only every so many cheap entries.
+class TYieldClock {
+ public:
+  TYieldClock(const TScanHooks& hooks, int cheapEntries)
+      : FHooks(hooks), FCheckEvery(hooks.YieldInterval <= 0 ? 1 : cheapEntries) {
+    FTimer.start();
+  }
+  // False when the scan is to stop.
+  bool Step(int reached) {
+    if (++FSinceCheck < FCheckEvery) return true;
+    FSinceCheck = 0;
+    if (FTimer.elapsed() < FHooks.YieldInterval) return true;
+    const bool go = !FHooks.Yield || FHooks.Yield(reached);
+    FTimer.restart();
+    return go;
+  }
+
+ private:
+  const TScanHooks& FHooks;
+  const unsigned FCheckEvery;
+  unsigned FSinceCheck = 0;
+  QElapsedTimer FTimer;
+};
+
+// The dictionary the scan started on is still the one open, with the same entries.
+bool Unchanged(int count) { return DictionaryIsOpen() && EntryCount() == count; }
+
+}  // namespace
+
+TScanRange PatternScanRange(std::string_view pattern) {
+  const int count = EntryCount();
+  if (count <= 0 || pattern.empty()) return {};
+  bool found;
+  // Every match begins with the bytes before the first wildcard, folded; the block of
+  // words that begin with them starts where FindWord finds them. The pattern as a whole
+  // would start too late: '?' sorts after the digits it may stand for.
+  const std::string_view prefix = pattern.substr(0, pattern.find_first_of("*?"));
+  int first = prefix.empty() ? 0 : FindWord(prefix, found);
+  int last = 0;
+  const auto c = static_cast<unsigned char>(pattern[0]);
+  if (c != '*' && c != '?' && IsCollationChar(c)) {
+    const unsigned char next = NextCollationChar(c);
+    if (next != 0) last = FindWord(std::string_view(reinterpret_cast<const char*>(&next), 1), found);
+  }
+  if (last == 0) last = count - 1;  // no bound
+  first = std::clamp(first, 0, count - 1);
+  last = std::min(last, count - 1);
+  return {first, last};
+}
+
+bool ScanEntryWords(std::string_view pattern, const TScanHooks& hooks) {
+  const int count = EntryCount();
+  const TScanRange range = PatternScanRange(pattern);
+  if (hooks.Begin) hooks.Begin(range.First, range.Last);
+  const TWordPattern folded(FoldText(pattern));
+  TYieldClock clock(hooks, 256);
+  char word[MaxPatternLength + 1];
+  for (int i = range.First; i <= range.Last; ++i) {
+    if (!Unchanged(count)) return false;
+    if (const char* stored = ReadWord(i)) {
+      const std::size_t length = std::min<std::size_t>(std::strlen(stored), MaxPatternLength);
+      std::memcpy(word, stored, length);
+      word[length] = '\0';
+      FoldTextInPlace(word);
+      if (folded.Matches(std::string_view(word, length)) && hooks.Match) hooks.Match(i);
+    }
+    if (!clock.Step(i)) return false;
+  }
+  return Unchanged(count);
+}
+
+bool ScanEntryTexts(std::string_view pattern, const TScanHooks& hooks) {
+  const int count = EntryCount();
+  if (hooks.Begin) hooks.Begin(0, count - 1);
+  const TWordPattern contains(FoldText(ContainsPattern(pattern)));
+  TYieldClock clock(hooks, 1);  // each entry is a decompression: look at the clock every time
+  for (int i = 0; i < count; ++i) {
+    if (!Unchanged(count)) return false;
+    std::string plain;
+    bool inRange = false;
+    try {
+      if (const char* text = ReadEntryText(i, inRange)) plain = EntryPlainBytes(text);
+    } catch (const std::exception&) {
+      plain.clear();  // a damaged text holds nothing to find
+    }
+    for (char& b : plain) b = static_cast<char>(FoldChar(static_cast<unsigned char>(b)));
+    if (contains.Matches(plain) && hooks.Match) hooks.Match(i);
+    if (!clock.Step(i)) return false;
+  }
+  return Unchanged(count);
+}
+
+// ---- The window ----
+
+TWordsPattern* TWordsPattern::Current() { return Instance(); }
+
+TWordsPattern* TWordsPattern::Open(QWidget* owner) {
+  if (TWordsPattern* open = Instance()) {
+    open->raise();
+    open->activateWindow();
+    return open;
+  }
+  auto* window = new TWordsPattern(owner);
+  Instance() = window;
+  window->show();
+  return window;
+}
+
+void TWordsPattern::CloseCurrent() {
+  if (TWordsPattern* open = Instance()) open->close();
+}
+
+void TWordsPattern::SetYieldInterval(int milliseconds) { YieldInterval() = std::max(0, milliseconds); }
+
+TWordsPattern::TWordsPattern(QWidget* owner) : QDialog(owner) {
+  setObjectName("WordsPattern");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowTitle(PatternCaption);
+  setModal(false);
+  QFont f = font();
+  f.setFamilies({ShelfFontFace});
+  f.setPixelSize(11);
+  setFont(f);
+  setFixedSize(267, 293);
+  move(263, 114);
+
+  GroupBox1 = new QGroupBox(MatchStringCaption, this);
+  GroupBox1->setObjectName("GroupBox1");
+  GroupBox1->setGeometry(6, 6, 168, 83);
+  RadioButton1 = new QRadioButton(SearchInEntryCaption, GroupBox1);
+  RadioButton1->setObjectName("RadioButton1");
+  RadioButton1->setGeometry(10, 44, 113, 17);
+  RadioButton1->setChecked(true);
+  RadioButton2 = new QRadioButton(SearchInDataCaption, GroupBox1);
+  RadioButton2->setObjectName("RadioButton2");
+  RadioButton2->setGeometry(10, 61, 113, 17);
+
+  Edit1 = new QLineEdit(this);
+  Edit1->setObjectName("Edit1");
+  Edit1->setGeometry(15, 24, 150, 23);
+  Edit1->setMaxLength(MaxPatternLength);
+  RestrictToVni(Edit1);
+  connect(Edit1, &QLineEdit::textChanged, this, &TWordsPattern::Edit1Change);
+
+  BitBtn1 = new QPushButton(SearchCaption, this);
+  BitBtn1->setObjectName("BitBtn1");
+  BitBtn1->setGeometry(187, 33, 75, 26);
+  BitBtn1->setDefault(true);
+  BitBtn1->setEnabled(false);
+  connect(BitBtn1, &QPushButton::clicked, this, &TWordsPattern::BitBtn1Click);
+
+  StopButton = new QPushButton(StopCaption, this);
+  StopButton->setObjectName("StopButton");
+  StopButton->setGeometry(187, 33, 75, 26);
+  StopButton->setAutoDefault(false);
+  StopButton->hide();
+  connect(StopButton, &QPushButton::clicked, this, &TWordsPattern::StopScan);
+
+  BitBtn2 = new QPushButton(CloseCaption, this);
+  BitBtn2->setObjectName("BitBtn2");
+  BitBtn2->setGeometry(187, 65, 75, 25);
+  BitBtn2->setAutoDefault(false);
+  connect(BitBtn2, &QPushButton::clicked, this, &TWordsPattern::BitBtn2Click);
+
+  SelectWordList = new TVirtualListBox(this);
+  SelectWordList->setObjectName("SelectWordList");
+  SelectWordList->setGeometry(6, 96, 255, ListHeight);
+  SelectWordList->SetRowHeight(15);
+  SelectWordList->OnGetItem = [this](int row) {
+    if (row < 0 || row >= ResultCount()) return QString();
+    const char* word = ReadWord(FResults[static_cast<std::size_t>(row)]);
+    return word ? VniToQString(word) : QString();
+  };
+  SelectWordList->OnClick = [this] { SelectWordListClick(); };
+
+  ProgressBar = new QProgressBar(this);
+  ProgressBar->setObjectName("ProgressBar");
+  ProgressBar->setGeometry(6, 96 + ListHeight - ProgressHeight, 255, ProgressHeight);
+  ProgressBar->setTextVisible(false);
+  ProgressBar->hide();
+
+  setTabOrder(Edit1, RadioButton1);
+  Edit1->setFocus();
+}
+
+TWordsPattern::~TWordsPattern() {
+  if (FScan) FScan->Stop = FScan->Gone = true;
+  if (Instance() == this) Instance() = nullptr;
+}
+
+void TWordsPattern::FormActivate() {
+  UseOneByteKeyboard();
+  Edit1->setFocus();
+}
+
+void TWordsPattern::Edit1Change() { BitBtn1->setEnabled(!Edit1->text().isEmpty()); }
+
+void TWordsPattern::BitBtn1Click() {
+  if (FScan || Edit1->text().isEmpty()) return;
+  const std::optional<std::string> pattern = QStringToVni(Edit1->text());
+  if (!pattern) return;
+  auto state = std::make_shared<TScanState>();
+  FScan = state;
+  FResults.clear();
+  SelectWordList->SetItemCount(0);
+  ShowScanning(true);
+
+  TScanHooks hooks;
+  hooks.YieldInterval = YieldInterval();
+  hooks.Begin = [this](int first, int last) {
+    ProgressBar->setRange(0, std::max(0, last - first + 1));
+    ProgressBar->setValue(0);
+    FScanFirst = first;
+  };
+  hooks.Match = [this](int index) { FResults.push_back(index); };
+  hooks.Yield = [this, state](int reached) {
+    if (state->Stop) return false;
+    ShowFound();
+    ProgressBar->setValue(reached - FScanFirst);
+    QApplication::processEvents();
+    // The window may be closed, even gone, by now: only the state may be looked at.
+    return !state->Stop;
+  };
+  const bool finished = RadioButton2->isChecked() ? ScanEntryTexts(*pattern, hooks) : ScanEntryWords(*pattern, hooks);
+  if (state->Gone) return;
+  FScan.reset();
+  ShowFound();
+  ShowScanning(false);
+  if (finished && FResults.empty()) ShowMessageDialog(NoMoreMatchesText, dkInformation, DialogButtons({dbOK}));
+}
+
+void TWordsPattern::ShowFound() { SelectWordList->GrowItemCount(ResultCount()); }
+
+void TWordsPattern::ShowScanning(bool scanning) {
+  BitBtn1->setVisible(!scanning);
+  StopButton->setVisible(scanning);
+  ProgressBar->setVisible(scanning);
+  SelectWordList->resize(255, scanning ? ListHeight - ProgressHeight - 2 : ListHeight);
+  if (!scanning && StopButton->hasFocus()) Edit1->setFocus();
+}
+
+void TWordsPattern::StopScan() {
+  if (FScan) FScan->Stop = true;
+}
+
+void TWordsPattern::DictionaryChanged() {
+  StopScan();
+  FResults.clear();
+  SelectWordList->SetItemCount(0);
+}
+
+void TWordsPattern::BitBtn2Click() { close(); }
+
+void TWordsPattern::SelectWordListClick() {
+  const int row = SelectWordList->ItemIndex();
+  if (row < 0 || row >= ResultCount() || !OnSelectEntry) return;
+  OnSelectEntry(FResults[static_cast<std::size_t>(row)]);
+}
+
+void TWordsPattern::reject() { close(); }
+
+void TWordsPattern::closeEvent(QCloseEvent* event) {
+  if (FScan) FScan->Stop = FScan->Gone = true;
+  if (Instance() == this) Instance() = nullptr;
+  QWidget::closeEvent(event);  // not QDialog's, which would reject and so close again
+  if (!FClosed) {
+    FClosed = true;
+    if (OnClosed) OnClosed();
+  }
+  event->accept();
+}
+
+void TWordsPattern::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormActivate();
+}
+
+void TWordsPattern::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+}  // namespace tudien

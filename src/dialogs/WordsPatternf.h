@@ -1,0 +1,121 @@
+// The word pattern search: a modeless tool window, at most one, that lists the entries
+// whose word matches a wildcard pattern, or (Search in Data) whose text contains it.
+// Clicking a result selects that entry in the main window through OnSelectEntry.
+//
+// The scan yields to the event loop every few milliseconds, so the main window works
+// during a long scan. It stops within one entry when the window closes, when StopScan or
+// DictionaryChanged is called, and when the open dictionary's entry count changes.
+#pragma once
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace tudien {
+
+class TVirtualListBox;
+
+// The scan itself, without a window, as the window and the benchmark run it.
+struct TScanHooks {
+  // Before the first entry: the range that will be scanned (last < first for none).
+  std::function<void(int first, int last)> Begin;
+  std::function<void(int index)> Match;
+  // Every YieldInterval milliseconds (0: after every entry), with the entry reached; the
+  // scan stops when it answers false.
+  std::function<bool(int reached)> Yield;
+  int YieldInterval = 10;
+};
+
+// The entries from the pattern's literal prefix (the bytes before its first wildcard)
+// up to the end of the block of its first letter; all entries when it begins with a
+// wildcard or a byte outside the collation order. last < first when there are none.
+struct TScanRange {
+  int First = 0;
+  int Last = -1;
+};
+TScanRange PatternScanRange(std::string_view pattern);
+
+// Words of the open dictionary matching the pattern (one-byte code), both sides folded.
+// True when the range was scanned to its end; false when stopped or when the dictionary
+// changed under it.
+bool ScanEntryWords(std::string_view pattern, const TScanHooks& hooks);
+// Entries whose current text, as plain text and folded, contains the pattern.
+bool ScanEntryTexts(std::string_view pattern, const TScanHooks& hooks);
+
+class TWordsPattern : public QDialog {
+  Q_OBJECT
+ public:
+  // The open window, or nullptr.
+  static TWordsPattern* Current();
+  // Shows the window beside the owner without waiting, or raises the open one. The
+  // window deletes itself when it closes.
+  static TWordsPattern* Open(QWidget* owner);
+  // Closes the open window, if any, stopping its scan first.
+  static void CloseCurrent();
+
+  // The main window selects the entry of a clicked result in its word list.
+  std::function<void(int index)> OnSelectEntry;
+  // Called once when the window closes, however it closes.
+  std::function<void()> OnClosed;
+
+  QGroupBox* GroupBox1;
+  QRadioButton* RadioButton1;  // Search in Entry
+  QRadioButton* RadioButton2;  // Search in Data
+  QLineEdit* Edit1;
+  QPushButton* BitBtn1;  // Search
+  QPushButton* BitBtn2;  // Close
+  TVirtualListBox* SelectWordList;
+  QProgressBar* ProgressBar;  // shown during a scan
+  QPushButton* StopButton;    // in the Search button's place during a scan
+
+  void FormActivate();
+  void Edit1Change();
+  void BitBtn1Click();
+  void BitBtn2Click();
+  void SelectWordListClick();
+
+  // Ends a running scan; the results found so far stay.
+  void StopScan();
+  // The results are entry indexes of the old dictionary: a running scan stops and the
+  // list empties.
+  void DictionaryChanged();
+  bool Scanning() const { return FScan != nullptr; }
+
+  int ResultCount() const { return static_cast<int>(FResults.size()); }
+  int Result(int row) const { return FResults.at(static_cast<std::size_t>(row)); }
+
+  // Milliseconds between yields; 0 yields after every entry (tests).
+  static void SetYieldInterval(int milliseconds);
+
+  ~TWordsPattern() override;
+
+ protected:
+  explicit TWordsPattern(QWidget* owner);
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void reject() override;
+
+ private:
+  struct TScanState {
+    bool Stop = false;  // the scan is to end
+    bool Gone = false;  // the window is closed: the scan touches nothing of it
+  };
+
+  void ShowScanning(bool scanning);
+  void ShowFound();
+
+  std::vector<int> FResults;
+  std::shared_ptr<TScanState> FScan;
+  int FScanFirst = 0;
+  bool FClosed = false;
+};
+
+}  // namespace tudien

@@ -1,0 +1,254 @@
+#include <QApplication>
+#include <QPointer>
+
+#include "DialogTestUtil.h"
+#include "ScriptedModals.h"
+#include "dialogs/WordsPatternf.h"
+#include "rtf/RtfDocument.h"
+#include "store/dictools.h"
+#include "widgets/QDKeyboard.h"
+#include "widgets/VniText.h"
+#include "widgets/WordListBox.h"
+
+namespace tudien {
+namespace {
+
+using test::DictionaryTest;
+using test::TScriptedModals;
+
+std::string Vni(const QString& text) { return QStringToVni(text).value(); }
+
+// Sorted: 1b a ab abbc abc ac anh b ba xanh
+const char* const Words[] = {"a", "ab", "abc", "ac", "abbc", "b", "ba", "1b", "anh", "xanh"};
+
+class WordsPattern : public DictionaryTest {
+ protected:
+  void SetUp() override {
+    DictionaryTest::SetUp();
+    for (const char* word : Words) {
+      int index;
+      ASSERT_TRUE(AddEntry(word, index));
+    }
+    TWordsPattern::SetYieldInterval(0);  // every entry yields: a scan can be met half way
+  }
+  void TearDown() override {
+    TWordsPattern::CloseCurrent();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TWordsPattern::SetYieldInterval(10);
+    DictionaryTest::TearDown();
+  }
+
+  TWordsPattern* Open() {
+    TWordsPattern* window = TWordsPattern::Open(nullptr);
+    window->OnSelectEntry = [this](int index) { Selected.push_back(index); };
+    window->OnClosed = [this] { ++Closed; };
+    return window;
+  }
+  // Search as the user does: the pattern typed, then Search.
+  static void Search(TWordsPattern* window, const QString& pattern, bool inData = false) {
+    (inData ? window->RadioButton2 : window->RadioButton1)->setChecked(true);
+    window->Edit1->setText(pattern);
+    window->BitBtn1->click();
+  }
+  static QStringList Found(TWordsPattern* window) {
+    QStringList words;
+    EXPECT_EQ(window->SelectWordList->ItemCount(), window->ResultCount());
+    for (int i = 0; i < window->ResultCount(); ++i) words << VniToQString(ReadWord(window->Result(i)));
+    return words;
+  }
+  static int IndexOf(const char* word) {
+    bool found;
+    const int index = FindWord(word, found);
+    EXPECT_TRUE(found) << word;
+    return index;
+  }
+  // Runs the action at the scan's first yield.
+  static void AtFirstYield(TWordsPattern* window, std::function<void()> action) {
+    QMetaObject::invokeMethod(window, std::move(action), Qt::QueuedConnection);
+  }
+
+  std::vector<int> Selected;
+  int Closed = 0;
+};
+
+TEST_F(WordsPattern, IsOneToolWindowOnTopWithSearchOffUntilAPatternIsTyped) {
+  TWordsPattern* window = Open();
+  EXPECT_EQ(TWordsPattern::Open(nullptr), window);
+  EXPECT_EQ(TWordsPattern::Current(), window);
+  EXPECT_EQ(window->windowTitle(), "WordsPattern");
+  EXPECT_EQ(window->size(), QSize(267, 293));
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(window->isModal());
+  EXPECT_TRUE(window->RadioButton1->isChecked());
+  EXPECT_EQ(window->SelectWordList->ItemCount(), 0);
+  EXPECT_FALSE(window->BitBtn1->isEnabled());
+  window->Edit1->setText("a");
+  EXPECT_TRUE(window->BitBtn1->isEnabled());
+  window->Edit1->clear();
+  EXPECT_FALSE(window->BitBtn1->isEnabled());
+}
+
+TEST_F(WordsPattern, ShowingItSetsTheKeyboardToTheOneByteCode) {
+  TQDKeyboard keyboard;
+  keyboard.SetCharSet(TCVN);
+  Open();
+  EXPECT_EQ(keyboard.CharSet(), VniAscii);
+}
+
+TEST_F(WordsPattern, FindsTheWordsThatMatch) {
+  const struct {
+    const char* Pattern;
+    QStringList Found;
+  } cases[] = {
+      {"a**", {"ab", "abbc", "abc", "ac", "anh"}},  // not "a": two stars need a letter
+      {"AB*", {"ab", "abbc", "abc"}},
+      {"a*c", {"abbc", "abc", "ac"}},
+      {"?b", {"1b", "ab"}},  // '?' also stands for a digit, which sorts before it
+      {"ab?", {"abc"}},
+      {"*nh", {"anh", "xanh"}},
+      {"b*", {"b", "ba"}},
+      {"AB", {"ab"}},
+      {"*", {"1b", "a", "ab", "abbc", "abc", "ac", "anh", "b", "ba", "xanh"}},
+  };
+  TWordsPattern* window = Open();
+  TScriptedModals modals;
+  for (const auto& c : cases) {
+    Search(window, c.Pattern);
+    EXPECT_EQ(Found(window), c.Found) << c.Pattern;
+  }
+  EXPECT_TRUE(modals.Seen().empty());
+}
+
+TEST_F(WordsPattern, ScansFromTheLiteralPrefixToTheEndOfTheFirstLettersBlock) {
+  const struct {
+    const char* Pattern;
+    const char* First;
+    const char* Last;
+  } cases[] = {
+      {"a*", "a", "anh"},  {"ab*c", "ab", "anh"}, {"b?", "b", "ba"},    {"x*", "xanh", "xanh"},
+      {"*nh", "1b", "xanh"}, {"?b", "1b", "xanh"}, {"AB*", "ab", "xanh"},  // 'A' is outside the order
+      {"z*", "xanh", "xanh"},
+  };
+  for (const auto& c : cases) {
+    const TScanRange range = PatternScanRange(c.Pattern);
+    EXPECT_EQ(range.First, IndexOf(c.First)) << c.Pattern;
+    EXPECT_EQ(range.Last, IndexOf(c.Last)) << c.Pattern;
+  }
+}
+
+TEST_F(WordsPattern, NoMatchSaysSoAndEmptiesTheList) {
+  TWordsPattern* window = Open();
+  Search(window, "a*");
+  ASSERT_EQ(window->ResultCount(), 6);
+  TScriptedModals modals;
+  modals.Answer("OK");
+  Search(window, "q*");
+  EXPECT_EQ(window->SelectWordList->ItemCount(), 0);
+  ASSERT_EQ(modals.Seen().size(), 1u);
+  EXPECT_EQ(modals.Seen()[0].Title, "Information");
+  EXPECT_EQ(modals.Seen()[0].Text, "No more matches found.");
+}
+
+TEST_F(WordsPattern, AClickedResultSelectsItsEntryThroughTheCallback) {
+  TWordsPattern* window = Open();
+  Search(window, "*nh");
+  EXPECT_TRUE(Selected.empty());  // results arriving select nothing
+  window->SelectWordList->SetItemIndex(1);
+  window->SelectWordList->SetItemIndex(0);
+  EXPECT_EQ(Selected, (std::vector<int>{IndexOf("xanh"), IndexOf("anh")}));
+  EXPECT_EQ(window->SelectWordList->ItemIndex(), 0);  // the window keeps its own selection
+}
+
+TEST_F(WordsPattern, ResultsShowWhileTheScanRuns) {
+  TWordsPattern* window = Open();
+  window->SelectWordList->SetItemIndex(-1);
+  int shownDuringScan = -1;
+  bool progressShown = false;
+  // At the yield after "a", the first entry and the first match, its row is in the list.
+  window->Edit1->setText("a*");
+  AtFirstYield(window, [&] {
+    shownDuringScan = window->Scanning() ? window->SelectWordList->ItemCount() : -1;
+    progressShown = window->ProgressBar->isVisible() && window->StopButton->isVisible();
+  });
+  window->show();
+  window->BitBtn1->click();
+  EXPECT_EQ(shownDuringScan, 1);
+  EXPECT_TRUE(progressShown);
+  EXPECT_FALSE(window->ProgressBar->isVisible());
+  EXPECT_EQ(window->ResultCount(), 6);
+}
+
+TEST_F(WordsPattern, ClosingTheWindowStopsTheScanAtOnce) {
+  TWordsPattern* window = Open();
+  QPointer<TWordsPattern> alive = window;
+  TScriptedModals modals;  // no "No more matches found." either
+  AtFirstYield(window, [window] { window->BitBtn2->click(); });
+  Search(window, "*");
+  if (alive) {
+    EXPECT_EQ(alive->ResultCount(), 1);  // one entry read, then no more
+  }
+  EXPECT_EQ(TWordsPattern::Current(), nullptr);
+  EXPECT_EQ(Closed, 1);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(WordsPattern, ADictionaryChangeStopsTheScan) {
+  const struct {
+    const char* Case;
+    std::function<void(TWordsPattern*)> Change;
+    int Results;
+  } cases[] = {
+      {"an entry deleted", [](TWordsPattern*) { ASSERT_TRUE(DeleteEntry(0)); }, 1},
+      {"an entry added", [](TWordsPattern*) { int i; ASSERT_TRUE(AddEntry("zz", i)); }, 1},
+      {"the dictionary closed", [](TWordsPattern*) { CloseDictionary(); }, 1},
+      {"the main window says so", [](TWordsPattern* w) { w->DictionaryChanged(); }, 0},
+      {"Stop", [](TWordsPattern* w) { w->StopButton->click(); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    TearDown();
+    SetUp();
+    TWordsPattern* window = Open();
+    TScriptedModals modals;
+    AtFirstYield(window, [&] { c.Change(window); });
+    Search(window, "*");
+    EXPECT_FALSE(window->Scanning());
+    EXPECT_EQ(window->ResultCount(), c.Results);
+    EXPECT_EQ(window->SelectWordList->ItemCount(), c.Results);
+    EXPECT_TRUE(window->BitBtn1->isVisible() || !window->isVisible());
+  }
+}
+
+TEST_F(WordsPattern, SearchInDataFindsWordsInsideRichAndMarkedTexts) {
+  rtf::TDocument rich;
+  rich.Paragraphs.push_back({});
+  rich.Paragraphs[0].Runs.push_back({U"Thủ đô là Hà Nội.", {}});
+  rich.Paragraphs[0].Runs[0].Format.FontName = "VNI-Times";
+  ASSERT_TRUE(WriteEntryText(IndexOf("anh"), rtf::WriteRtf(rich)));
+  ASSERT_TRUE(WriteEntryText(IndexOf("ba"), Vni(QString::fromUtf8("*ba\r\n-bông hồng\r\n-số ba"))));
+  ASSERT_TRUE(WriteEntryText(IndexOf("b"), "{\\rtf1 broken {\\b bold"));  // damaged: read as far as it goes
+
+  const struct {
+    QString Pattern;
+    QStringList Found;
+  } cases[] = {
+      {QString::fromUtf8("hà nội"), {"anh"}},
+      {QString::fromUtf8("HỒNG"), {"ba"}},
+      {QString::fromUtf8("h?ng"), {"ba"}},
+      {QString::fromUtf8("thủ*nội"), {"anh"}},
+      {"bold", {"b"}},
+      {"-b", {}},  // the mark of a line is no text
+      {"rtf", {}},
+  };
+  TWordsPattern* window = Open();
+  for (const auto& c : cases) {
+    TScriptedModals modals;
+    if (c.Found.empty()) modals.Answer("OK");
+    Search(window, c.Pattern, true);
+    EXPECT_EQ(Found(window), c.Found) << c.Pattern.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace tudien
