@@ -47,6 +47,8 @@ void TCDDatForm::AddButtonClick() {
     ShowMessageDialog(QString::fromUtf8(AddUnsuccessful), dkError, DialogButtons({dbOK}));
     return;
   }
+  // Rows from the new one on now hold other entries: the editor's entry is found afresh.
+  CurrentEntry = -1;
   UpdateCommandStates();
   RefreshWordList();
   WordList->SetItemIndex(index);
@@ -88,6 +90,14 @@ void TCDDatForm::DeleteButtonClick() {
   WordList->OnClick = std::move(click);
   UpdateCommandStates();
   WordListClick(nullptr);
+  if (WordList->ItemCount() == 0) {
+    // The last entry went: nothing is left to show.
+    Editor->clear();
+    Panel4->clear();
+    FReady = false;
+    Edit1->clear();
+    FReady = true;
+  }
 }
 
 void TCDDatForm::Undelete1Click() {

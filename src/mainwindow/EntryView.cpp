@@ -30,19 +30,10 @@ void TCDDatForm::LoadEntryText() {
   bool inRange = false;
   // A damaged block raises out of here, to the window's error report.
   const char* stored = ReadEntryText(CurrentEntry, inRange);
-  const std::string text = stored ? stored : "";
-  Editor->clear();
-  if (stored) {
-    // Rendering or loading that fails leaves the editor as far as it got.
-    try {
-      if (FFormated != 0 && !rtf::IsRtf(text))
-        Editor->LoadRtf(RenderMarkedText(text));
-      else if (rtf::IsRtf(text))
-        Editor->LoadRtf(text);
-      else
-        Editor->LoadPlainText(VniToQString(text));
-    } catch (const std::exception&) {
-    }
+  // Rendering or loading that fails leaves the editor as far as it got.
+  try {
+    ShowEntryText(*Editor, stored, FFormated != 0);
+  } catch (const std::exception&) {
   }
   ApplyEditorMargins();
   Editor->SetModified(false);

@@ -29,6 +29,7 @@
 #include "dialogs/MyDialog.h"
 #include "dialogs/PasswordPromptf.h"
 #include "dialogs/gotoLine.h"
+#include "dialogs/undelform.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/Fntcblst.h"
 #include "mainwindow/RulerParts.h"
@@ -107,7 +108,7 @@ TCDDatForm::TCDDatForm(QWidget* parent) : QMainWindow(parent) {
   FormCreate();
 }
 
-TCDDatForm::~TCDDatForm() = default;
+TCDDatForm::~TCDDatForm() { SetUndeleteTextLoader({}); }
 
 void TCDDatForm::SetCaption(const std::string& name) {
   FCaption = name;
@@ -412,6 +413,14 @@ void TCDDatForm::FormCreate() {
   FSearchTyped = false;
   Editor->document()->setModified(false);
   FAttachMark = MakeAttachMark();
+  // The undelete window shows texts as the entry view does.
+  SetUndeleteTextLoader([this](QTextEdit& editor, const char* text) {
+    try {
+      ShowEntryText(editor, text, FFormated != 0);
+    } catch (const std::exception&) {
+      editor.clear();
+    }
+  });
   FAttachSprite = TransparentBitmap(FAttachMark);
   LoadSettings(true);
   OpenCurrentDictionary();

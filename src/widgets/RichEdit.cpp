@@ -1,5 +1,8 @@
 #include "widgets/RichEdit.h"
 
+#include "vietnamese/MarkedText.h"
+#include "widgets/VniText.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QDialog>
@@ -180,6 +183,18 @@ rtf::TDocument ModelFromDocument(const QTextDocument& document) {
     model.Paragraphs.push_back(std::move(p));
   }
   return model;
+}
+
+void ShowEntryText(QTextEdit& editor, const char* text, bool formated) {
+  editor.clear();
+  if (!text) return;
+  const std::string_view stored(text);
+  if (rtf::IsRtf(stored))
+    DocumentFromModel(rtf::ReadRtf(stored), *editor.document());
+  else if (formated)
+    DocumentFromModel(rtf::ReadRtf(RenderMarkedText(stored)), *editor.document());
+  else
+    editor.setPlainText(VniToQString(stored));
 }
 
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {

@@ -68,6 +68,10 @@ class TRichEdit : public QTextEdit {
   QTextDocument::FindFlags FLastFlags;
 };
 
+// An entry's stored text as the entry view shows it: rich text as it is, marked text
+// rendered when the dictionary says so, else as plain text. A null text clears.
+void ShowEntryText(QTextEdit& editor, const char* text, bool formated);
+
 // The model and Qt's document, both ways: a model put into a document and read back is
 // the same model.
 void DocumentFromModel(const rtf::TDocument& model, QTextDocument& document);
