@@ -11,10 +11,10 @@ namespace {
 constexpr int CharsetVietnamese = 163;
 
 // 80..9F; A0..FF are Latin-1. Undefined bytes keep their own value, as Windows does.
-constexpr std::array<char16_t, 32> Cp1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> Cp1252High{0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                              0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char32_t Cp1252(unsigned char c) {
   if (c >= 0x80 && c < 0xA0) return Cp1252High[c - 0x80];
@@ -23,7 +23,10 @@ char32_t Cp1252(unsigned char c) {
 
 char32_t Cp1258(unsigned char c) {
   switch (c) {
-    case 0x8A: case 0x8E: case 0x9A: case 0x9E: return c;
+    case 0x8A:
+    case 0x8E:
+    case 0x9A:
+    case 0x9E: return c;
     case 0xC3: return 0x0102;
     case 0xCC: return 0x0300;
     case 0xD0: return 0x0110;
@@ -58,8 +61,7 @@ int ToneOfMark(char32_t mark) {
 char32_t Compose(char32_t base, int tone) {
   for (int upper = 0; upper < 2; ++upper)
     for (int family = 0; family < VowelFamilyCount; ++family)
-      if (VniLetterToUnicode(RowOf(upper, family, 0)) == base)
-        return VniLetterToUnicode(RowOf(upper, family, tone));
+      if (VniLetterToUnicode(RowOf(upper, family, 0)) == base) return VniLetterToUnicode(RowOf(upper, family, tone));
   return 0;
 }
 

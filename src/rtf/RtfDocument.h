@@ -46,6 +46,10 @@ struct TParagraph {
   bool operator==(const TParagraph&) const = default;
 };
 
+// What the reader gives: adjacent runs of equal format are one run, and no run is empty.
+// Every \par ends a paragraph, empty or not; text after the last \par is one more
+// paragraph only when it holds a character, so a document without text has none.
+// Control characters other than the tab are dropped. Numbered lists read as bullets.
 struct TDocument {
   std::vector<TParagraph> Paragraphs;
   bool operator==(const TDocument&) const = default;
@@ -55,14 +59,19 @@ struct TDocument {
 bool IsRtf(std::string_view bytes);
 
 // Best effort: damaged or hostile input gives what could be read, never a crash, a hang
-// or unbounded memory.
+// or unbounded memory. Groups nest at most 1024 deep (deeper braces are counted, not
+// kept), numbers are clamped, font names are cut at 64 characters and links at 1024.
 TDocument ReadRtf(std::string_view bytes);
 // Runs in a VNI font (its name begins "VNI-") are written in the two-byte VNI code as far
-// as the code holds their characters; everything else as \uN.
+// as the code holds their characters; everything else as \uN. The output is 7-bit, and
+// ReadRtf gives back exactly any document that ReadRtf made.
 std::string WriteRtf(const TDocument& document);
 
-// Plain text: paragraphs joined by "\n", line breaks as "\n", in UTF-8.
+// Plain text: paragraphs joined by "\n" (no final one), line breaks as "\n", a bullet
+// paragraph begun with "• ", in UTF-8.
 std::string PlainText(const TDocument& document);
+// A whole UTF-8 page: a <p> per paragraph with its alignment, indents and spacing, a
+// styled <span> per run with <b> <i> <u> <s>, a link as <a href>.
 std::string Html(const TDocument& document);
 
 }  // namespace tudien::rtf

@@ -126,8 +126,7 @@ bool IsLinkSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 // A target without spaces goes unquoted; the reader never makes one holding both a space
 // and a quotation mark.
 void AppendLink(std::string& out, const std::string& link) {
-  bool quoted = link.empty() || link[0] == '"' || link[0] == '\\' ||
-                std::any_of(link.begin(), link.end(), IsLinkSpace);
+  bool quoted = link.empty() || link[0] == '"' || link[0] == '\\' || std::any_of(link.begin(), link.end(), IsLinkSpace);
   out += "{\\field{\\*\\fldinst HYPERLINK ";
   if (quoted) out += '"';
   AppendEscaped(out, DecodeUtf8(link));

@@ -105,7 +105,9 @@ TEST_F(SampleDictionary, EveryEntryReadsWithoutLoss) {
 }
 
 TEST_F(SampleDictionary, RenderedEntryHasItsHeadwordStarAndBulletGlyphs) {
-  std::string rendered = RenderMarkedText("*Ti\x89ng Vi\xAC" "t \r\n-ng\x93n ng\xA7 \r\n/ch\xA7 \r\n");
+  std::string rendered = RenderMarkedText(
+      "*Ti\x89ng Vi\xAC"
+      "t \r\n-ng\x93n ng\xA7 \r\n/ch\xA7 \r\n");
   TDocument d = ReadRtf(rendered);
   EXPECT_EQ(PlainText(d), "✶ Tiếng Việt\n ❑ ngôn ngữ\n  ⬥ chữ");
   ASSERT_EQ(d.Paragraphs.size(), 3u);
@@ -170,9 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Many long links and font names: every run keeps its own copy, so both are capped.
 TEST(BadInputSize, LongLinksAndFontNamesAreCapped) {
-  std::string rtf = "{\\rtf1{\\fonttbl{\\f0 " + std::string(100000, 'n') +
-                    ";}}\\f0{\\field{\\*\\fldinst HYPERLINK " + std::string(100000, 'u') + "}{\\fldrslt " +
-                    Repeat("{\\b x}{\\i y}", 10000) + "}}}";
+  std::string rtf = "{\\rtf1{\\fonttbl{\\f0 " + std::string(100000, 'n') + ";}}\\f0{\\field{\\*\\fldinst HYPERLINK " +
+                    std::string(100000, 'u') + "}{\\fldrslt " + Repeat("{\\b x}{\\i y}", 10000) + "}}}";
   TDocument d = ReadRtf(rtf);
   ASSERT_EQ(d.Paragraphs.size(), 1u);
   ASSERT_EQ(d.Paragraphs[0].Runs.size(), 20000u);
@@ -184,7 +185,9 @@ TEST(BadInputSize, LongLinksAndFontNamesAreCapped) {
 // Random bytes and random mutations of a real document read to something that survives
 // writing and reading.
 TEST(BadInputSize, RandomDamageReadsAndRoundTrips) {
-  std::string base = RenderMarkedText("*Ti\x89ng Vi\xAC" "t \r\n-ng\xA7n ng\xA6 \r\n");
+  std::string base = RenderMarkedText(
+      "*Ti\x89ng Vi\xAC"
+      "t \r\n-ng\xA7n ng\xA6 \r\n");
   base += "{\\field{\\*\\fldinst HYPERLINK \"x y\"}{\\fldrslt {\\pntext\\'b7}\\u7879?\\uc2\\u20320\\'c4\\'e3}}";
   std::mt19937 random(7);
   const std::string alphabet = "{}\\'*;?0123456789abcdefu- \r\n\x80\xF9\xFF";

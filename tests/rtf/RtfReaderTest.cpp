@@ -18,7 +18,9 @@ void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
 
 class ReaderTest : public testing::TestWithParam<TCase> {};
 
-TEST_P(ReaderTest, ReadsTheModel) { EXPECT_EQ(Describe(ReadRtf(GetParam().Rtf)), GetParam().Expected) << GetParam().Rtf; }
+TEST_P(ReaderTest, ReadsTheModel) {
+  EXPECT_EQ(Describe(ReadRtf(GetParam().Rtf)), GetParam().Expected) << GetParam().Rtf;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Features, ReaderTest,
@@ -43,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"ColourTableWithoutAutomaticEntry",
               R"({\rtf1{\colortbl\red255\green0\blue0;\red0\green0\blue0;}\cf0 r\cf1 k\cf9 n})",
               "P\n  [ 24 cf#ff0000] r\n  [ 24 cf#000000] k\n  [ 24] n\n"},
-        TCase{"Paragraphs", R"({\rtf1\qc\li100\fi-50\ri20\sb10\sa30 one\par two\par\pard three\line four\tab five\par})",
+        TCase{"Paragraphs",
+              R"({\rtf1\qc\li100\fi-50\ri20\sb10\sa30 one\par two\par\pard three\line four\tab five\par})",
               "P qc li=100 fi=-50 ri=20 sb=10 sa=30\n  [ 24] one\nP qc li=100 fi=-50 ri=20 sb=10 sa=30\n"
               "  [ 24] two\nP\n  [ 24] three<br>four<tab>five\n"},
         TCase{"AlignmentKeywords", R"({\rtf1\qr r\par\qj j\par\ql l\par\qd d\par})",
@@ -68,19 +71,22 @@ INSTANTIATE_TEST_SUITE_P(
               "P\n  [ 24] 😊x\uFFFDy\uFFFD\n"},
         TCase{"VniFontTwoByteCode", R"({\rtf1{\fonttbl{\f0\fnil VNI-Times;}}\f0 Tie\'e1ng Vie\'e4t {\b\'d1}o\'e0ng})",
               "P\n  [VNI-Times 24] Tiếng Việt \n  [VNI-Times 24 b] Đ\n  [VNI-Times 24] ồng\n"},
-        TCase{"VniFontRawBytes", "{\\rtf1{\\fonttbl{\\f0 VNI-Times;}}\\f0 Tie\xE1ng \xD1}", "P\n  [VNI-Times 24] Tiếng Đ\n"},
+        TCase{"VniFontRawBytes", "{\\rtf1{\\fonttbl{\\f0 VNI-Times;}}\\f0 Tie\xE1ng \xD1}",
+              "P\n  [VNI-Times 24] Tiếng Đ\n"},
         TCase{"VniLetterAcrossASkippedGroup", R"({\rtf1{\fonttbl{\f0 vni-helve;}}\f0 a{\*\x y}\'f9})",
               "P\n  [vni-helve 24] á\n"},
         TCase{"VniDefaultFont", R"({\rtf1\deff4{\fonttbl{\f4 VNI-Times;}}Vie\'e4t})", "P\n  [VNI-Times 24] Việt\n"},
         TCase{"VniUnicodeEscapeKeepsUnicode", R"({\rtf1{\fonttbl{\f0 VNI-Times;}}\f0 a\u20320?\'f9})",
               "P\n  [VNI-Times 24] a你\uF0F9\n"},
-        TCase{"SymbolFonts", R"({\rtf1{\fonttbl{\f0\fcharset2 Wingdings;}{\f1 Wingdings;}{\f2\fcharset2 Foo;}}\f0 q\f1 l\f2\'9f})",
+        TCase{"SymbolFonts",
+              R"({\rtf1{\fonttbl{\f0\fcharset2 Wingdings;}{\f1 Wingdings;}{\f2\fcharset2 Foo;}}\f0 q\f1 l\f2\'9f})",
               "P\n  [Wingdings* 24] ❑●\n  [Foo* 24] •\n"},
         TCase{"SymbolFontUnicodeEscapeKeepsUnicode", R"({\rtf1{\fonttbl{\f0\fcharset2 Wingdings;}}\f0 \u113?q})",
               "P\n  [Wingdings* 24] q❑\n"},
         TCase{"RichEditBullets",
               "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\n"
-              "\\pard{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\fi-360\\li720\\f0 One\\par\n"
+              "\\pard{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\fi-360\\li720\\f0 "
+              "One\\par\n"
               "{\\pntext\\f1\\'b7\\tab}Two\\par\n\\pard Three\\par}",
               "P li=720 fi=-360 bullet\n  [Arial 24] One\nP li=720 fi=-360 bullet\n  [Arial 24] Two\nP\n"
               "  [Arial 24] Three\n"},
@@ -99,10 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"HyperlinkWithSwitchesAndUnquotedTarget",
               R"({\rtf1{\field{\*\fldinst hyperlink \\o "tip" http://x.org/\u7879?}{\fldrslt x}}})",
               "P\n  [ 24 link=http://x.org/ệ] x\n"},
-        TCase{"SkippedDestinations",
-              R"({\rtf1{\stylesheet{\s0 Normal;}}{\info{\title T}{\author A}}{\*\generator Riched20;}{\*\unknown stuff})"
-              R"(a{\pict\pngblip 89504e47}b{\object{\*\objdata 0102}{\result{\pict 00}}}c\bin3 {}}d{\*\bkmkstart x}e})",
-              "P\n  [ 24] abcde\n"},
+        TCase{
+            "SkippedDestinations",
+            R"({\rtf1{\stylesheet{\s0 Normal;}}{\info{\title T}{\author A}}{\*\generator Riched20;}{\*\unknown stuff})"
+            R"(a{\pict\pngblip 89504e47}b{\object{\*\objdata 0102}{\result{\pict 00}}}c\bin3 {}}d{\*\bkmkstart x}e})",
+            "P\n  [ 24] abcde\n"},
         TCase{"ControlSymbols", R"({\rtf1 a\~b\_c\-d\\e\{f\}g\emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote})",
               "P\n  [ 24] a\u00A0b\u2011cd\\e{f}g—–•‘’“”\n"},
         TCase{"LineEndsAreIgnoredAndBackslashNewlineIsPar", "{\\rtf1 a\r\nb\\\nc}", "P\n  [ 24] ab\nP\n  [ 24] c\n"},
@@ -128,9 +135,9 @@ TEST(PlainText, JoinsParagraphsAndMarksBullets) {
 }
 
 TEST(Html, EscapesAndCarriesFormats) {
-  TDocument d = ReadRtf(
-      R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;}\qc\li400\f0\fs20\b\cf1 a<b>&)"
-      R"({\field{\*\fldinst HYPERLINK "http://x/?a=1&b"}{\fldrslt{\i\ul\strike l}}}\par{\pntext x}\par})");
+  TDocument d =
+      ReadRtf(R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;}\qc\li400\f0\fs20\b\cf1 a<b>&)"
+              R"({\field{\*\fldinst HYPERLINK "http://x/?a=1&b"}{\fldrslt{\i\ul\strike l}}}\par{\pntext x}\par})");
   std::string html = Html(d);
   EXPECT_NE(html.find("<p style=\"text-align:center;margin-left:20pt;margin-top:0pt;margin-bottom:0pt;\">"
                       "<span style=\"font-family:&#39;Arial&#39;;font-size:10pt;color:#ff0000;\"><b>a&lt;b&gt;&amp;"

@@ -89,8 +89,8 @@ TEST(RoundTrip, VniRunsKeepLettersThatTheTwoByteCodeWouldPair) {
 }
 
 TEST(RoundTrip, SymbolRunsKeepTheirUnicode) {
-  ExpectRoundTrip(TDocument{{Para({MakeRun(U"❑● q ✶\uF041 \\{", "Wingdings", true), MakeRun(U"abc", "Symbol", true),
-                                   MakeRun(U"x", "", true)})}});
+  ExpectRoundTrip(TDocument{{Para(
+      {MakeRun(U"❑● q ✶\uF041 \\{", "Wingdings", true), MakeRun(U"abc", "Symbol", true), MakeRun(U"x", "", true)})}});
 }
 
 TEST(RoundTrip, FontNamesWithPunctuation) {
@@ -141,8 +141,8 @@ class TGenerator {
         {"VNI-Times", false}, {"VNI-Helve", false}, {"vni-free", false}, {"Times New Roman", false},
         {"Arial", false},     {"", false},          {"Wingdings", true}, {"Symbol", true},
         {"Arial", true},      {"", true},           {"Tên; {lạ}", false}};
-    static const std::vector<std::string> Links{"", "", "", "http://example.com/", "#top", "a b c", "x\"y",
-                                               "https://vi.wikipedia.org/wiki/Tiếng_Việt"};
+    static const std::vector<std::string> Links{"",     "",      "",     "http://example.com/",
+                                                "#top", "a b c", "x\"y", "https://vi.wikipedia.org/wiki/Tiếng_Việt"};
     TCharFormat f;
     const auto& font = Fonts[Pick(0, static_cast<int>(Fonts.size()) - 1)];
     f.FontName = font.first;

@@ -45,9 +45,12 @@ inline std::string Describe(const TDocument& d) {
       if (!f.Link.empty()) out += " link=" + f.Link;
       out += "] ";
       for (char32_t c : r.Text) {
-        if (c == '\t') out += "<tab>";
-        else if (c == 0x2028) out += "<br>";
-        else out += EncodeUtf8(std::u32string_view(&c, 1));
+        if (c == '\t')
+          out += "<tab>";
+        else if (c == 0x2028)
+          out += "<br>";
+        else
+          out += EncodeUtf8(std::u32string_view(&c, 1));
       }
       out += "\n";
     }

@@ -118,7 +118,7 @@ const std::string Sample =
 TEST_F(ToolTest, ExportThenImportIsARoundTrip) {
   std::string first = Dict("+a");
   Import(first, Sample);
-  TRun exported = Run({"export", first});
+  TRun exported = Run({"export", "--rich", first});
   ASSERT_EQ(exported.Status, 0);
   // Index order, and every definition comes back.
   EXPECT_EQ(exported.Out.substr(0, 13), "anh\tanh trai\n");
@@ -128,8 +128,18 @@ TEST_F(ToolTest, ExportThenImportIsARoundTrip) {
   EXPECT_NE(exported.Out.find("\\\\u28450?"), std::string::npos);  // 漢 as rich text
   std::string second = Dict("+b");
   Import(second, exported.Out);
-  EXPECT_EQ(Run({"export", second}).Out, exported.Out);
+  EXPECT_EQ(Run({"export", "--rich", second}).Out, exported.Out);
   EXPECT_EQ(Run({"check", second}).Status, 0);
+}
+
+TEST_F(ToolTest, ExportWritesRichTextAsItsPlainText) {
+  std::string folder = Dict();
+  Import(folder,
+         "rich\t{\\\\rtf1\\\\ansi {\\\\b \\\\u273?\\\\u7853?m}\\\\par hai\\\\tab\\\\\\\\}\n"
+         "chữ Hán\t漢字, chữ viết\n");
+  TRun r = Run({"export", folder});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, "chữ Hán\t漢字, chữ viết\nrich\tđậm\\nhai\\t\\\\\n");
 }
 
 TEST_F(ToolTest, BadLinesAndDuplicatesAreReportedAndSkipped) {
