@@ -134,6 +134,13 @@ TEST(Keyboard, KeysFromTheWindowSystemAreComposedOnce) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
   for (char c : std::string_view("Vie65t")) QTest::keyClick(edit.windowHandle(), c);
   EXPECT_EQ(edit.text(), QString::fromUtf8("Việt"));
+  // A composition is the user's edit, as the key would have been.
+  QStringList edited;
+  QObject::connect(&edit, &QLineEdit::textEdited, [&edited](const QString& t) { edited << t; });
+  QTest::keyClick(edit.windowHandle(), '1');
+  EXPECT_EQ(edited, QStringList{QString::fromUtf8("Việt1")});
+  QTest::keyClicks(&edit, " a6");
+  EXPECT_EQ(edited.last(), QString::fromUtf8("Việt1 â"));
 }
 
 TEST(Keyboard, KeypadDigitsTypeThemselves) {
