@@ -73,6 +73,8 @@ int CodePageOfCharset(int charset, int documentCodePage) {
   return charset == CharsetVietnamese ? 1258 : documentCodePage;
 }
 
+char32_t DecodeCodePageByte(int codePage, unsigned char byte) { return codePage == 1258 ? Cp1258(byte) : Cp1252(byte); }
+
 std::u32string DecodeCodePage(int codePage, std::string_view bytes) {
   std::u32string out;
   out.reserve(bytes.size());

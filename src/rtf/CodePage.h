@@ -14,5 +14,7 @@ int CodePageOfCharset(int charset, int documentCodePage);
 // Unknown code pages read as 1252. In 1258 a base letter and a following combining tone
 // mark become the precomposed Vietnamese letter.
 std::u32string DecodeCodePage(int codePage, std::string_view bytes);
+// One byte on its own, without composing.
+char32_t DecodeCodePageByte(int codePage, unsigned char byte);
 
 }  // namespace tudien::rtf

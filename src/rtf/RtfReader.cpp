@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "rtf/CodePage.h"
 #include "rtf/RtfDocument.h"
@@ -384,6 +386,7 @@ class TReader {
   TState& Top() { return Stack.back(); }
 
   void Push() {
+    Ignorable = false;
     SkipChars = 0;
     if (Stack.size() >= MaxDepth) {
       ++Overflow;
@@ -490,6 +493,9 @@ class TReader {
       return;
     }
     const TKeyInfo info = found->second;
+    if (s.Dest != TDest::Text || info.Key == TKey::DefaultFont || info.Key == TKey::CodePage ||
+        info.Key == TKey::ColorTable || info.Key == TKey::FontTable)
+      Cached.reset();
     if (info.Key == TKey::Binary) {
       if (hasParameter) SkipBinary(parameter);
       return;
@@ -581,6 +587,8 @@ class TReader {
             std::u32string target = HyperlinkTarget(field.Instruction).substr(0, MaxLink);
             field.Link = target.empty() ? -1 : static_cast<int>(Links.size());
             if (!target.empty()) Links.push_back(EncodeUtf8(target));
+            // Parsed once: the instruction is not needed any more.
+            std::u32string().swap(field.Instruction);
           }
           if (field.Link >= 0) ch.Link = field.Link;
         }
@@ -616,6 +624,7 @@ class TReader {
     Ignorable = false;
     EndHigh();
     TState& s = Top();
+    if (s.Dest == TDest::FontTable || s.Dest == TDest::ColorTable) Cached.reset();
     switch (s.Dest) {
       case TDest::Text:
         if (!Pending.empty() && !(PendingState == s.Char)) EndText();
@@ -627,8 +636,8 @@ class TReader {
         if (c == ';') {
           Fonts[*FontEntry].NameDone = true;
         } else if (!Fonts[*FontEntry].NameDone) {
-          char b = static_cast<char>(c);
-          AddToFontName(DecodeCodePage(CodePage, std::string_view(&b, 1)));
+          char32_t u = DecodeCodePageByte(CodePage, c);
+          AddToFontName(std::u32string_view(&u, 1));
         }
         break;
       case TDest::ColorTable:
@@ -639,8 +648,8 @@ class TReader {
         }
         break;
       case TDest::FieldInstruction: {
-        char b = static_cast<char>(c);
-        FieldText(DecodeCodePage(CodePage, std::string_view(&b, 1)));
+        char32_t u = DecodeCodePageByte(CodePage, c);
+        FieldText(std::u32string_view(&u, 1));
         break;
       }
       case TDest::Skip: break;
@@ -653,6 +662,7 @@ class TReader {
     EndHigh();
     TState& s = Top();
     if (s.Dest == TDest::FontTable) {
+      Cached.reset();
       if (FontEntry && !Fonts[*FontEntry].NameDone) AddToFontName(text);
     } else if (s.Dest == TDest::FieldInstruction) {
       FieldText(text);
@@ -729,11 +739,12 @@ class TReader {
     for (char32_t c : text)
       if (c >= 0x20 || c == '\t') kept.push_back(c);
     if (kept.empty()) return;
-    TCharFormat format = FormatOf(ch);
+    if (!Cached || !(Cached->first == ch)) Cached.emplace(ch, FormatOf(ch));
+    const TCharFormat& format = Cached->second;
     if (!Runs.empty() && Runs.back().Format == format)
       Runs.back().Text += kept;
     else
-      Runs.push_back({std::move(kept), std::move(format)});
+      Runs.push_back({std::move(kept), format});
   }
 
   void EndParagraph() {
@@ -778,6 +789,8 @@ class TReader {
   std::vector<TField> Fields;
   std::vector<std::string> Links;
 
+  // The format of the last state that text was added in; the tables reset it.
+  std::optional<std::pair<TCharState, TCharFormat>> Cached;
   std::string Pending;
   TCharState PendingState;
   std::vector<TRun> Runs;

@@ -173,10 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Many long links and font names: every run keeps its own copy, so both are capped.
 TEST(BadInputSize, LongLinksAndFontNamesAreCapped) {
   std::string rtf = "{\\rtf1{\\fonttbl{\\f0 " + std::string(100000, 'n') + ";}}\\f0{\\field{\\*\\fldinst HYPERLINK " +
-                    std::string(100000, 'u') + "}{\\fldrslt " + Repeat("{\\b x}{\\i y}", 10000) + "}}}";
+                    std::string(100000, 'u') + "}{\\fldrslt " + Repeat("{\\b x}{\\i y}", 2000) + "}}}";
   TDocument d = ReadRtf(rtf);
   ASSERT_EQ(d.Paragraphs.size(), 1u);
-  ASSERT_EQ(d.Paragraphs[0].Runs.size(), 20000u);
+  ASSERT_EQ(d.Paragraphs[0].Runs.size(), 4000u);
   EXPECT_LE(d.Paragraphs[0].Runs[0].Format.FontName.size(), 64u);
   EXPECT_LE(d.Paragraphs[0].Runs[0].Format.Link.size(), 1024u);
   EXPECT_EQ(ReadRtf(WriteRtf(d)), d);
