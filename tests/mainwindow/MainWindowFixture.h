@@ -82,6 +82,11 @@ class MainWindowTest : public ::testing::Test {
     Form.reset();
   }
 
+  int FindWordRow(const QString& word) {
+    for (int i = 0; i < EntryCount(); ++i)
+      if (WordAt(i) == word) return i;
+    return -1;
+  }
   QString WordAt(int row) {
     const char* w = ReadWord(row);
     return w ? VniToQString(w) : QString();
