@@ -61,13 +61,14 @@ void AppendEscaped(std::string& out, std::u32string_view text, std::u32string_vi
   }
 }
 
-// Whether a tab or line break is written as a control word rather than as text.
+// Whether a tab or line break is written as a control word rather than as text. A '\n'
+// from a model built by hand is a line break too.
 bool AppendBreak(std::string& out, char32_t c) {
   if (c == '\t') {
     out += "\\tab ";
     return true;
   }
-  if (c == 0x2028) {
+  if (c == 0x2028 || c == '\n') {
     out += "\\line ";
     return true;
   }
