@@ -59,8 +59,9 @@ class TYieldClock {
   QElapsedTimer FTimer;
 };
 
-// The dictionary the scan started on is still the one open, with the same entries.
-bool Unchanged(int count) { return DictionaryIsOpen() && EntryCount() == count; }
+// The entries the scan started on are still there: a closed dictionary counts none, and
+// a scan only starts on entries.
+bool Unchanged(int count) { return EntryCount() == count; }
 
 }  // namespace
 
@@ -95,7 +96,7 @@ bool ScanEntryWords(std::string_view pattern, const TScanHooks& hooks) {
   for (int i = range.First; i <= range.Last; ++i) {
     if (!Unchanged(count)) return false;
     if (const char* stored = ReadWord(i)) {
-      const std::size_t length = std::min<std::size_t>(std::strlen(stored), MaxPatternLength);
+      const std::size_t length = strnlen(stored, MaxPatternLength);
       std::memcpy(word, stored, length);
       word[length] = '\0';
       FoldTextInPlace(word);
