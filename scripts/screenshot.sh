@@ -17,8 +17,10 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 scripts/deps.sh
-scripts/build.sh >/dev/null
-bin=${TUDIEN_BUILD_DIR:-build}/bin
+build=${TUDIEN_BUILD_DIR:-build}
+[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j2 --target tudien >/dev/null
+bin=$build/bin
 mkdir -p "$(dirname "$out")"
 # A private settings file would change what the window shows; start from the shipped one.
 xvfb-run -a -s "-screen 0 800x500x24" bash -c "

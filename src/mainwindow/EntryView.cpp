@@ -36,6 +36,7 @@ void TCDDatForm::LoadEntryText() {
   } catch (const std::exception&) {
   }
   ApplyEditorMargins();
+  Editor->moveCursor(QTextCursor::Start);
   Editor->SetModified(false);
   Editor->document()->clearUndoRedoStacks();
   ShowModifiedState(false);

@@ -169,7 +169,7 @@ char32_t SymbolToUnicode(unsigned char c) {
     case 'q': return U'❑';
     case 'u': return U'◆';
     case 'v': return U'❖';
-    case 'w': return U'⬥';
+    case 'w': return U'♦';  // black medium diamond; the suit's diamond is in common fonts
     case 0x9F: return U'•';
     case 0xA7: return U'▪';
     case 0xAC: return U'✶';

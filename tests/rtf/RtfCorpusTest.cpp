@@ -109,7 +109,7 @@ TEST_F(SampleDictionary, RenderedEntryHasItsHeadwordStarAndBulletGlyphs) {
       "*Ti\x89ng Vi\xAC"
       "t \r\n-ng\x93n ng\xA7 \r\n/ch\xA7 \r\n");
   TDocument d = ReadRtf(rendered);
-  EXPECT_EQ(PlainText(d), "✶ Tiếng Việt\n ❑ ngôn ngữ\n  ⬥ chữ");
+  EXPECT_EQ(PlainText(d), "✶ Tiếng Việt\n ❑ ngôn ngữ\n  ♦ chữ");
   ASSERT_EQ(d.Paragraphs.size(), 3u);
   EXPECT_EQ(d.Paragraphs[1].LeftIndent, 500);
   EXPECT_EQ(d.Paragraphs[1].FirstIndent, -520);

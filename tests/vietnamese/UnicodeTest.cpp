@@ -80,7 +80,7 @@ TEST(TwoByteUnicode, Text) {
 TEST(SymbolToUnicode, GlyphsInUse) {
   EXPECT_EQ(SymbolToUnicode(0xAC), U'✶');
   EXPECT_EQ(SymbolToUnicode('q'), U'❑');
-  EXPECT_EQ(SymbolToUnicode('w'), U'⬥');
+  EXPECT_EQ(SymbolToUnicode('w'), U'♦');
   EXPECT_EQ(SymbolToUnicode(233), U'⬆');
   EXPECT_EQ(SymbolToUnicode(234), U'⬇');
   EXPECT_EQ(SymbolToUnicode(241), U'⇧');
