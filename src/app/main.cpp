@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QIcon>
 
+#include "dialogs/CdAdd.h"
 #include "mainwindow/onlyInstance.h"
 #include "mainwindow/roder.h"
 #include "vietnamese/VCodeCnv.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
   tudien::TCDDatForm form;
   // A declined second start ends before its window shows.
   if (tudien::TOnlyInstance::TerminateRequested()) return 0;
+  // The entry name dialog lives for the whole run and keeps its text between uses.
+  tudien::TCDAddWordDlg addWord(&form);
   form.show();
   return app.exec();
 }
