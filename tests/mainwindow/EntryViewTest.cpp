@@ -1,4 +1,7 @@
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
+#include <QAction>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
@@ -226,6 +229,49 @@ TEST_F(EntryViewTest, UnknownFontLeavesTheNameBoxEmpty) {
   Form->Editor->moveCursor(QTextCursor::End);
   Form->SelectionChange();
   EXPECT_EQ(Form->FontName->currentIndex(), -1);
+}
+
+}  // namespace
+}  // namespace tudien::test
+
+namespace tudien::test {
+namespace {
+
+TEST_F(EntryViewTest, FindStartsFromAOneLineSelection) {
+  Open(0);
+  EXPECT_FALSE(Form->SearchAgain1->isEnabled());
+  QTextCursor c = Form->Editor->document()->find("peace");
+  ASSERT_FALSE(c.isNull());
+  Form->Editor->setTextCursor(c);
+  Form->Find1Click();
+  EXPECT_TRUE(Form->SearchAgain1->isEnabled());
+  auto* dialog = Form->Editor->findChild<QDialog*>("FindDialog");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->findChild<QLineEdit*>("FindText")->text(), "peace");
+  dialog->findChild<QLineEdit*>("FindText")->setText("an");
+  dialog->findChild<QPushButton*>("FindNext")->click();
+  EXPECT_EQ(Form->Editor->textCursor().selectedText(), "an");
+  dialog->close();
+  // A selection over a line break starts from the previous search instead.
+  Form->Editor->selectAll();
+  Form->Find1Click();
+  auto dialogs = Form->Editor->findChildren<QDialog*>("FindDialog");
+  ASSERT_FALSE(dialogs.isEmpty());
+  EXPECT_EQ(dialogs.back()->findChild<QLineEdit*>("FindText")->text(), "an");
+  const int before = Form->Editor->textCursor().position();
+  Form->Editor->moveCursor(QTextCursor::Start);
+  Form->SearchAgain1Click();
+  EXPECT_NE(Form->Editor->textCursor().position(), before);
+  EXPECT_EQ(Form->Editor->textCursor().selectedText(), "an");
+}
+
+TEST_F(EntryViewTest, EditButtonTogglesReadOnly) {
+  Open(0);
+  EXPECT_FALSE(Form->Editor->isReadOnly());
+  EXPECT_TRUE(Form->EditButton->isChecked());
+  Form->EditButton->click();
+  EXPECT_TRUE(Form->Editor->isReadOnly());
+  EXPECT_FALSE(Form->EditButton->isChecked());
 }
 
 }  // namespace
