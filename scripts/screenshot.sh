@@ -7,16 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(mkdir -p "${1:-docs}" && cd "${1:-docs}" && pwd)
 
-need=()
-for p in xvfb xauth imagemagick xdotool; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
+scripts/install-packages.sh xvfb xauth imagemagick xdotool
 
 scripts/deps.sh
 build=${TUDIEN_BUILD_DIR:-build}

@@ -10,16 +10,7 @@ work=${TUDIEN_BENCH_DIR:-/tmp}/tudien-sdcv-bench
 single=${SINGLE_WORDS:-200}
 batch=${BATCH_WORDS:-1000}
 
-need=()
-for p in sdcv dict-wn stardict-tools; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
+scripts/install-packages.sh sdcv dict-wn stardict-tools
 
 rm -rf "$work"
 mkdir -p "$work/stardict/dic"
