@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 
 #include "DialogTestUtil.h"
 #include "ScriptedModals.h"
@@ -179,18 +181,42 @@ TEST_F(WordsPattern, ResultsShowWhileTheScanRuns) {
 }
 
 TEST_F(WordsPattern, ClosingTheWindowStopsTheScanAtOnce) {
-  TWordsPattern* window = Open();
-  QPointer<TWordsPattern> alive = window;
-  TScriptedModals modals;  // no "No more matches found." either
-  AtFirstYield(window, [window] { window->BitBtn2->click(); });
-  Search(window, "*");
-  if (alive) {
-    EXPECT_EQ(alive->ResultCount(), 1);  // one entry read, then no more
+  const struct {
+    const char* Case;
+    std::function<void(TWordsPattern*)> Close;
+    bool InEventLoop;  // the search runs from the application's event loop, as it does for the user
+  } cases[] = {
+      {"Close button", [](TWordsPattern* w) { w->BitBtn2->click(); }, false},
+      {"close box", [](TWordsPattern* w) { w->close(); }, false},
+      {"Esc", [](TWordsPattern* w) { test::PressKey(w, Qt::Key_Escape); }, false},
+      {"the main window switching dictionaries", [](TWordsPattern*) { TWordsPattern::CloseCurrent(); }, false},
+      {"close box, in the event loop", [](TWordsPattern* w) { w->close(); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    Closed = 0;
+    TWordsPattern* window = Open();
+    QPointer<TWordsPattern> alive = window;
+    TScriptedModals modals;  // no "No more matches found." either
+    AtFirstYield(window, [&] { c.Close(window); });
+    if (c.InEventLoop) {
+      QEventLoop loop;
+      QTimer::singleShot(0, &loop, [&] {
+        Search(window, "*");
+        loop.quit();
+      });
+      loop.exec();
+    } else {
+      Search(window, "*");
+    }
+    if (alive) {
+      EXPECT_EQ(alive->ResultCount(), 1);  // one entry read, then no more
+    }
+    EXPECT_EQ(TWordsPattern::Current(), nullptr);
+    EXPECT_EQ(Closed, 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
   }
-  EXPECT_EQ(TWordsPattern::Current(), nullptr);
-  EXPECT_EQ(Closed, 1);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(alive.isNull());
 }
 
 TEST_F(WordsPattern, ADictionaryChangeStopsTheScan) {
