@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "rtf/RtfDocument.h"
 #include "vietnamese/Collation.h"
 #include "vietnamese/Unicode.h"
 
@@ -99,7 +100,7 @@ std::string Escape(std::string_view s) {
   return out;
 }
 
-bool IsRichText(std::string_view bytes) { return bytes.substr(0, 5) == "{\\rtf"; }
+bool IsRichText(std::string_view bytes) { return rtf::IsRtf(bytes); }
 
 bool WordToStore(std::string_view utf8, std::string& bytes, std::string& why) {
   std::u32string chars;
@@ -133,7 +134,31 @@ bool TextToStore(std::string_view utf8, std::string& bytes, std::string& why) {
     return false;
   }
   if (IsRichText(utf8)) {
-    bytes = std::string(utf8);
+    // Rich text is 7-bit: letters the file holds as UTF-8 become \uN escapes, which
+    // mean the same letters to any reader. Text that is no UTF-8 stays as it stands.
+    std::u32string chars;
+    std::string ignored;
+    if (!DecodeStrict(utf8, chars, ignored)) {
+      bytes = std::string(utf8);
+      return true;
+    }
+    bytes.clear();
+    for (char32_t c : chars) {
+      if (c < 0x80) {
+        bytes += static_cast<char>(c);
+        continue;
+      }
+      auto unit = [&bytes](unsigned u) { bytes += "\\u" + std::to_string(static_cast<std::int16_t>(u)) + "?"; };
+      bytes += "{\\uc1";
+      if (c > 0xFFFF) {
+        char32_t v = c - 0x10000;
+        unit(0xD800 + static_cast<unsigned>(v >> 10));
+        unit(0xDC00 + static_cast<unsigned>(v & 0x3FF));
+      } else {
+        unit(static_cast<unsigned>(c));
+      }
+      bytes += "}";
+    }
     return true;
   }
   std::u32string chars;

@@ -124,7 +124,10 @@ TEST_F(ToolTest, ExportThenImportIsARoundTrip) {
   EXPECT_EQ(exported.Out.substr(0, 13), "anh\tanh trai\n");
   EXPECT_NE(exported.Out.find("tiếng Việt\tngôn ngữ của người Việt\\nhai dòng\n"), std::string::npos);
   EXPECT_NE(exported.Out.find("ba\tsố ba \\\\ và gạch chéo\n"), std::string::npos);
-  EXPECT_NE(exported.Out.find("rich\t{\\\\rtf1\\\\ansi {\\\\b đậm}}\n"), std::string::npos);
+  // Rich text typed in UTF-8 is kept as \uN escapes, the same letters in 7-bit form.
+  EXPECT_NE(exported.Out.find("rich\t{\\\\rtf1\\\\ansi {\\\\b {\\\\uc1\\\\u273?}{\\\\uc1\\\\u7853?}m}}\n"),
+            std::string::npos)
+      << exported.Out;
   EXPECT_NE(exported.Out.find("\\\\u28450?"), std::string::npos);  // 漢 as rich text
   std::string second = Dict("+b");
   Import(second, exported.Out);
@@ -140,6 +143,14 @@ TEST_F(ToolTest, ExportWritesRichTextAsItsPlainText) {
   TRun r = Run({"export", folder});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out, "chữ Hán\t漢字, chữ viết\nrich\tđậm\\nhai\\t\\\\\n");
+}
+
+TEST_F(ToolTest, RichTextTypedInUtf8KeepsItsLetters) {
+  std::string folder = Dict();
+  Import(folder, "a\t{\\RTF1\\ansi {\\b đậm} 漢}\n");
+  EXPECT_EQ(Run({"export", folder}).Out, "a\tđậm 漢\n");
+  TRun rich = Run({"export", "--rich", folder});
+  EXPECT_EQ(rich.Out.find("\xC4"), std::string::npos) << rich.Out;  // stored 7-bit, as \uN
 }
 
 TEST_F(ToolTest, BadLinesAndDuplicatesAreReportedAndSkipped) {
