@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DictionaryFuzzer.h"
+#include "Replay.h"
 #include "platform/ProgramFolder.h"
 #include "store/dictools.h"
 
@@ -59,22 +60,5 @@ int MakeSeeds(const std::string& out) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--make-seeds") return MakeSeeds(argv[2]);
-  int inputs = 0;
-  for (int a = 1; a < argc; ++a) {
-    std::vector<fs::path> files;
-    if (fs::is_directory(argv[a])) {
-      for (const auto& e : fs::directory_iterator(argv[a]))
-        if (e.is_regular_file()) files.push_back(e.path());
-    } else {
-      files.push_back(argv[a]);
-    }
-    for (const fs::path& f : files) {
-      std::ifstream in(f, std::ios::binary);
-      std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-      ++inputs;
-    }
-  }
-  std::cout << "replayed " << inputs << " inputs\n";
-  return inputs > 0 ? 0 : 1;
+  return tudien::fuzz::ReplayInputs(argc, argv);
 }
