@@ -28,8 +28,15 @@ void TCDDatForm::LoadEntryText() {
   FReady = false;
   CurrentEntry = WordList->ItemIndex();
   bool inRange = false;
-  // A damaged block raises out of here, to the window's error report.
-  const char* stored = ReadEntryText(CurrentEntry, inRange);
+  const char* stored = nullptr;
+  try {
+    stored = ReadEntryText(CurrentEntry, inRange);
+  } catch (const EBZip2Error& e) {
+    // A damaged text: the error report says so and the entry shows empty. Nothing may
+    // leave an event handler, and the window must stay ready for the next entry.
+    Editor->clear();
+    ShowStoreError(e);
+  }
   // Rendering or loading that fails leaves the editor as far as it got.
   try {
     ShowEntryText(*Editor, stored, FFormated != 0);

@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QAction>
@@ -272,6 +273,35 @@ TEST_F(EntryViewTest, EditButtonTogglesReadOnly) {
   Form->EditButton->click();
   EXPECT_TRUE(Form->Editor->isReadOnly());
   EXPECT_FALSE(Form->EditButton->isChecked());
+}
+
+}  // namespace
+}  // namespace tudien::test
+
+namespace tudien::test {
+namespace {
+
+TEST_F(MainWindowTest, DamagedTextIsReportedAndTheWindowGoesOn) {
+  MakeDictionary("Hỏng", {{"a", "*a.\r\n"}, {"b", "*b text.\r\n"}});
+  // Spoil the stored block of "b": its bytes are the last of the user texts file.
+  const QString file = Root.filePath(QString::fromStdString("+" + ToDigitForm(*QStringToVni("Hỏng")) + "/qduser.dic"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    for (qsizetype i = bytes.size() - 20; i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    f.seek(0);
+    f.write(bytes);
+  }
+  UseDictionary("Hỏng");
+  Start();
+  Dialogs.Answer("OK");
+  Form->WordList->SetItemIndex(1);
+  ASSERT_EQ(Dialogs.Seen().size(), 1u);
+  EXPECT_TRUE(Form->Editor->toPlainText().isEmpty());
+  EXPECT_TRUE(Form->FReady);
+  Form->Edit1->setText("a");
+  EXPECT_EQ(Form->WordList->ItemIndex(), 0);
 }
 
 }  // namespace
