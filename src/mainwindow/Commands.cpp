@@ -82,12 +82,12 @@ void TCDDatForm::DeleteButtonClick() {
     return;
   if (!DeleteEntry(row)) return;
   CurrentEntry = -1;
-  // The list is rebuilt quietly; the entry then selected is shown once, below.
-  auto click = std::move(WordList->OnClick);
-  WordList->OnClick = nullptr;
-  WordList->SetItemCount(EntryCount());
-  WordList->SetItemIndex(row);
-  WordList->OnClick = std::move(click);
+  {
+    // The list is rebuilt quietly; the entry then selected is shown once, below.
+    TClickDetached quiet(*WordList);
+    WordList->SetItemCount(EntryCount());
+    WordList->SetItemIndex(row);
+  }
   UpdateCommandStates();
   WordListClick(nullptr);
   if (WordList->ItemCount() == 0) {

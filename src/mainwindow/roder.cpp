@@ -454,16 +454,18 @@ void TCDDatForm::OpenCurrentDictionary() {
   CurrentEntry = -1;
   UpdateCommandStates();
   if (DictionaryAccess) {
-    WordList->OnClick = nullptr;
-    WordList->SetItemIndex(0);
-    WordList->OnClick = [this] { WordListClick(WordList); };
+    {
+      TClickDetached quiet(*WordList);
+      WordList->SetItemIndex(0);
+    }
     RefreshWordList();
     ShowEntry(nullptr, 0);
   } else {
     Editor->clear();
-    WordList->OnClick = nullptr;
-    WordList->SetItemCount(0);
-    WordList->OnClick = [this] { WordListClick(WordList); };
+    {
+      TClickDetached quiet(*WordList);
+      WordList->SetItemCount(0);
+    }
     ShowEntry(nullptr, -1);
     UpdateWordCount();
     if (!TOnlyInstance::TerminateRequested())
@@ -572,15 +574,13 @@ void TCDDatForm::ToolsMenuClick() {
 
 void TCDDatForm::Edit1Change() {
   if (!FReady) return;
-  auto click = std::move(WordList->OnClick);
-  WordList->OnClick = nullptr;
+  TClickDetached quiet(*WordList);
   FSearchTyped = true;
   std::string key = QStringToVni(Edit1->text()).value_or(std::string());
   if (key.size() > MaxSearchBytes) key.resize(MaxSearchBytes);
   bool found = false;
   WordList->SetItemIndex(FindWord(key, found));
   if (FSearchTyped) WordList->Repaint();
-  WordList->OnClick = std::move(click);
 }
 
 void TCDDatForm::Edit1KeyPress() { WordListClick(nullptr); }

@@ -101,4 +101,18 @@ class TVirtualListBox : public QAbstractItemView {
   bool FMouseDown = false;
 };
 
+// Detaches a list's click event for its own lifetime, as a handler does while it moves
+// the selection itself.
+class TClickDetached {
+ public:
+  explicit TClickDetached(TVirtualListBox& list) : FList(list), FClick(std::move(list.OnClick)) { list.OnClick = nullptr; }
+  ~TClickDetached() { FList.OnClick = std::move(FClick); }
+  TClickDetached(const TClickDetached&) = delete;
+  TClickDetached& operator=(const TClickDetached&) = delete;
+
+ private:
+  TVirtualListBox& FList;
+  std::function<void()> FClick;
+};
+
 }  // namespace tudien
