@@ -753,6 +753,7 @@ void TCDDatForm::RaiseFromOtherStart() {
 void TCDDatForm::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
   if (e->type() != QEvent::ActivationChange) return;
+  if (isActiveWindow()) UpdateCommandStates();
   if (!isActiveWindow()) {
     SavedFocus = QApplication::focusWidget();
   } else if (QApplication::mouseButtons() == Qt::NoButton && SavedFocus && SavedFocus->window() == this) {
