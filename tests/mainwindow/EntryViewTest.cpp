@@ -306,3 +306,26 @@ TEST_F(MainWindowTest, DamagedTextIsReportedAndTheWindowGoesOn) {
 
 }  // namespace
 }  // namespace tudien::test
+
+namespace tudien::test {
+namespace {
+
+TEST_F(EntryViewTest, ARenderedEntrySavedAndLoadedAgainKeepsItsLetters) {
+  Open(1);
+  const QString before = Form->Editor->toPlainText();
+  ASSERT_TRUE(before.contains(QString::fromUtf8("bình an")));
+  TypeInEditor(QString::fromUtf8(" thêm chữ"));
+  Dialogs.Answer("Yes");
+  Form->SaveButtonClick();
+  const std::string stored = StoredText(0);
+  ASSERT_TRUE(rtf::IsRtf(stored));
+  // The VNI-font runs are stored in the two-byte code again: "bình" holds ì as EC.
+  EXPECT_NE(stored.find("VNI-Times"), std::string::npos);
+  EXPECT_NE(stored.find("\\'ec"), std::string::npos) << stored;
+  Select(2);
+  Select(0);
+  EXPECT_EQ(Form->Editor->toPlainText(), before + QString::fromUtf8(" thêm chữ"));
+}
+
+}  // namespace
+}  // namespace tudien::test
