@@ -192,16 +192,23 @@ bool TChoiceForm::IsOpenDictionary(const std::string& folder) const {
   return DictionaryIsOpen() && !FCurrent.empty() && folder == DictionaryFolderName(FCurrent);
 }
 
-void TChoiceForm::BtnAddClick() {
+std::optional<std::string> TChoiceForm::AskDictionaryName(const QString& caption, const std::string& initial) {
   TCreateDicDlg dialog(this);
-  dialog.setWindowTitle(CreateNewDictionaryCaption);
-  if (ExecModal(dialog) != QDialog::Accepted) return;
-  const std::optional<std::string> name = dialog.DicNameBytes();
-  if (!name) return;
+  if (!initial.empty()) dialog.SetDicName(initial);
+  dialog.setWindowTitle(caption);
+  if (ExecModal(dialog) != QDialog::Accepted) return std::nullopt;
+  std::optional<std::string> name = dialog.DicNameBytes();
+  if (!name) return std::nullopt;
   if (std::optional<QString> problem = DictionaryNameProblem(*name)) {
     ShowMessageDialog(*problem, dkWarning, DialogButtons({dbOK}));
-    return;
+    return std::nullopt;
   }
+  return name;
+}
+
+void TChoiceForm::BtnAddClick() {
+  const std::optional<std::string> name = AskDictionaryName(CreateNewDictionaryCaption, {});
+  if (!name) return;
   const std::string folder = DictionaryFolderName(*name);
   const std::string path = FProgramFolder + folder;
   std::error_code ec;
@@ -221,16 +228,8 @@ void TChoiceForm::BtnAddClick() {
 void TChoiceForm::BtnRenameClick() {
   const int row = ListBox1->currentRow();
   if (!SelectedName()) return;
-  TCreateDicDlg dialog(this);
-  dialog.SetDicName(LineName(row));
-  dialog.setWindowTitle(RenameDictionaryCaption);
-  if (ExecModal(dialog) != QDialog::Accepted) return;
-  const std::optional<std::string> name = dialog.DicNameBytes();
+  const std::optional<std::string> name = AskDictionaryName(RenameDictionaryCaption, LineName(row));
   if (!name) return;
-  if (std::optional<QString> problem = DictionaryNameProblem(*name)) {
-    ShowMessageDialog(*problem, dkWarning, DialogButtons({dbOK}));
-    return;
-  }
   const std::string from = LineFolder(row), to = DictionaryFolderName(*name);
   // A failed move shows nothing; the line stays.
   if (IsOpenDictionary(from) || !MoveFolder(FProgramFolder + from, FProgramFolder + to)) return;

@@ -48,6 +48,8 @@ class TChoiceForm : public QDialog {
 
  private:
   void FormCreate();
+  // The new-dictionary dialog, then the name's check: nullopt when cancelled or refused.
+  std::optional<std::string> AskDictionaryName(const QString& caption, const std::string& initial);
   void AddLine(const std::string& name, const std::string& folder);
   void SetLine(int row, const std::string& name, const std::string& folder);
   bool IsOpenDictionary(const std::string& folder) const;
