@@ -25,6 +25,15 @@ TFileHandle TFailingFileSystem::Create(const std::string& path) {
   return Fails() ? InvalidHandle : Real().Create(path);
 }
 
+TFileHandle TFailingFileSystem::CreateNew(const std::string& path) {
+  return Fails() ? InvalidHandle : Real().CreateNew(path);
+}
+
+TFileHandle TFailingFileSystem::CreateTemp(const std::string& folder, std::string_view prefix, std::string_view suffix,
+                                           std::string& path) {
+  return Fails() ? InvalidHandle : Real().CreateTemp(folder, prefix, suffix, path);
+}
+
 bool TFailingFileSystem::Close(TFileHandle h) {
   // A failed close still lets the descriptor go, as POSIX close does.
   bool fail = Fails();
@@ -45,6 +54,15 @@ bool TFailingFileSystem::Write(TFileHandle h, std::int64_t offset, const void* b
 std::int64_t TFailingFileSystem::Size(TFileHandle h) { return Fails() ? -1 : Real().Size(h); }
 
 bool TFailingFileSystem::Sync(TFileHandle h) { return Fails() ? false : Real().Sync(h); }
+
+bool TFailingFileSystem::Truncate(TFileHandle h, std::int64_t size) {
+  return Fails() ? false : Real().Truncate(h, size);
+}
+
+bool TFailingFileSystem::TryLock(TFileHandle h) { return Real().TryLock(h); }
+void TFailingFileSystem::Unlock(TFileHandle h) { Real().Unlock(h); }
+std::optional<TFileStamp> TFailingFileSystem::Stamp(TFileHandle h) { return Real().Stamp(h); }
+std::optional<TFileStamp> TFailingFileSystem::Stamp(const std::string& path) { return Real().Stamp(path); }
 
 const char* TFailingFileSystem::Map(TFileHandle h, std::int64_t length) {
   return Fails() ? nullptr : Real().Map(h, length);

@@ -29,11 +29,20 @@ class TFailingFileSystem final : public TFileSystem {
   TFileHandle OpenExisting(const std::string& path) override;
   TFileHandle OpenRead(const std::string& path) override;
   TFileHandle Create(const std::string& path) override;
+  TFileHandle CreateNew(const std::string& path) override;
+  TFileHandle CreateTemp(const std::string& folder, std::string_view prefix, std::string_view suffix,
+                         std::string& path) override;
   bool Close(TFileHandle h) override;
   std::int64_t Read(TFileHandle h, std::int64_t offset, void* buffer, std::size_t count) override;
   bool Write(TFileHandle h, std::int64_t offset, const void* buffer, std::size_t count) override;
   std::int64_t Size(TFileHandle h) override;
   bool Sync(TFileHandle h) override;
+  bool Truncate(TFileHandle h, std::int64_t size) override;
+  // Locks and stamps are not counted: they change no file.
+  bool TryLock(TFileHandle h) override;
+  void Unlock(TFileHandle h) override;
+  std::optional<TFileStamp> Stamp(TFileHandle h) override;
+  std::optional<TFileStamp> Stamp(const std::string& path) override;
   const char* Map(TFileHandle h, std::int64_t length) override;
   void Unmap(const char* view, std::int64_t length) override;
   bool Rename(const std::string& from, const std::string& to) override;

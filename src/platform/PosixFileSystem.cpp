@@ -1,12 +1,14 @@
 // The file layer over POSIX descriptors.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <random>
 
 #include "platform/FileSystem.h"
 
@@ -16,9 +18,28 @@ namespace {
 
 class TPosixFileSystem final : public TFileSystem {
  public:
-  TFileHandle OpenExisting(const std::string& path) override { return OpenWith(path, O_RDWR); }
-  TFileHandle OpenRead(const std::string& path) override { return OpenWith(path, O_RDONLY); }
+  TFileHandle OpenExisting(const std::string& path) override { return OpenWith(path, O_RDWR | O_NOFOLLOW); }
+  TFileHandle OpenRead(const std::string& path) override { return OpenWith(path, O_RDONLY | O_NOFOLLOW); }
   TFileHandle Create(const std::string& path) override { return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC); }
+  TFileHandle CreateNew(const std::string& path) override {
+    return OpenWith(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+  }
+
+  TFileHandle CreateTemp(const std::string& folder, std::string_view prefix, std::string_view suffix,
+                         std::string& path) override {
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
+                                        std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name(prefix);
+      for (int i = 0; i < 12; ++i) name.push_back(Letters[random() % (sizeof Letters - 1)]);
+      name += suffix;
+      path = folder + name;
+      TFileHandle h = CreateNew(path);
+      if (h != InvalidHandle || errno != EEXIST) return h;
+    }
+    return InvalidHandle;
+  }
 
   bool Close(TFileHandle h) override { return h >= 0 && close(h) == 0; }
 
@@ -67,6 +88,36 @@ class TPosixFileSystem final : public TFileSystem {
     return true;
   }
 
+  bool Truncate(TFileHandle h, std::int64_t size) override {
+    int r;
+    do {
+      r = ftruncate(h, static_cast<off_t>(size));
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
+  }
+
+  bool TryLock(TFileHandle h) override {
+    int r;
+    do {
+      r = flock(h, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
+  }
+
+  void Unlock(TFileHandle h) override { flock(h, LOCK_UN); }
+
+  std::optional<TFileStamp> Stamp(TFileHandle h) override {
+    struct stat st;
+    if (fstat(h, &st) != 0) return std::nullopt;
+    return StampOf(st);
+  }
+
+  std::optional<TFileStamp> Stamp(const std::string& path) override {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return StampOf(st);
+  }
+
   const char* Map(TFileHandle h, std::int64_t length) override {
     if (length <= 0) return nullptr;
     void* p = mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_SHARED, h, 0);
@@ -104,18 +155,29 @@ class TPosixFileSystem final : public TFileSystem {
   }
 
  private:
+  static TFileStamp StampOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  }
+
+  // Opened without blocking, so that a FIFO or a device cannot hang us before the type
+  // test below refuses it; blocking mode is restored for the file that passes.
   static TFileHandle OpenWith(const std::string& path, int flags) {
     int fd;
     do {
-      fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+      fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return InvalidHandle;
     // A folder opens read-only without complaint; it is not a file.
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       close(fd);
+      errno = EINVAL;
       return InvalidHandle;
     }
+    int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     return fd;
   }
 };

@@ -13,8 +13,12 @@ inline constexpr std::string_view WordFileName = "qditem.dic";
 inline constexpr std::string_view AnnotationFileName = "qdanot.dic";
 inline constexpr std::string_view FreeFileName = "qdfree.dic";
 inline constexpr std::string_view AttachmentFileName = "qdattach.dic";
-// The index and the free list are rewritten through this file.
+// The index and the free list are rewritten through a new file named by the prefix,
+// random letters and the suffix, so that nothing planted under a known name is written
+// through. Files of the older fixed name are removed as leftovers.
 inline constexpr std::string_view TempFileName = "1z2y3x4w.qgb";
+inline constexpr std::string_view TempFilePrefix = "1z2y3x4w.";
+inline constexpr std::string_view TempFileSuffix = ".qgb";
 
 // A dictionary folder is the program folder, this prefix and the name in digit form.
 inline constexpr char DictionaryFolderPrefix = '+';

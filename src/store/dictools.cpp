@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <thread>
 
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
@@ -32,6 +36,8 @@ struct TView {
 
 struct TStore {
   bool Open = false;
+  TOpenMode Mode = TOpenMode::ReadWrite;
+  std::string Section;
   std::string Folder;
   std::array<TFileHandle, FileCount> Files;
   std::array<std::string, FileCount> Paths;
@@ -41,13 +47,28 @@ struct TStore {
   int BufSize = 0;
   int Count = 0;
   TView IndexView, WordView;
+  // The files as this process last saw them, and whether a change of another process
+  // was met (and followed) inside one of our own changes.
+  std::array<std::optional<TFileStamp>, FileCount> Known;
+  bool Foreign = false;
 
   TStore() { Files.fill(InvalidHandle); }
 };
 
 TStore S;
+TStoreError Error;
+std::function<bool(double)> LockWaitHandler;
 
 TFileSystem& Fs() { return FileSystem(); }
+
+// The first failure of an operation is the one worth telling; errno is taken at once,
+// before any clean-up can change it.
+bool Fail(TStoreFailure kind, std::string file = {}, int err = 0) {
+  if (Error.Kind == TStoreFailure::None) Error = {kind, std::move(file), err};
+  return false;
+}
+bool FileFailed(TFileId f) { return Fail(TStoreFailure::File, std::string(FileNames[f]), errno); }
+bool Checked(bool ok, TFileId f) { return ok || FileFailed(f); }
 
 void DropView(TView& v) {
   if (v.Data) Fs().Unmap(v.Data, v.Size);
@@ -75,6 +96,7 @@ const TView& ViewOf(TFileId f) {
 
 bool ReadExact(TFileId f, std::int64_t offset, void* buffer, std::size_t count) {
   if (offset < 0) return false;
+  if (count == 0) return true;
   if (f == fIndex || f == fWords) {
     const TView& v = ViewOf(f);
     if (v.Data && offset <= v.Size && static_cast<std::int64_t>(count) <= v.Size - offset) {
@@ -88,8 +110,8 @@ bool ReadExact(TFileId f, std::int64_t offset, void* buffer, std::size_t count) 
 // Writes and makes the bytes durable before anything may point at them.
 bool WriteDurable(TFileId f, std::int64_t offset, const void* buffer, std::size_t count) {
   Touch(f);
-  bool ok = Fs().Write(S.Files[f], offset, buffer, count);
-  return Fs().Sync(S.Files[f]) && ok;
+  bool ok = Checked(Fs().Write(S.Files[f], offset, buffer, count), f);
+  return Checked(Fs().Sync(S.Files[f]), f) && ok;
 }
 
 std::int64_t FileSize(TFileId f) { return Fs().Size(S.Files[f]); }
@@ -158,19 +180,27 @@ void DropSample() {
   Sample.Valid = false;
 }
 
+// The sample grows with what is read, never from the index's size alone: a damaged or
+// sparse index may claim billions of records. Without memory for it, searches go on
+// through the files.
 bool EnsureSample() {
   if (Sample.Valid) return true;
   if (S.Count < MinSampledCount) return false;
   char buf[MaxWordLength + 1];
   Sample.Words.clear();
-  Sample.Words.reserve(static_cast<std::size_t>(S.Count / SampleStep + 1));
-  for (int i = 0; i < S.Count; i += SampleStep) {
-    std::string_view w;
-    if (!WordAt(i, buf, w)) {
-      Sample.Words.clear();
-      return false;
+  try {
+    for (int i = 0; i < S.Count; i += SampleStep) {
+      std::string_view w;
+      if (!WordAt(i, buf, w)) {
+        DropSample();
+        return false;
+      }
+      Sample.Words.emplace_back(w);
     }
-    Sample.Words.emplace_back(w);
+  } catch (const std::bad_alloc&) {
+    DropSample();
+    Sample.Words.shrink_to_fit();
+    return false;
   }
   Sample.Valid = true;
   return true;
@@ -244,13 +274,29 @@ TBlock CurrentBlock(const IndexRecord& r, std::string& block) {
   return ReadBlock(fData, r.OriginalOffset, r.OriginalSize, block);
 }
 
-const char* TextOf(const IndexRecord& r) {
+TTextState TextOf(const IndexRecord& r, const char*& result) {
+  result = nullptr;
   std::string block, text;
-  if (CurrentBlock(r, block) != TBlock::Read) return nullptr;
-  if (!DecompressBlock(block, text, static_cast<std::size_t>(S.BufSize))) return nullptr;
+  switch (CurrentBlock(r, block)) {
+    case TBlock::None:
+      return TTextState::None;
+    case TBlock::Outside:
+    case TBlock::Failed:
+      return TTextState::Unreadable;
+    case TBlock::Read:
+      break;
+  }
+  if (!DecompressBlock(block, text, static_cast<std::size_t>(S.BufSize))) return TTextState::TooLong;
   std::memcpy(S.Buffer.get(), text.data(), text.size());
   S.Buffer[text.size()] = 0;
-  return S.Buffer.get();
+  result = S.Buffer.get();
+  return TTextState::Text;
+}
+
+const char* TextOf(const IndexRecord& r) {
+  const char* text;
+  TextOf(r, text);
+  return text;
 }
 
 // Offsets are 32-bit: a file may not grow past what a record can point at.
@@ -261,7 +307,8 @@ bool FitsOffset(std::int64_t offset, std::size_t count) {
 // Appends bytes at the end of a file, durably; offset gets where they start.
 bool Append(TFileId f, const void* data, std::size_t count, std::int32_t& offset) {
   std::int64_t end = FileSize(f);
-  if (!FitsOffset(end, count)) return false;
+  if (end < 0) return FileFailed(f);
+  if (!FitsOffset(end, count)) return Fail(TStoreFailure::Limit, std::string(FileNames[f]), EFBIG);
   offset = static_cast<std::int32_t>(end);
   return WriteDurable(f, end, data, count);
 }
@@ -270,7 +317,8 @@ bool Append(TFileId f, const void* data, std::size_t count, std::int32_t& offset
 // record cut short by an earlier crash is overwritten rather than shifting the rest.
 bool AppendFree(const IndexRecord& r) {
   int count = RecordCount(fFree);
-  return count >= 0 && WriteRecord(fFree, count, r);
+  if (count < 0) return FileFailed(fFree);
+  return WriteRecord(fFree, count, r);
 }
 
 // A piece of a rewritten record file: a run of the old records or one new record.
@@ -280,22 +328,27 @@ struct TPiece {
   const IndexRecord* Record = nullptr;
 };
 
-// Builds the new file in the temporary file, makes it durable and renames it over the
+// Builds the new file in a temporary file, makes it durable and renames it over the
 // old one: at every moment the folder holds the whole old file or the whole new one.
-// The temporary file's handle becomes the file's handle, so nothing has to be reopened.
-// True when the new file is in place and its folder synced. A rewrite of the index sets
-// the cached count whenever the new file took the old one's place, whatever follows.
-bool Rewrite(TFileId f, const std::vector<TPiece>& pieces) {
-  const std::string temp = S.Folder + std::string(TempFileName);
-  TFileHandle h = Fs().Create(temp);
-  if (h == InvalidHandle) return false;
+// The temporary file is new and unguessably named, so a link planted in the folder is
+// never written through. Its handle becomes the file's handle, so nothing has to be
+// reopened. True when the new file is in place and its folder synced; `replaced` tells
+// whether it took the old one's place, whatever followed. A rewrite of the index then
+// sets the cached count.
+bool Rewrite(TFileId f, const std::vector<TPiece>& pieces, bool& replaced) {
+  replaced = false;
+  std::string temp;
+  TFileHandle h = Fs().CreateTemp(S.Folder, TempFilePrefix, TempFileSuffix, temp);
+  if (h == InvalidHandle) return Fail(TStoreFailure::File, S.Folder, errno);
   bool ok = true;
   std::int64_t out = 0;
   // Output is gathered into large writes; runs are copied a chunk at a time.
   constexpr std::size_t FlushBytes = 4 << 20;
+  constexpr int ChunkRecords = FlushBytes / IndexRecordSize;
   std::vector<unsigned char> pending;
   auto flush = [&] {
     if (ok && !pending.empty()) ok = Fs().Write(h, out, pending.data(), pending.size());
+    if (!ok) Fail(TStoreFailure::File, temp, errno);
     out += static_cast<std::int64_t>(pending.size());
     pending.clear();
   };
@@ -305,20 +358,28 @@ bool Rewrite(TFileId f, const std::vector<TPiece>& pieces) {
       unsigned char raw[IndexRecordSize];
       EncodeRecord(*p.Record, raw);
       pending.insert(pending.end(), raw, raw + IndexRecordSize);
-    } else if (p.Count > 0) {
+    }
+    for (int done = 0; ok && done < p.Count;) {
+      int n = std::min(p.Count - done, ChunkRecords);
       std::size_t at = pending.size();
-      pending.resize(at + static_cast<std::size_t>(p.Count) * IndexRecordSize);
-      ok = ReadExact(f, static_cast<std::int64_t>(p.Start) * IndexRecordSize, pending.data() + at, pending.size() - at);
+      pending.resize(at + static_cast<std::size_t>(n) * IndexRecordSize);
+      ok = Checked(ReadExact(f, static_cast<std::int64_t>(p.Start + done) * IndexRecordSize, pending.data() + at,
+                             pending.size() - at),
+                   f);
+      done += n;
+      if (pending.size() >= FlushBytes) flush();
     }
     if (pending.size() >= FlushBytes) flush();
   }
   flush();
-  ok = ok && Fs().Sync(h);
-  if (!ok || !Fs().Rename(temp, S.Paths[f])) {
+  if (ok && !Fs().Sync(h)) ok = Fail(TStoreFailure::File, temp, errno);
+  if (ok && !Fs().Rename(temp, S.Paths[f])) ok = FileFailed(f);
+  if (!ok) {
     Fs().Close(h);
     Fs().Remove(temp);
     return false;
   }
+  replaced = true;
   // The new file is in place; the store follows it even if the folder sync fails.
   if (f == fIndex) {
     DropView(S.IndexView);
@@ -328,10 +389,123 @@ bool Rewrite(TFileId f, const std::vector<TPiece>& pieces) {
   Fs().Close(S.Files[f]);
   S.Files[f] = h;
   Touch(f);
-  return Fs().SyncFolder(S.Folder);
+  return Fs().SyncFolder(S.Folder) || Fail(TStoreFailure::File, S.Folder, errno);
+}
+
+bool Rewrite(TFileId f, const std::vector<TPiece>& pieces) {
+  bool replaced;
+  return Rewrite(f, pieces, replaced);
 }
 
 char* Buf() { return S.Buffer.get(); }
+
+std::array<std::optional<TFileStamp>, FileCount> HandleStamps() {
+  std::array<std::optional<TFileStamp>, FileCount> stamps;
+  for (int f = 0; f < FileCount; ++f) stamps[f] = Fs().Stamp(S.Files[f]);
+  return stamps;
+}
+
+// Opens one of the seven files for the store's mode; a link, a FIFO or a folder in its
+// place does not open.
+TFileHandle OpenStoreFile(int f) {
+  return S.Mode == TOpenMode::ReadOnly ? Fs().OpenRead(S.Paths[f]) : Fs().OpenExisting(S.Paths[f]);
+}
+
+// Takes up what another process did while we held no lock: a record file replaced by
+// rename is opened anew, and the count and the search caches follow the index.
+bool FollowOtherWriters() {
+  bool foreign = false;
+  for (TFileId f : {fIndex, fFree}) {
+    std::optional<TFileStamp> onDisk = Fs().Stamp(S.Paths[f]);
+    std::optional<TFileStamp> ours = Fs().Stamp(S.Files[f]);
+    if (!onDisk || !ours) return FileFailed(f);
+    if (onDisk->Device == ours->Device && onDisk->Inode == ours->Inode) continue;
+    TFileHandle h = OpenStoreFile(f);
+    if (h == InvalidHandle) return FileFailed(f);
+    if (f == fIndex) DropView(S.IndexView);
+    Fs().Close(S.Files[f]);
+    S.Files[f] = h;
+    foreign = true;
+  }
+  std::int64_t size = FileSize(fIndex);
+  if (size < 0) return FileFailed(fIndex);
+  int count = static_cast<int>(std::min<std::int64_t>(size / IndexRecordSize, INT_MAX));
+  if (foreign || count != S.Count || HandleStamps() != S.Known) {
+    S.Foreign = true;
+    S.Count = count;
+    DropView(S.IndexView);
+    Touch(fWords);
+    DropSample();
+  }
+  return true;
+}
+
+// Removes temporary files that a killed writer left; only called under the lock, when
+// no other writer can be using one.
+void RemoveStaleTemporaries() {
+  std::optional<std::vector<std::string>> names = Fs().List(S.Folder);
+  if (!names) return;
+  for (const std::string& name : *names) {
+    if (name == TempFileName ||
+        (name.size() > TempFilePrefix.size() + TempFileSuffix.size() && name.starts_with(TempFilePrefix) &&
+         name.ends_with(TempFileSuffix)))
+      Fs().Remove(S.Folder + name);
+  }
+}
+
+// One change of the dictionary: holds its lock from construction to destruction, and
+// first brings the store up to what is on the disk. A change that names an entry by its
+// index refuses to go on when another process changed the dictionary, since the index
+// may name another entry now.
+class TChange {
+ public:
+  explicit TChange(bool byIndex) {
+    Error = {};
+    if (!S.Open) {
+      Fail(TStoreFailure::File, S.Folder, ENOENT);
+      return;
+    }
+    if (S.Mode == TOpenMode::ReadOnly) {
+      Fail(TStoreFailure::File, S.Folder, EBADF);
+      return;
+    }
+    if (!Lock()) return;
+    FLocked = true;
+    if (!FollowOtherWriters()) return;
+    if (byIndex && S.Foreign) {
+      Fail(TStoreFailure::Changed, S.Folder);
+      return;
+    }
+    RemoveStaleTemporaries();
+    FOk = true;
+  }
+  ~TChange() {
+    if (!FLocked) return;
+    S.Known = HandleStamps();
+    Fs().Unlock(S.Files[fData]);
+  }
+  TChange(const TChange&) = delete;
+  TChange& operator=(const TChange&) = delete;
+
+  bool Ok() const { return FOk; }
+
+ private:
+  // The lock is on "qddat.dic": the one file that is never replaced.
+  static bool Lock() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    while (!Fs().TryLock(S.Files[fData])) {
+      double waited = std::chrono::duration<double>(Clock::now() - start).count();
+      bool goOn = LockWaitHandler ? LockWaitHandler(waited) : waited < LockWaitSeconds;
+      if (!goOn) return Fail(TStoreFailure::Busy, std::string(DataFileName));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  bool FLocked = false;
+  bool FOk = false;
+};
 
 }  // namespace
 
@@ -341,9 +515,13 @@ bool OpenDictionary(std::string_view name) {
   return OpenDictionaryFolder(ProgramFolder() + DictionaryFolderPrefix + std::string(name) + "/", name);
 }
 
-bool OpenDictionaryFolder(const std::string& folder, std::string_view settingsSection) {
+bool OpenDictionaryFolder(const std::string& folder, std::string_view settingsSection, TOpenMode mode) {
   if (S.Open) CloseDictionary();
+  Error = {};
   S.Open = false;
+  S.Foreign = false;
+  S.Mode = mode;
+  S.Section = std::string(settingsSection);
   S.Folder = folder;
   if (!S.Folder.empty() && S.Folder.back() != '/') S.Folder += '/';
   for (int f = 0; f < FileCount; ++f) S.Paths[f] = S.Folder + std::string(FileNames[f]);
@@ -352,7 +530,7 @@ bool OpenDictionaryFolder(const std::string& folder, std::string_view settingsSe
   int size = TIniFile(SettingsFileName()).ReadInteger(settingsSection, SettingsBufferSizeKey, DefaultBufferSize);
   size = std::max(size, MinBufferSize);
   S.Buffer.reset(new (std::nothrow) char[static_cast<std::size_t>(size) + 1]);
-  if (!S.Buffer) return false;
+  if (!S.Buffer) return Fail(TStoreFailure::Limit, {}, ENOMEM);
   S.BufSize = size;
 
   int opened = 0;
@@ -361,13 +539,13 @@ bool OpenDictionaryFolder(const std::string& folder, std::string_view settingsSe
     if (opened == fUser) {
       std::int64_t dataSize = Fs().Size(S.Files[fData]);
       if (dataSize < DataHeaderSize) {
-        ok = false;
+        ok = Fail(TStoreFailure::File, std::string(DataFileName), EINVAL);
         break;
       }
     }
-    S.Files[opened] = Fs().OpenExisting(S.Paths[opened]);
+    S.Files[opened] = OpenStoreFile(opened);
     if (S.Files[opened] == InvalidHandle) {
-      ok = false;
+      ok = FileFailed(static_cast<TFileId>(opened));
       break;
     }
   }
@@ -386,9 +564,45 @@ bool OpenDictionaryFolder(const std::string& folder, std::string_view settingsSe
   }
   S.IndexView = TView{};
   S.WordView = TView{};
+  S.Known = HandleStamps();
   S.Open = true;
   return true;
 }
+
+bool ReopenDictionary() {
+  std::string folder = S.Folder, section = S.Section;
+  TOpenMode mode = S.Mode;
+  CloseDictionary();
+  return OpenDictionaryFolder(folder, section, mode);
+}
+
+bool DictionaryChanged() {
+  if (!S.Open) return false;
+  if (S.Foreign) return true;
+  for (int f = 0; f < FileCount; ++f)
+    if (Fs().Stamp(S.Paths[f]) != S.Known[f]) return true;
+  return false;
+}
+
+const TStoreError& LastStoreError() { return Error; }
+
+std::string StoreErrorText() {
+  switch (Error.Kind) {
+    case TStoreFailure::None:
+      return {};
+    case TStoreFailure::Changed:
+      return Error.File + ": changed by another program meanwhile";
+    case TStoreFailure::Busy:
+      return Error.File + ": another program kept the dictionary locked";
+    case TStoreFailure::File:
+    case TStoreFailure::Limit:
+      break;
+  }
+  std::string text = Error.File.empty() ? std::string() : Error.File + ": ";
+  return text + (Error.Errno ? std::strerror(Error.Errno) : "does not fit the dictionary's limits");
+}
+
+void SetLockWaitHandler(std::function<bool(double)> handler) { LockWaitHandler = std::move(handler); }
 
 void CloseDictionary() {
   DropSample();
@@ -451,6 +665,13 @@ bool TextsEqual(std::string_view a, std::string_view b) { return CompareVnText(a
 
 // ---- Texts ----
 
+TTextState ReadEntryTextState(int index, const char*& text) {
+  text = nullptr;
+  IndexRecord r;
+  if (!ReadIndexRecord(index, r)) return TTextState::Unreadable;
+  return TextOf(r, text);
+}
+
 const char* ReadEntryText(int index, bool& inRange) {
   inRange = S.Open && index >= 0 && index < S.Count;
   IndexRecord r;
@@ -465,9 +686,10 @@ bool WriteEntryText(int index, const char* text) {
 
 bool WriteEntryText(int index, std::string_view text) {
   if (!S.Open || index < 0 || index >= S.Count) return false;
-  if (text.size() > static_cast<std::size_t>(S.BufSize)) return false;
+  if (text.size() > static_cast<std::size_t>(S.BufSize)) return Fail(TStoreFailure::Limit);
+  TChange change(true);
   IndexRecord r;
-  if (!ReadRecord(fIndex, index, r)) return false;
+  if (!change.Ok() || !Checked(ReadRecord(fIndex, index, r), fIndex)) return false;
   std::string block = CompressBlock(text);
   // The block always goes to the end: overwriting the live slot in place would leave a
   // torn write with neither the old text nor the new. The record follows the block.
@@ -484,8 +706,9 @@ bool HasUserText(int index) {
 }
 
 bool RestoreOriginal(int index) {
+  TChange change(true);
   IndexRecord r;
-  if (!ReadIndexRecord(index, r) || r.OriginalOffset < 0) return false;
+  if (!change.Ok() || !ReadIndexRecord(index, r) || r.OriginalOffset < 0) return false;
   r.UserOffset = NoOffset;
   r.UserSize = 0;
   return WriteRecord(fIndex, index, r);
@@ -500,6 +723,8 @@ bool AddEntry(const char* word, int& index) {
 
 bool AddEntry(std::string_view word, int& index) {
   if (!S.Open || !ValidWord(word)) return false;
+  TChange change(false);
+  if (!change.Ok()) return false;
   int pos = InsertPosition(word);
   if (pos == -1) index = -1;
   if (pos < 0) return false;
@@ -514,8 +739,9 @@ bool AddEntry(std::string_view word, int& index) {
 }
 
 bool DeleteEntry(int index) {
+  TChange change(true);
   IndexRecord r;
-  if (!ReadIndexRecord(index, r)) return false;
+  if (!change.Ok() || !ReadIndexRecord(index, r)) return false;
   // In the free list first: a failure later leaves the entry in both, never in neither.
   if (!AppendFree(r)) return false;
   return Rewrite(fIndex, {{0, index, nullptr}, {index + 1, S.Count - index - 1, nullptr}});
@@ -539,8 +765,9 @@ const char* ReadDeletedText(int index) {
 }
 
 bool UndeleteEntry(int deletedIndex) {
+  TChange change(true);
   int deleted = DeletedCount();
-  if (!S.Open || deletedIndex < 0 || deletedIndex >= deleted) return false;
+  if (!change.Ok() || deletedIndex < 0 || deletedIndex >= deleted) return false;
   IndexRecord r;
   char word[MaxWordLength + 1];
   std::size_t n;
@@ -554,6 +781,8 @@ bool UndeleteEntry(int deletedIndex) {
 
 bool RenameEntry(int& index, std::string_view newWord) {
   if (!S.Open || !ValidWord(newWord) || index < 0 || index >= S.Count) return false;
+  TChange change(true);
+  if (!change.Ok()) return false;
   int pos = InsertPosition(newWord);
   if (pos < 0) return false;
   IndexRecord old;
@@ -594,12 +823,13 @@ bool RenameEntry(int& index, std::string_view newWord) {
 // ---- Attachments ----
 
 bool ImportAttachment(int index, const std::string& fileName) {
+  TChange change(true);
   IndexRecord r;
-  if (!ReadIndexRecord(index, r)) return false;
+  if (!change.Ok() || !ReadIndexRecord(index, r)) return false;
   std::string name = NameOf(fileName);
   if (name.empty() || name.find('\0') != std::string::npos) return false;
   TFileHandle h = Fs().OpenRead(fileName);
-  if (h == InvalidHandle) return false;
+  if (h == InvalidHandle) return Fail(TStoreFailure::File, fileName, errno);
   std::int64_t size = Fs().Size(h);
   std::string slot;
   bool ok = size >= 0 && FitsOffset(0, name.size() + 1 + static_cast<std::size_t>(size));
@@ -662,6 +892,8 @@ const char* ReadPassword() {
 
 bool WritePassword(std::string_view password) {
   if (!S.Open || !PasswordFits(password)) return false;
+  TChange change(false);
+  if (!change.Ok()) return false;
   char slot[PasswordSlotSize + 1] = {};
   std::memcpy(slot, password.data(), password.size());
   EncodePassword(slot);
@@ -690,9 +922,11 @@ bool CreateDictionaryFiles(const std::string& folderPath, std::string_view displ
   bool ok = true;
   for (std::string_view file : {IndexFileName, DataFileName, UserFileName, WordFileName, AnnotationFileName,
                                 FreeFileName, AttachmentFileName}) {
-    TFileHandle h = Fs().Create(folder + std::string(file));
+    // Only new files: a name already taken, by a file or a planted link, is not
+    // overwritten.
+    TFileHandle h = Fs().CreateNew(folder + std::string(file));
     if (h == InvalidHandle) {
-      ok = false;
+      ok = Fail(TStoreFailure::File, std::string(file), errno);
       continue;
     }
     if (file == DataFileName) ok = Fs().Write(h, 0, header, sizeof header) && ok;
@@ -704,19 +938,20 @@ bool CreateDictionaryFiles(const std::string& folderPath, std::string_view displ
 
 // ---- Bulk import ----
 
-bool ImportEntries(const std::vector<TImportEntry>& entries, std::vector<TImportSkipped>& skipped,
-                   const std::function<void(std::size_t, std::size_t)>& progress) {
-  if (!S.Open) return false;
+namespace {
+
+bool ImportLocked(const std::vector<TImportEntry>& entries, std::vector<TImportSkipped>& skipped,
+                  const std::function<void(std::size_t, std::size_t)>& progress, std::int64_t wordEnd,
+                  std::int64_t dataEnd, bool& replaced) {
+  replaced = false;
   const int oldCount = S.Count;
   // Words and blocks are gathered and written in large appends.
-  std::int64_t wordEnd = FileSize(fWords), dataEnd = FileSize(fData);
-  if (wordEnd < 0 || dataEnd < 0) return false;
   std::string words, data;
   constexpr std::size_t Flush = 4 << 20;
   bool ok = true;
   auto flush = [&](TFileId f, std::string& pending, std::int64_t& end) {
     if (pending.empty()) return;
-    ok = ok && Fs().Write(S.Files[f], end, pending.data(), pending.size());
+    ok = ok && Checked(Fs().Write(S.Files[f], end, pending.data(), pending.size()), f);
     end += static_cast<std::int64_t>(pending.size());
     pending.clear();
   };
@@ -745,7 +980,7 @@ bool ImportEntries(const std::vector<TImportEntry>& entries, std::vector<TImport
     while (old < oldCount) {
       std::string_view w;
       if (!WordAt(old, buf, w)) {
-        ok = false;
+        ok = FileFailed(fWords);
         break;
       }
       cmp = CompareVnText(entry.Word, w);
@@ -761,7 +996,7 @@ bool ImportEntries(const std::vector<TImportEntry>& entries, std::vector<TImport
     n.Position = old;
     std::int64_t at = wordEnd + static_cast<std::int64_t>(words.size());
     if (!FitsOffset(at, entry.Word.size())) {
-      ok = false;
+      ok = Fail(TStoreFailure::Limit, std::string(WordFileName), EFBIG);
       break;
     }
     n.Record.WordOffset = static_cast<std::int32_t>(at);
@@ -773,7 +1008,7 @@ bool ImportEntries(const std::vector<TImportEntry>& entries, std::vector<TImport
       std::string block = CompressBlock(entry.Text);
       std::int64_t dat = dataEnd + static_cast<std::int64_t>(data.size());
       if (!FitsOffset(dat, block.size())) {
-        ok = false;
+        ok = Fail(TStoreFailure::Limit, std::string(DataFileName), EFBIG);
         break;
       }
       n.Record.OriginalOffset = static_cast<std::int32_t>(dat);
@@ -788,7 +1023,7 @@ bool ImportEntries(const std::vector<TImportEntry>& entries, std::vector<TImport
   flush(fData, data, dataEnd);
   Touch(fWords);
   // Words and blocks are durable before the index that points at them exists.
-  ok = ok && Fs().Sync(S.Files[fWords]) && Fs().Sync(S.Files[fData]);
+  ok = ok && Checked(Fs().Sync(S.Files[fWords]), fWords) && Checked(Fs().Sync(S.Files[fData]), fData);
   if (!ok) return false;
   if (progress) progress(entries.size(), entries.size());
   if (fresh.empty()) return true;
@@ -802,7 +1037,29 @@ bool ImportEntries(const std::vector<TImportEntry>& entries, std::vector<TImport
     from = n.Position;
   }
   if (oldCount > from) pieces.push_back({from, oldCount - from, nullptr});
-  return Rewrite(fIndex, pieces);
+  return Rewrite(fIndex, pieces, replaced);
+}
+
+}  // namespace
+
+bool ImportEntries(const std::vector<TImportEntry>& entries, std::vector<TImportSkipped>& skipped,
+                   const std::function<void(std::size_t, std::size_t)>& progress) {
+  if (!S.Open) return false;
+  TChange change(false);
+  if (!change.Ok()) return false;
+  std::int64_t wordEnd = FileSize(fWords), dataEnd = FileSize(fData);
+  if (wordEnd < 0) return FileFailed(fWords);
+  if (dataEnd < 0) return FileFailed(fData);
+  // Once the new index is in place the import has taken effect, even if syncing its
+  // folder failed afterwards.
+  bool replaced;
+  if (ImportLocked(entries, skipped, progress, wordEnd, dataEnd, replaced) || replaced) return true;
+  // Nothing points at what a failed import appended: it goes again, so that attempts
+  // on a full disk do not pile up dead bytes. The lock keeps other writers out.
+  Fs().Truncate(S.Files[fWords], wordEnd);
+  Fs().Truncate(S.Files[fData], dataEnd);
+  Touch(fWords);
+  return false;
 }
 
 }  // namespace tudien

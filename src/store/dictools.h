@@ -18,14 +18,53 @@
 
 namespace tudien {
 
+enum class TOpenMode { ReadWrite, ReadOnly };
+
 // Opens program folder + "+" + Name + "/"; Name is the folder name in digit form and
 // the settings section of its "BufferSize". Every call, successful or not, is to be
-// followed by CloseDictionary.
+// followed by CloseDictionary. Each of the seven files must be a regular file: a link,
+// a FIFO or a folder in their place is refused.
 bool OpenDictionary(std::string_view name);
-// The same on any folder, with the settings section given.
-bool OpenDictionaryFolder(const std::string& folder, std::string_view settingsSection);
+// The same on any folder, with the settings section given. ReadOnly opens every file
+// for reading only, as on a read-only medium; every change then fails.
+bool OpenDictionaryFolder(const std::string& folder, std::string_view settingsSection,
+                          TOpenMode mode = TOpenMode::ReadWrite);
 void CloseDictionary();
 bool DictionaryIsOpen();
+
+// Why the last failed operation failed, for messages: a file error names the file and
+// the system's reason. Cleared at the start of every opening and every change.
+enum class TStoreFailure {
+  None,
+  File,     // a file operation failed (see Errno)
+  Changed,  // another process changed the dictionary; it was followed, nothing was done
+  Busy,     // another process kept the dictionary locked for longer than the wait
+  Limit,    // the text, word or file does not fit the dictionary's limits
+};
+struct TStoreError {
+  TStoreFailure Kind = TStoreFailure::None;
+  std::string File;  // a file name of the dictionary, or a path outside it
+  int Errno = 0;
+};
+const TStoreError& LastStoreError();
+// "qddat.dic: No space left on device", or an empty text when nothing failed.
+std::string StoreErrorText();
+
+// Every change holds an exclusive lock on the dictionary, so that two writers, this
+// program and another, never interleave. A change that finds the lock taken waits for
+// it; while it waits, the handler (if any) is called every few milliseconds with the
+// seconds waited so far and may give up by returning false. Without a handler the wait
+// ends after LockWaitSeconds. Giving up fails the change with TStoreFailure::Busy.
+inline constexpr double LockWaitSeconds = 30;
+void SetLockWaitHandler(std::function<bool(double waited)> handler);
+
+// True when another process changed the files since this one opened them or last
+// changed them itself. Changes made through an index (texts, deleting, renaming,
+// undeleting, attachments) refuse to act on a changed dictionary, since the index may
+// name another entry now; they fail with TStoreFailure::Changed and the caller reopens.
+bool DictionaryChanged();
+// Closes and opens the same folder again with the same settings section and mode.
+bool ReopenDictionary();
 // Size of SharedBuffer as configured: the longest text that can be stored or read.
 int BufferSize();
 
@@ -40,6 +79,12 @@ int FindWord(std::string_view key, bool& found);
 int FindInsertPosition(std::string_view word);
 bool CharsEqual(unsigned char a, unsigned char b);
 bool TextsEqual(std::string_view a, std::string_view b);
+
+enum class TTextState { Text, None, TooLong, Unreadable };
+// The entry's current text and what became of it: None when it has no text; TooLong and
+// Unreadable (bytes outside their file, a read error) give nullptr. Throws as
+// ReadEntryText on a damaged block.
+TTextState ReadEntryTextState(int index, const char*& text);
 
 // inRange is false for an index outside the entries. nullptr with inRange true: no text,
 // a text longer than BufferSize, or unreadable bytes. Throws EBZDecompressionError on a
