@@ -8,24 +8,43 @@
 
 namespace tudien::tool {
 
-// One entry as a line of the import format; false when its text is damaged. Rich text is
-// written as the plain text it shows unless `rich` keeps it as stored.
+// One entry as a line of the import format. False, with the reason on stderr and
+// nothing in out, when its word or its text cannot be read in full: an empty field in
+// place of unreadable data would pass for a real entry. Rich text is written as the
+// plain text it shows unless `rich` keeps it as stored.
 bool WriteEntryLine(int index, std::string& out, bool rich) {
+  out.clear();
+  const std::string where = "entry " + std::to_string(index);
   const char* w = ReadWord(index);
-  out = Escape(WordFromStore(w ? w : ""));
-  out += '\t';
-  try {
-    bool inRange;
-    if (const char* t = ReadEntryText(index, inRange)) {
-      std::string text = TextFromStore(t);
-      out += Escape(rich || !IsRichText(text) ? text : rtf::PlainText(rtf::ReadRtf(text)));
-    }
-  } catch (const EBZip2Error& e) {
-    Error("entry " + std::to_string(index) + ": text does not decompress (" + e.what() + ")");
-    out += '\n';
+  if (!w) {
+    Error(where + ": the word cannot be read; entry left out");
     return false;
   }
-  out += '\n';
+  std::string line = Escape(WordFromStore(w));
+  line += '\t';
+  try {
+    const char* t;
+    switch (ReadEntryTextState(index, t)) {
+      case TTextState::Text: {
+        std::string text = TextFromStore(t);
+        line += Escape(rich || !IsRichText(text) ? text : rtf::PlainText(rtf::ReadRtf(text)));
+        break;
+      }
+      case TTextState::None:
+        break;
+      case TTextState::TooLong:
+        Error(where + ": the text is longer than the buffer size " + std::to_string(BufferSize()) +
+              "; entry left out");
+        return false;
+      case TTextState::Unreadable:
+        Error(where + ": the text lies outside its file or cannot be read; entry left out");
+        return false;
+    }
+  } catch (const EBZip2Error& e) {
+    Error(where + ": the text does not decompress (" + e.what() + "); entry left out");
+    return false;
+  }
+  out = std::move(line) + '\n';
   return true;
 }
 
@@ -51,17 +70,23 @@ int ExportCommand(const TArgs& argsIn) {
     Error("export needs FOLDER; see tudien-tool export --help");
     return ExitUsage;
   }
-  if (!OpenFolder(args[0])) return ExitFailure;
+  if (!OpenFolder(args[0], TOpenMode::ReadOnly)) return ExitFailure;
   int result = ExitOk;
+  int unreadable = 0;
   std::string line;
   for (int i = 0; i < EntryCount(); ++i) {
-    if (!WriteEntryLine(i, line, rich)) result = ExitFailure;
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    if (!WriteEntryLine(i, line, rich)) {
+      ++unreadable;
+      continue;
+    }
+    if (!WriteOut(line)) break;
   }
   CloseDictionary();
-  if (std::fflush(stdout) != 0) {
-    Error("cannot write the output");
-    return ExitFailure;
+  if (!FlushOut() || !WriteOut({})) result = ExitFailure;
+  if (unreadable > 0) {
+    Error(args[0] + ": " + std::to_string(unreadable) + (unreadable == 1 ? " entry" : " entries") +
+          " could not be read in full and were left out");
+    result = ExitFailure;
   }
   return result;
 }

@@ -85,8 +85,7 @@ int ImportCommand(const TArgs& argsIn) {
     std::cerr << file << ":" << number << ": " << reason << ", skipped\n";
     ++skippedLines;
   };
-  for (std::size_t number = 1; std::getline(input, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (std::size_t number = 1; ReadLine(input, line); ++number) {
     if (line.empty()) continue;
     std::size_t tab = line.find('\t');
     if (tab == std::string::npos) {
@@ -139,7 +138,7 @@ int ImportCommand(const TArgs& argsIn) {
   }
   CloseDictionary();
   if (!ok) {
-    Error(folder + ": the import failed; the dictionary is unchanged");
+    Error(StoreFailureText(folder) + "; the import failed and the dictionary is unchanged");
     return ExitFailure;
   }
   std::cerr << "imported " << entries.size() - skipped.size() << " entries";

@@ -22,7 +22,7 @@ int LookupCommand(const TArgs& args) {
     Error("lookup needs FOLDER and at least one WORD; see tudien-tool lookup --help");
     return ExitUsage;
   }
-  if (!OpenFolder(args[0])) return ExitFailure;
+  if (!OpenFolder(args[0], TOpenMode::ReadOnly)) return ExitFailure;
   int result = ExitOk;
   std::string key, why, line;
   auto lookup = [&](const std::string& word) {
@@ -37,14 +37,15 @@ int LookupCommand(const TArgs& args) {
       return;
     }
     bool found;
-    if (!WriteEntryLine(FindWord(key, found), line)) result = ExitFailure;
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    if (!WriteEntryLine(FindWord(key, found), line))
+      result = ExitFailure;
+    else if (!WriteOut(line))
+      result = ExitFailure;
   };
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "-") {
       std::string w;
-      while (std::getline(std::cin, w)) {
-        if (!w.empty() && w.back() == '\r') w.pop_back();
+      while (ReadLine(std::cin, w)) {
         if (!w.empty()) lookup(w);
       }
     } else {
@@ -52,7 +53,7 @@ int LookupCommand(const TArgs& args) {
     }
   }
   CloseDictionary();
-  std::fflush(stdout);
+  if (!FlushOut() || !WriteOut({})) result = ExitFailure;
   return result;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "store/dictools.h"
+
 namespace tudien::tool {
 
 using TArgs = std::vector<std::string>;
@@ -26,8 +28,14 @@ bool WantsHelp(const TArgs& args);
 
 // Opens the dictionary in folder for the store; on failure says on stderr which file is
 // missing or unusable. The settings section of its "BufferSize" is the folder's name
-// without its leading "+".
-bool OpenFolder(const std::string& folder);
+// without its leading "+". Commands that only read open it read-only, so that they work
+// on a read-only medium. Changing commands wait for another writer with a message.
+bool OpenFolder(const std::string& folder, TOpenMode mode = TOpenMode::ReadWrite);
+// Why the store's last change failed, with the folder.
+std::string StoreFailureText(const std::string& folder);
+// Writes to stdout; false (after saying so once) when the output cannot be written.
+bool WriteOut(const std::string& bytes);
+bool FlushOut();
 std::string SettingsSectionOf(const std::string& folder);
 // folder + "/" + file, for messages.
 std::string InFolder(const std::string& folder, std::string_view file);

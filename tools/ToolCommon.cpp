@@ -1,3 +1,8 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "Tool.h"
@@ -30,18 +35,47 @@ std::string SettingsSectionOf(const std::string& folder) {
   return name;
 }
 
-bool OpenFolder(const std::string& folder) {
-  if (OpenDictionaryFolder(folder, SettingsSectionOf(folder))) return true;
+namespace {
+
+// Said once, the first time a change has to wait for another writer.
+bool SayWaiting(const std::string& folder, double waited) {
+  static bool said = false;
+  if (waited >= 0.5 && !said) {
+    said = true;
+    Error(folder + ": another program is changing the dictionary; waiting up to " +
+          std::to_string(static_cast<int>(LockWaitSeconds)) + " seconds");
+  }
+  return waited < LockWaitSeconds;
+}
+
+}  // namespace
+
+bool OpenFolder(const std::string& folder, TOpenMode mode) {
+  SetLockWaitHandler([folder](double waited) { return SayWaiting(folder, waited); });
+  if (OpenDictionaryFolder(folder, SettingsSectionOf(folder), mode)) return true;
   TFileSystem& fs = FileSystem();
   if (!fs.List(folder)) {
     Error(folder + ": no such folder");
     return false;
   }
+  const bool readOnly = mode == TOpenMode::ReadOnly;
   for (std::string_view file : {IndexFileName, FreeFileName, AnnotationFileName, WordFileName, DataFileName,
                                 UserFileName, AttachmentFileName}) {
-    TFileHandle h = fs.OpenExisting(InFolder(folder, file));
+    const std::string path = InFolder(folder, file);
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      // Dictionaries travel as archives: a link or a FIFO in a file's place is refused,
+      // never followed.
+      Error(path + ": not a regular file (" +
+            (S_ISLNK(st.st_mode) ? "a symbolic link" : S_ISDIR(st.st_mode) ? "a folder" : "a special file") +
+            "); the dictionary is refused");
+      return false;
+    }
+    TFileHandle h = readOnly ? fs.OpenRead(path) : fs.OpenExisting(path);
     if (h == InvalidHandle) {
-      Error(InFolder(folder, file) + ": missing, or cannot be opened for reading and writing");
+      Error(path + (readOnly ? ": missing, or cannot be opened for reading (" :
+                               ": missing, or cannot be opened for reading and writing (") +
+            std::strerror(errno) + ")");
       return false;
     }
     std::int64_t size = fs.Size(h);
@@ -52,6 +86,33 @@ bool OpenFolder(const std::string& folder) {
     }
   }
   Error(folder + ": cannot be opened");
+  return false;
+}
+
+std::string StoreFailureText(const std::string& folder) {
+  const TStoreError& e = LastStoreError();
+  if (e.Kind == TStoreFailure::None) return folder;
+  // Store errors name a file of the dictionary, or a full path.
+  if (!e.File.empty() && e.File.find('/') == std::string::npos) {
+    std::string text = StoreErrorText();
+    return InFolder(folder, text);
+  }
+  return StoreErrorText();
+}
+
+bool WriteOut(const std::string& bytes) {
+  static bool failed = false;
+  if (failed) return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
+    failed = true;
+    Error(std::string("cannot write the output: ") + std::strerror(errno));
+  }
+  return !failed;
+}
+
+bool FlushOut() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  Error(std::string("cannot write the output: ") + std::strerror(errno));
   return false;
 }
 

@@ -189,4 +189,26 @@ std::string TextFromStore(std::string_view bytes) {
   return EncodeUtf8(OneByteToUnicode(plain));
 }
 
+bool ReadLine(std::istream& in, std::string& line) {
+  line.clear();
+  std::streambuf* buf = in.rdbuf();
+  using Traits = std::char_traits<char>;
+  for (;;) {
+    Traits::int_type c = buf->sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) {
+      if (line.empty()) {
+        in.setstate(std::ios::eofbit);
+        return false;
+      }
+      return true;
+    }
+    if (c == '\n') return true;
+    if (c == '\r') {
+      if (buf->sgetc() == '\n') buf->sbumpc();
+      return true;
+    }
+    line.push_back(Traits::to_char_type(c));
+  }
+}
+
 }  // namespace tudien::tool

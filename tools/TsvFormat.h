@@ -2,6 +2,7 @@
 // break and \\ for a backslash, and its conversion to and from the store's bytes.
 #pragma once
 
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,9 @@ std::string WordFromStore(std::string_view bytes);
 std::string TextFromStore(std::string_view bytes);
 
 bool IsRichText(std::string_view bytes);
+
+// The next line of in, ended by LF, CR LF or a CR alone (files from old Macs), without
+// its end. False at the end of the input.
+bool ReadLine(std::istream& in, std::string& line);
 
 }  // namespace tudien::tool

@@ -1,6 +1,8 @@
 #include "store/dictcheck.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -93,6 +95,11 @@ struct TChecker {
           for (char& c : word) c = static_cast<char>(c ^ WordScrambleMask);
           if (wordOk && word.find('\0') != std::string::npos) {
             Problem(file, where + ": word holds a zero byte");
+          } else if (wordOk && std::any_of(word.begin(), word.end(), [](char c) {
+                       return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                     })) {
+            // No way of typing or importing a word gives these; they garble the list.
+            Problem(file, where + ": word holds a control character");
           }
         } else {
           wordOk = false;
@@ -128,10 +135,13 @@ int CheckDictionary(const std::string& folderPath, int bufferSize,
   TChecker c{folder, static_cast<std::size_t>(bufferSize < MinBufferSize ? MinBufferSize : bufferSize), report};
   bool all = true;
   for (int f = 0; f < 7; ++f) {
+    // Opening neither follows a link nor waits on a FIFO; both are refused.
     c.Files[f] = FileSystem().OpenRead(folder + std::string(TChecker::Names[f]));
+    const int err = errno;
     c.Sizes[f] = c.Files[f] == InvalidHandle ? -1 : FileSystem().Size(c.Files[f]);
     if (c.Files[f] == InvalidHandle || c.Sizes[f] < 0) {
-      c.Problem(f, "missing or cannot be read");
+      c.Problem(f, err == ELOOP || err == EINVAL ? "not a regular file (a link, a folder or a special file)"
+                                                  : "missing or cannot be read");
       all = false;
     }
   }
