@@ -1,0 +1,357 @@
+// Writers at the same time, and dictionary folders built to hurt: the tool and the store
+// run against real processes, links, FIFOs, limits and read-only media.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "ToolFixture.h"
+#include "store/StoreConstants.h"
+#include "store/dictcheck.h"
+#include "store/dictools.h"
+
+namespace tudien {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
+
+class HostileTest : public ToolTest {
+ protected:
+  void TearDown() override {
+    SetLockWaitHandler({});
+    ToolTest::TearDown();
+  }
+
+  // A command line through the shell, for redirections and limits; its exit status.
+  static int Shell(const std::string& command) {
+    int status = std::system(("bash -c " + Quote(command)).c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Tool() const { return Quote(TUDIEN_TOOL); }
+
+  static std::string Tsv(const std::string& prefix, int n) {
+    std::string tsv;
+    for (int i = 0; i < n; ++i) tsv += prefix + std::to_string(10000 + i) + "\tđịnh nghĩa " + std::to_string(i) + "\n";
+    return tsv;
+  }
+
+  int Clean(const std::string& folder) {
+    return CheckDictionary(folder, DefaultBufferSize, [](const std::string& file, const std::string& problem) {
+      ADD_FAILURE() << file << ": " << problem;
+    });
+  }
+
+  static int CountFound(const std::string& folder, const std::string& prefix, int n) {
+    if (!OpenDictionaryFolder(folder, "Tho")) return -1;
+    int found = 0;
+    for (int i = 0; i < n; ++i) {
+      bool f;
+      FindWord(prefix + std::to_string(10000 + i), f);
+      found += f;
+    }
+    CloseDictionary();
+    return found;
+  }
+};
+
+// Two imports into one folder at the same moment: each one's exit status says truly
+// whether its entries are there, and the dictionary stays whole.
+TEST_F(HostileTest, TwoImportsAtOnceBothLand) {
+  const int n = 1500;
+  Write(Root + "/a.tsv", Tsv("a", n));
+  Write(Root + "/b.tsv", Tsv("b", n));
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE(round);
+    std::string folder = Root + "/+r" + std::to_string(round);
+    ASSERT_EQ(Run({"create", folder, "Thơ"}).Status, 0);
+    pid_t pids[2];
+    for (int p = 0; p < 2; ++p) {
+      std::string file = Root + (p == 0 ? "/a.tsv" : "/b.tsv");
+      std::string err = Root + "/err" + std::to_string(p);
+      pids[p] = fork();
+      ASSERT_GE(pids[p], 0);
+      if (pids[p] == 0) {
+        freopen(err.c_str(), "w", stderr);
+        execl(TUDIEN_TOOL, TUDIEN_TOOL, "import", "--quiet", folder.c_str(), file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+    }
+    for (int p = 0; p < 2; ++p) {
+      int status;
+      waitpid(pids[p], &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      std::string err = Read(Root + "/err" + std::to_string(p));
+      int found = CountFound(folder, p == 0 ? "a" : "b", n);
+      EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+      EXPECT_EQ(found, n) << err;
+      EXPECT_NE(err.find("imported " + std::to_string(n) + " entries"), std::string::npos) << err;
+    }
+    EXPECT_EQ(Clean(folder), 0);
+  }
+}
+
+// A writer that finds the dictionary locked waits, says so, and gives up cleanly; the
+// dictionary is untouched.
+TEST_F(HostileTest, ASecondWriterWaitsThenFailsClearly) {
+  std::string folder = Dict();
+  Import(folder, "an\t1\n");
+  int fd = open((folder + "/qddat.dic").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+
+  // In this process, through the store: the handler hears the wait and ends it.
+  ASSERT_TRUE(OpenDictionaryFolder(folder, "Tho"));
+  double heard = 0;
+  SetLockWaitHandler([&](double waited) {
+    heard = waited;
+    return waited < 0.2;
+  });
+  int index;
+  EXPECT_FALSE(AddEntry("ba", index));
+  EXPECT_EQ(LastStoreError().Kind, TStoreFailure::Busy);
+  EXPECT_GE(heard, 0.2);
+  EXPECT_EQ(EntryCount(), 1);
+  CloseDictionary();
+
+  // The tool, killed while it waits: it said why it waits, and nothing changed.
+  Write(Root + "/b.tsv", "ba\t2\n");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    freopen((Root + "/err").c_str(), "w", stderr);
+    execl(TUDIEN_TOOL, TUDIEN_TOOL, "import", "--quiet", folder.c_str(), (Root + "/b.tsv").c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 100 && Read(Root + "/err").empty(); ++i) usleep(50000);
+  EXPECT_NE(Read(Root + "/err").find("another program is changing the dictionary; waiting"), std::string::npos);
+  // Released: the waiting import goes on and lands.
+  flock(fd, LOCK_UN);
+  int status;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << Read(Root + "/err");
+  close(fd);
+  EXPECT_EQ(Run({"export", folder}).Out, "an\t1\nba\t2\n");
+}
+
+// A store that another process changed refuses changes by index, which might name
+// another entry now, and follows the change on reopening; a change by word goes on.
+TEST_F(HostileTest, AChangeByAnotherProcessIsNoticed) {
+  std::string folder = Dict();
+  Import(folder, "ba\t2\nca\t3\n");
+  ASSERT_TRUE(OpenDictionaryFolder(folder, "Tho"));
+  EXPECT_FALSE(DictionaryChanged());
+  Import(folder, Tsv("a", 300));  // sorts before "ba": every index moves
+  EXPECT_TRUE(DictionaryChanged());
+  EXPECT_EQ(EntryCount(), 2);
+  EXPECT_FALSE(WriteEntryText(0, "mine"));
+  EXPECT_EQ(LastStoreError().Kind, TStoreFailure::Changed);
+  EXPECT_FALSE(DeleteEntry(1));
+  int index;
+  EXPECT_TRUE(AddEntry("da", index));
+  EXPECT_EQ(index, 302);
+  EXPECT_EQ(EntryCount(), 303);
+  EXPECT_TRUE(DictionaryChanged());
+  ASSERT_TRUE(ReopenDictionary());
+  EXPECT_FALSE(DictionaryChanged());
+  EXPECT_EQ(EntryCount(), 303);
+  bool found;
+  int ba = FindWord("ba", found);
+  EXPECT_TRUE(WriteEntryText(ba, "mine"));
+  EXPECT_FALSE(DictionaryChanged());
+  CloseDictionary();
+  EXPECT_NE(Run({"export", folder}).Out.find("ba\tmine\nca\t3\nda\t\n"), std::string::npos);
+  EXPECT_EQ(Clean(folder), 0);
+}
+
+// Export and lookup never put an empty field where data could not be read.
+TEST_F(HostileTest, ExportReportsWhatItCannotRead) {
+  struct TCase {
+    const char* Name;
+    void (*Damage)(const std::string& folder);
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"empty word file", [](const std::string& f) { std::filesystem::resize_file(f + "/qditem.dic", 0); },
+       "entry 0: the word cannot be read"},
+      {"data file cut short", [](const std::string& f) { std::filesystem::resize_file(f + "/qddat.dic", 150); },
+       "entry 0: the text lies outside its file"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string folder = Dict(std::string("+") + c.Name);
+    Import(folder, "an\tmột\nba\thai\nca\t\n");
+    c.Damage(folder);
+    TRun r = Run({"export", folder});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find(c.Expected), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("could not be read in full"), std::string::npos) << r.Err;
+    std::istringstream lines(r.Out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_NE(line.front(), '\t') << line;
+      EXPECT_TRUE(line == "ca\t" || line.back() != '\t') << line;
+    }
+    TRun l = Run({"lookup", folder, "an"});
+    EXPECT_EQ(l.Status, 1);
+    EXPECT_EQ(l.Out, "");
+  }
+  std::string folder = Dict();
+  Import(folder, "an\tmột\n");
+  EXPECT_EQ(Shell(Tool() + " lookup " + Quote(folder) + " an >/dev/full 2>/dev/null"), 1);
+  EXPECT_EQ(Shell(Tool() + " export " + Quote(folder) + " >/dev/full 2>/dev/null"), 1);
+  EXPECT_EQ(Shell(Tool() + " lookup " + Quote(folder) + " an >/dev/null"), 0);
+}
+
+// A link planted in the folder is never written through, and files that are links or
+// FIFOs are refused, by the tool and by the store.
+TEST_F(HostileTest, LinksAndSpecialFilesAreNotFollowed) {
+  const std::string victim = Root + "/victim";
+  Write(victim, "precious");
+  std::string folder = Dict();
+  Import(folder, "an\t1\nba\t2\n");
+  std::filesystem::create_symlink(victim, folder + "/" + std::string(TempFileName));
+  Import(folder, "ca\t3\n");
+  ASSERT_TRUE(OpenDictionaryFolder(folder, "Tho"));
+  int index = 0;
+  EXPECT_TRUE(AddEntry("da", index));
+  EXPECT_TRUE(DeleteEntry(0));
+  index = 0;
+  EXPECT_TRUE(RenameEntry(index, "bb"));
+  EXPECT_TRUE(UndeleteEntry(0));
+  CloseDictionary();
+  EXPECT_EQ(Read(victim), "precious");
+  EXPECT_EQ(Clean(folder), 0);
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    EXPECT_TRUE(e.is_regular_file() && !e.is_symlink()) << e.path();
+
+  struct TCase {
+    const char* File;
+    bool Fifo;
+  };
+  for (TCase c : {TCase{"qdidx.dic", false}, TCase{"qddat.dic", false}, TCase{"qdattach.dic", true},
+                  TCase{"qdanot.dic", true}}) {
+    SCOPED_TRACE(c.File);
+    std::string copy = Root + "/+copy";
+    std::filesystem::remove_all(copy);
+    std::filesystem::copy(folder, copy);
+    std::string path = copy + "/" + c.File;
+    std::filesystem::rename(path, Root + "/moved");
+    if (c.Fifo)
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    else
+      std::filesystem::create_symlink(Root + "/moved", path);
+    for (const char* command : {"export", "import"}) {
+      Write(Root + "/in.tsv", "xa\t1\n");
+      std::string args = std::string(command) == "export" ? " export " + Quote(copy)
+                                                          : " import --quiet " + Quote(copy) + " " + Quote(Root + "/in.tsv");
+      // A FIFO must not hang anything: timeout's 124 would show it.
+      EXPECT_EQ(Shell("timeout 20 " + Tool() + args + " >/dev/null 2>" + Quote(Root + "/err")), 1) << command;
+      EXPECT_NE(Read(Root + "/err").find(path + ": not a regular file"), std::string::npos) << Read(Root + "/err");
+    }
+    EXPECT_EQ(Shell("timeout 20 " + Tool() + " check " + Quote(copy) + " 2>" + Quote(Root + "/err")), 1);
+    EXPECT_NE(Read(Root + "/err").find(std::string(c.File) + ": not a regular file"), std::string::npos)
+        << Read(Root + "/err");
+    EXPECT_FALSE(OpenDictionaryFolder(copy, "Tho"));
+    CloseDictionary();
+  }
+}
+
+// An index that claims 100 GB (sparse) under a 1 GiB address space: lookup fails
+// cleanly instead of aborting.
+TEST_F(HostileTest, HugeSparseIndexFailsCleanly) {
+  if (Sanitized) GTEST_SKIP() << "a sanitizer's shadow memory does not fit a 1 GiB address space";
+  std::string folder = Dict();
+  Import(folder, "an\t1\n");
+  std::filesystem::resize_file(folder + "/qdidx.dic", 100ull << 30);
+  int status = Shell("ulimit -v 1048576; " + Tool() + " lookup " + Quote(folder) + " an >" + Quote(Root + "/out") +
+                     " 2>" + Quote(Root + "/err"));
+  EXPECT_EQ(status, 1) << Read(Root + "/err");
+  EXPECT_NE(Read(Root + "/err").find("cannot be read"), std::string::npos) << Read(Root + "/err");
+  EXPECT_EQ(Read(Root + "/out"), "");
+}
+
+// On a read-only medium the reading commands work; import says why it cannot.
+TEST_F(HostileTest, ReadOnlyMedium) {
+  std::string folder = Dict();
+  Import(folder, "an\tmột\nba\thai\n");
+  std::string tsv = Root + "/more.tsv";
+  Write(tsv, "ca\tba\n");
+  const std::string commands = Tool() + " export " + Quote(folder) + " >" + Quote(Root + "/export") + " && " +
+                               Tool() + " lookup " + Quote(folder) + " ba >" + Quote(Root + "/lookup") + " && " +
+                               Tool() + " check " + Quote(folder) + "; " + Tool() + " import --quiet " +
+                               Quote(folder) + " " + Quote(tsv) + " 2>" + Quote(Root + "/err") + "; echo $? >" +
+                               Quote(Root + "/status");
+  // A read-only bind mount in a mount namespace of its own, where we may make one.
+  if (getuid() != 0 || Shell("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace here";
+  ASSERT_EQ(Shell("unshare -m bash -c " +
+                  Quote("mount --bind " + Quote(folder) + " " + Quote(folder) + " && mount -o remount,bind,ro " +
+                        Quote(folder) + " " + Quote(folder) + " && { " + commands + "; }")),
+            0);
+  EXPECT_EQ(Read(Root + "/export"), "an\tmột\nba\thai\n");
+  EXPECT_EQ(Read(Root + "/lookup"), "ba\thai\n");
+  EXPECT_EQ(Read(Root + "/status"), "1\n");
+  EXPECT_NE(Read(Root + "/err").find("Read-only file system"), std::string::npos) << Read(Root + "/err");
+}
+
+// An import that runs out of room says which file and why, and takes back the bytes it
+// had appended.
+TEST_F(HostileTest, FailedImportSaysWhyAndLeavesNoBytes) {
+  std::string folder = Dict();
+  Import(folder, "an\t1\n");
+  auto sizes = [&] {
+    std::vector<std::uintmax_t> s;
+    for (std::string_view f : {WordFileName, DataFileName, IndexFileName}) s.push_back(std::filesystem::file_size(folder + "/" + std::string(f)));
+    return s;
+  };
+  const auto before = sizes();
+  Write(Root + "/big.tsv", Tsv("w", 20000));
+  // A file size limit stands in for a full disk: writes past it fail with EFBIG.
+  int status = Shell("trap '' XFSZ; ulimit -f 64; " + Tool() + " import --quiet " + Quote(folder) + " " +
+                     Quote(Root + "/big.tsv") + " 2>" + Quote(Root + "/err"));
+  std::string err = Read(Root + "/err");
+  EXPECT_EQ(status, 1) << err;
+  EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+  EXPECT_NE(err.find(folder + "/qd"), std::string::npos) << err;
+  EXPECT_NE(err.find("the dictionary is unchanged"), std::string::npos) << err;
+  EXPECT_EQ(sizes(), before);
+  EXPECT_EQ(Run({"export", folder}).Out, "an\t1\n");
+  EXPECT_EQ(Clean(folder), 0);
+}
+
+TEST_F(HostileTest, LineEndsOfEveryKind) {
+  std::string folder = Dict();
+  Import(folder, "an\t1\rba\t2\r\nca\t3\nda\t4");
+  EXPECT_EQ(Run({"export", folder}).Out, "an\t1\nba\t2\nca\t3\nda\t4\n");
+  TRun r = Run({"lookup", folder, "-"}, "ba\rda\r\nan");
+  EXPECT_EQ(r.Out, "ba\t2\nda\t4\nan\t1\n");
+}
+
+TEST_F(HostileTest, CheckReportsControlCharactersInWords) {
+  std::string folder = Dict();
+  Import(folder, "an\t1\nba\t2\n");
+  std::string words = Read(folder + "/qditem.dic");
+  words[1] = static_cast<char>(0x07 ^ WordScrambleMask);  // "a\x07"
+  Write(folder + "/qditem.dic", words);
+  TRun r = Run({"check", folder});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("record 0: word holds a control character"), std::string::npos) << r.Err;
+}
+
+}  // namespace
+}  // namespace tudien
