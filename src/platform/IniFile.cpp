@@ -1,11 +1,15 @@
 #include "platform/IniFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <random>
 
 namespace tudien {
 
@@ -27,6 +31,87 @@ bool SameName(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A settings file kept as a symlink (dotfiles kept elsewhere) is written through to the
+// file it points at, so the link stays. Only the user's own link is followed, as the
+// system does in shared folders; any other link, and one that points nowhere, is
+// replaced like a file.
+std::string WriteTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || st.st_uid != ::getuid()) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string target = resolved;
+  std::free(resolved);
+  return target;
+}
+
+// A new file beside `path` under a name nobody can guess, so that nothing planted at a
+// known name is followed or overwritten. -1 on failure.
+int CreateTemporary(const std::string& path, std::string& temp) {
+  static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = path + ".";
+    for (int i = 0; i < 12; ++i) temp.push_back(Letters[random() % (sizeof Letters - 1)]);
+    temp += ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool SyncFile(int fd) {
+  while (::fsync(fd) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+bool SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = SyncFile(fd);
+  ::close(fd);
+  return ok;
+}
+
+// Written beside, synced and renamed over, then the folder synced: at every moment the
+// file is whole, old or new, also after a power cut.
+bool ReplaceFile(const std::string& path, const std::string& bytes) {
+  const std::string target = WriteTarget(path);
+  std::string temp;
+  int fd = CreateTemporary(target, temp);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes);
+  // The replacement keeps the permissions the user gave the old file.
+  struct stat st {};
+  if (ok && ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+  ok = ok && SyncFile(fd);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return SyncFolder(FolderOf(target));
 }
 
 }  // namespace
@@ -191,23 +276,9 @@ bool TIniFile::EraseSection(std::string_view section) {
 }
 
 bool TIniFile::Save() const {
-  // Written beside and renamed over, so that a failed write never leaves half a file.
-  std::string temp = FFileName + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const TLine& l : FLines) out << l.Text << '\n';
-    out.flush();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), FFileName.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  std::string text;
+  for (const TLine& l : FLines) text += l.Text + '\n';
+  return ReplaceFile(FFileName, text);
 }
 
 }  // namespace tudien

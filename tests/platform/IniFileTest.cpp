@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include "PlatformTestFolder.h"
 #include "platform/IniFile.h"
@@ -84,6 +89,71 @@ TEST(IniFile, UnwritableFileReportsFalse) {
   TScratchFolder dir;
   TIniFile ini(dir.File("no/such/folder/a.ini"));
   EXPECT_FALSE(ini.WriteString("A", "k", "v"));
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(IniFile, SavesLeaveNothingButTheFile) {
+  TScratchFolder dir;
+  TIniFile ini(dir.File("a.ini"));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(ini.WriteInteger("A", "k" + std::to_string(i), i));
+  ASSERT_TRUE(ini.DeleteKey("A", "k0"));
+  EXPECT_EQ(Names(dir.Path), (std::vector<std::string>{"a.ini"}));
+  // A save that cannot take the file's place removes what it wrote.
+  std::filesystem::create_directory(dir.File("b.ini"));
+  TIniFile folder(dir.File("b.ini"));
+  EXPECT_FALSE(folder.WriteString("A", "k", "v"));
+  EXPECT_EQ(Names(dir.Path), (std::vector<std::string>{"a.ini", "b.ini"}));
+}
+
+TEST(IniFile, LinksPlantedAtTemporaryNamesAreNotFollowed) {
+  TScratchFolder dir;
+  dir.Write("victim", "untouched");
+  for (const char* name : {"a.ini.tmp", "a.ini~", "a.ini.new", "a.ini.bak"})
+    ASSERT_EQ(::symlink(dir.File("victim").c_str(), dir.File(name).c_str()), 0);
+  TIniFile ini(dir.File("a.ini"));
+  ASSERT_TRUE(ini.WriteString("A", "k", "v"));
+  EXPECT_EQ(dir.Read("victim"), "untouched");
+  EXPECT_EQ(dir.Read("a.ini"), "[A]\nk=v\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("a.ini.tmp")));
+  EXPECT_EQ(Names(dir.Path).size(), 6u);
+}
+
+TEST(IniFile, ALinkedFileIsWrittenThroughAndStaysALink) {
+  TScratchFolder dir;
+  std::filesystem::create_directory(dir.File("dotfiles"));
+  dir.Write("dotfiles/tudien.ini", "[A]\nk=1\n");
+  ASSERT_EQ(::symlink("dotfiles/tudien.ini", dir.File("tudien.ini").c_str()), 0);
+  TIniFile ini(dir.File("tudien.ini"));
+  EXPECT_EQ(ini.ReadInteger("A", "k", 0), 1);
+  ASSERT_TRUE(ini.WriteInteger("A", "k", 2));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("tudien.ini")));
+  EXPECT_EQ(dir.Read("dotfiles/tudien.ini"), "[A]\nk=2\n");
+  EXPECT_EQ(Names(dir.File("dotfiles")), (std::vector<std::string>{"tudien.ini"}));
+  // A link that points nowhere is replaced by the file rather than followed.
+  ASSERT_EQ(::symlink("nowhere/x.ini", dir.File("dangling.ini").c_str()), 0);
+  TIniFile dangling(dir.File("dangling.ini"));
+  ASSERT_TRUE(dangling.WriteInteger("A", "k", 3));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.File("dangling.ini")));
+  EXPECT_EQ(dir.Read("dangling.ini"), "[A]\nk=3\n");
+}
+
+TEST(IniFile, SavesKeepTheFilesPermissions) {
+  TScratchFolder dir;
+  for (mode_t mode : {0600, 0640, 0644}) {
+    dir.Write("a.ini", "");
+    ASSERT_EQ(::chmod(dir.File("a.ini").c_str(), mode), 0);
+    TIniFile ini(dir.File("a.ini"));
+    ASSERT_TRUE(ini.WriteString("A", "k", "v"));
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.File("a.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
 }
 
 }  // namespace
