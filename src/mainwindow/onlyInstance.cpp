@@ -1,8 +1,8 @@
 #include "mainwindow/onlyInstance.h"
 
-#include <unistd.h>
-
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
@@ -10,6 +10,8 @@
 
 #include "mainwindow/MainTexts.h"
 #include "platform/GlobalAtom.h"
+#include "platform/PeerCredentials.h"
+#include "platform/PrivateFolder.h"
 
 namespace tudien {
 namespace {
@@ -28,9 +30,15 @@ std::string InstanceAtomName(const QString& title) {
 }
 
 QString InstanceServerName(const QString& title) {
-  // Per user, and named by the title's bytes so that any title makes a safe name.
-  return QStringLiteral("tudien-%1-%2").arg(::getuid()).arg(QString::fromLatin1(title.toUtf8().toHex()));
+  // A full path in the user's private folder: a bare name would put the socket in the
+  // shared temporary folder, where another user could plant one. Named by a digest of
+  // the title, so that any title makes a safe name that fits a socket address.
+  const QByteArray digest = QCryptographicHash::hash(title.toUtf8(), QCryptographicHash::Sha256).left(16);
+  return QFile::decodeName(QByteArray::fromStdString(RuntimeFolder())) + "/instance-" +
+         QString::fromLatin1(digest.toHex()) + ".sock";
 }
+
+bool InstanceGuardUsable() { return MakePrivateFolder(RuntimeFolder()); }
 
 bool TOnlyInstance::TerminateRequested() { return Terminating; }
 
@@ -45,13 +53,16 @@ TOnlyInstance::~TOnlyInstance() {
 
 void TOnlyInstance::CheckOtherInstance() {
   InstanceAtom = InstanceAtomName(ApplicationTitle());
+  // Without a private folder there is no guard: this instance runs as if it were alone.
+  if (!InstanceGuardUsable()) return;
   if (GlobalFindAtom(InstanceAtom)) {
     const QString runningTitle = ApplicationTitle();
     // From here on this instance cannot be taken for the running one.
     QCoreApplication::setApplicationName(QString::fromUtf8(DestroyMeTitle));
     QLocalSocket running;
     running.connectToServer(InstanceServerName(runningTitle));
-    if (running.waitForConnected(1000)) {
+    // Only an instance of this user is asked: a socket answered by anybody else is not ours.
+    if (running.waitForConnected(1000) && PeerIsUs(static_cast<int>(running.socketDescriptor()))) {
       auto answer = QMessageBox::question(nullptr, QString::fromUtf8(ConfirmCaption),
                                           QString::fromUtf8(AlreadyLoadedQuestion), QMessageBox::Yes | QMessageBox::No);
       if (answer == QMessageBox::No) {
@@ -67,21 +78,28 @@ void TOnlyInstance::CheckOtherInstance() {
 }
 
 void TOnlyInstance::Listen() {
-  if (Terminating) return;
+  if (Terminating || !InstanceGuardUsable()) return;
   FServer = new QLocalServer(this);
   FServer->setSocketOptions(QLocalServer::UserAccessOption);
   const QString name = InstanceServerName(ApplicationTitle());
   if (!FServer->listen(name)) {
-    // Only a socket that nobody answers on is taken for one left behind by a crash.
+    // Only a socket that nobody of this user answers on is taken for one left behind by a
+    // crash.
     QLocalSocket probe;
     probe.connectToServer(name);
-    if (!probe.waitForConnected(500)) {
+    if (!probe.waitForConnected(500) || !PeerIsUs(static_cast<int>(probe.socketDescriptor()))) {
       QLocalServer::removeServer(name);
       FServer->listen(name);
     }
   }
   connect(FServer, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* peer = FServer->nextPendingConnection()) {
+      // Requests come only from this user's own processes.
+      if (!PeerIsUs(static_cast<int>(peer->socketDescriptor()))) {
+        peer->abort();
+        peer->deleteLater();
+        continue;
+      }
       connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
         if (peer->readAll().contains(RaiseRequest)) emit RaiseRequested();
       });

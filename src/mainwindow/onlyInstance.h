@@ -35,7 +35,9 @@ class TOnlyInstance : public QObject {
 // The application's title as the guard sees it, and the name of the atom for it.
 QString ApplicationTitle();
 std::string InstanceAtomName(const QString& title);
-// Where an instance with that title can be reached.
+// Where an instance with that title can be reached: a socket in the private runtime folder.
 QString InstanceServerName(const QString& title);
+// True when the private runtime folder exists or could be made; without it there is no guard.
+bool InstanceGuardUsable();
 
 }  // namespace tudien

@@ -2,29 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
+
+#include "platform/PrivateFolder.h"
 
 namespace tudien {
 namespace {
-
-std::string& ConfiguredFolder() {
-  static std::string folder;
-  return folder;
-}
-
-// The folder must be ours and closed to others, or another user could fake or
-// remove our instances' marks.
-bool PrivateFolder(const std::string& folder) {
-  ::mkdir(folder.c_str(), 0700);
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  return st.st_uid == ::getuid() && (st.st_mode & 0077) == 0;
-}
 
 // Names may hold any byte: the file is named by their hex digits.
 std::string CounterFile(const std::string& name) {
@@ -40,7 +26,8 @@ std::string CounterFile(const std::string& name) {
 class TLockedCounter {
  public:
   TLockedCounter(const std::string& name, bool create) {
-    if (!PrivateFolder(AtomFolder())) return;
+    // Another user who could enter the folder could fake or remove our instances' marks.
+    if (!MakePrivateFolder(AtomFolder())) return;
     Fd = ::open(CounterFile(name).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
     if (Fd >= 0 && ::flock(Fd, LOCK_EX) != 0) Close();
   }
@@ -68,14 +55,9 @@ class TLockedCounter {
 
 }  // namespace
 
-std::string AtomFolder() {
-  if (!ConfiguredFolder().empty()) return ConfiguredFolder();
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) return std::string(runtime) + "/tudien-atoms";
-  return "/tmp/tudien-atoms-" + std::to_string(::getuid());
-}
+std::string AtomFolder() { return RuntimeFolder(); }
 
-void SetAtomFolder(std::string folder) { ConfiguredFolder() = std::move(folder); }
+void SetAtomFolder(std::string folder) { SetRuntimeFolder(std::move(folder)); }
 
 int GlobalAtomCount(const std::string& name) {
   TLockedCounter c(name, false);

@@ -13,7 +13,7 @@ bool GlobalAddAtom(const std::string& name);
 bool GlobalDeleteAtom(const std::string& name);
 int GlobalAtomCount(const std::string& name);
 
-// $XDG_RUNTIME_DIR/tudien-atoms, else /tmp/tudien-atoms-<uid>; tests set their own.
+// The private runtime folder (RuntimeFolder); setting it sets that folder.
 std::string AtomFolder();
 void SetAtomFolder(std::string folder);
 

@@ -1,0 +1,22 @@
+// The user's private folder for the program's runtime files: the instance marks and the
+// socket of the running instance. Private means a real folder (not a symlink) owned by
+// this user that nobody else may enter, so another user can neither plant nor remove
+// anything in it.
+#pragma once
+
+#include <string>
+
+namespace tudien {
+
+// $XDG_RUNTIME_DIR/tudien-atoms, else /tmp/tudien-atoms-<uid>; tests set their own.
+std::string RuntimeFolder();
+// An empty folder restores the default.
+void SetRuntimeFolder(std::string folder);
+
+// Looks at the folder itself, never through a symlink.
+bool IsPrivateFolder(const std::string& folder);
+// Creates the folder (0700) when missing; true only when it is then private. A folder
+// that is not private is left alone: the caller must not use it.
+bool MakePrivateFolder(const std::string& folder);
+
+}  // namespace tudien
