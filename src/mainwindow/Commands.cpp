@@ -15,6 +15,7 @@
 #include "dialogs/undelform.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/roder.h"
+#include "platform/SafeFileName.h"
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
 #include "widgets/RichEdit.h"
@@ -130,8 +131,10 @@ void TCDDatForm::ImportAttachmen1Click() {
 void TCDDatForm::Exportattachments1Click() {
   const int row = WordList->ItemIndex();
   if (row < 0) return;
+  // The stored name comes with the dictionary: a path in it must not choose the folder.
   const char* name = AttachmentName(row);
-  const QString file = QFileDialog::getSaveFileName(this, QString(), QString::fromLocal8Bit(name ? name : ""),
+  const std::string offered = name ? SafeFileName(name) : std::string();
+  const QString file = QFileDialog::getSaveFileName(this, QString(), QString::fromLocal8Bit(offered),
                                                     QString::fromUtf8(AttachmentFilter));
   if (file.isEmpty()) return;
   if (!ExportAttachment(row, file.toStdString()))
