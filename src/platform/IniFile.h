@@ -8,9 +8,10 @@
 
 namespace tudien {
 
-// Reads the file once when created; every write goes to the file at once. A missing or
-// unreadable file reads as empty, and reads then give the caller's default. Lines the
-// object does not understand (comments, junk) are kept as they are on writing.
+// Reads the file once when created; every write replaces the file at once, durably. A
+// missing or unreadable file reads as empty, and reads then give the caller's default.
+// Lines the object does not understand (comments, junk) are kept as they are on writing.
+// A file that is the user's symlink is written through to the file it points at.
 class TIniFile {
  public:
   explicit TIniFile(std::string fileName);
