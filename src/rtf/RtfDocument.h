@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,14 +17,46 @@ struct TColor {
   bool operator==(const TColor&) const = default;
 };
 
+// An immutable string that copies share. Every run holds its font name and its link, and
+// a document may have hundreds of thousands of runs in one link: a copy costs a pointer,
+// not the text.
+class TSharedString {
+ public:
+  TSharedString() = default;
+  TSharedString(std::string text)
+      : FText(text.empty() ? nullptr : std::make_shared<const std::string>(std::move(text))) {}
+  TSharedString(std::string_view text) : TSharedString(std::string(text)) {}
+  TSharedString(const char* text) : TSharedString(std::string(text)) {}
+
+  const std::string& str() const { return FText ? *FText : Empty(); }
+  operator const std::string&() const { return str(); }
+  operator std::string_view() const { return str(); }
+  bool empty() const { return !FText; }
+  std::size_t size() const { return str().size(); }
+
+  friend bool operator==(const TSharedString& a, const TSharedString& b) {
+    return a.FText == b.FText || a.str() == b.str();
+  }
+  friend bool operator==(const TSharedString& a, std::string_view b) { return a.str() == b; }
+  friend bool operator==(const TSharedString& a, const std::string& b) { return a.str() == b; }
+  friend bool operator==(const TSharedString& a, const char* b) { return a.str() == b; }
+
+ private:
+  static const std::string& Empty() {
+    static const std::string empty;
+    return empty;
+  }
+  std::shared_ptr<const std::string> FText;  // null for the empty string
+};
+
 struct TCharFormat {
-  std::string FontName;           // as the document names it ("VNI-Times", "Wingdings", ...)
+  TSharedString FontName;         // as the document names it ("VNI-Times", "Wingdings", ...)
   bool SymbolFont = false;        // \fcharset2: its text came through the symbol table
   int SizeHalfPoints = 24;        // \fs
   bool Bold = false, Italic = false, Underline = false, Strike = false;
   std::optional<TColor> Color;      // none: the automatic colour
   std::optional<TColor> Highlight;  // none: no highlight
-  std::string Link;                 // the target of a hyperlink field, empty for none
+  TSharedString Link;               // the target of a hyperlink field, empty for none
   bool operator==(const TCharFormat&) const = default;
 };
 
@@ -52,7 +85,10 @@ struct TParagraph {
 // Control characters other than the tab are dropped. Numbered lists read as bullets.
 struct TDocument {
   std::vector<TParagraph> Paragraphs;
-  bool operator==(const TDocument&) const = default;
+  // The reader stopped at its budget (RtfLimits.h): the paragraphs hold only the start of
+  // the text. Not part of the content: documents compare by their paragraphs.
+  bool Truncated = false;
+  bool operator==(const TDocument& other) const { return Paragraphs == other.Paragraphs; }
 };
 
 // The first five bytes, A to Z folded to lower case, are "{\rtf".
@@ -61,17 +97,20 @@ bool IsRtf(std::string_view bytes);
 // Best effort: damaged or hostile input gives what could be read, never a crash, a hang
 // or unbounded memory. Groups nest at most 1024 deep (deeper braces are counted, not
 // kept), numbers are clamped, font names are cut at 64 characters and links at 1024.
+// Runs share their font name and link. The model stays within the budget of RtfLimits.h;
+// past it the reader stops and marks the document Truncated.
 TDocument ReadRtf(std::string_view bytes);
 // Runs in a VNI font (its name begins "VNI-") are written in the two-byte VNI code as far
-// as the code holds their characters; everything else as \uN. The output is 7-bit, and
-// ReadRtf gives back exactly any document that ReadRtf made.
+// as the code holds their characters; everything else as \uN. Adjacent runs of one link
+// share one field. The output is 7-bit, and ReadRtf gives back exactly any document that
+// ReadRtf made.
 std::string WriteRtf(const TDocument& document);
 
 // Plain text: paragraphs joined by "\n" (no final one), line breaks as "\n", a bullet
 // paragraph begun with "• ", in UTF-8.
 std::string PlainText(const TDocument& document);
 // A whole UTF-8 page: a <p> per paragraph with its alignment, indents and spacing, a
-// styled <span> per run with <b> <i> <u> <s>, a link as <a href>.
+// styled <span> per run with <b> <i> <u> <s>, adjacent runs of one link in one <a href>.
 std::string Html(const TDocument& document);
 
 }  // namespace tudien::rtf

@@ -55,11 +55,6 @@ std::string ParagraphStyle(const TParagraph& p) {
 
 void AppendRun(std::string& out, const TRun& r) {
   const TCharFormat& f = r.Format;
-  if (!f.Link.empty()) {
-    out += "<a href=\"";
-    AppendAttribute(out, f.Link);
-    out += "\">";
-  }
   out += "<span style=\"";
   if (!f.FontName.empty()) {
     out += "font-family:&#39;";
@@ -82,7 +77,27 @@ void AppendRun(std::string& out, const TRun& r) {
   if (f.Italic) out += "</i>";
   if (f.Bold) out += "</b>";
   out += "</span>";
-  if (!f.Link.empty()) out += "</a>";
+}
+
+// Adjacent runs of one link share one <a>, so that a link is written once however many
+// runs it holds.
+void AppendRuns(std::string& out, const std::vector<TRun>& runs) {
+  const TSharedString* link = nullptr;
+  for (const TRun& r : runs) {
+    const TSharedString& next = r.Format.Link;
+    if (link && !(*link == next)) {
+      out += "</a>";
+      link = nullptr;
+    }
+    if (!link && !next.empty()) {
+      out += "<a href=\"";
+      AppendAttribute(out, next);
+      out += "\">";
+      link = &next;
+    }
+    AppendRun(out, r);
+  }
+  if (link) out += "</a>";
 }
 
 }  // namespace
@@ -104,7 +119,7 @@ std::string Html(const TDocument& document) {
   for (const TParagraph& p : document.Paragraphs) {
     out += "<p style=\"" + ParagraphStyle(p) + "\">";
     if (p.Bullet) AppendHtmlText(out, BulletPrefix);
-    for (const TRun& r : p.Runs) AppendRun(out, r);
+    AppendRuns(out, p.Runs);
     if (p.Runs.empty() && !p.Bullet) out += "<br>";
     out += "</p>\n";
   }

@@ -11,6 +11,7 @@
 #include "rtf/CodePage.h"
 #include "rtf/RtfDocument.h"
 #include "rtf/RtfInternal.h"
+#include "rtf/RtfLimits.h"
 #include "vietnamese/Unicode.h"
 
 namespace tudien::rtf {
@@ -62,6 +63,7 @@ struct TFont {
   std::u32string Name;
   bool NameDone = false;
   int Charset = -1;
+  std::optional<TSharedString> Utf8Name;  // made when a run first needs it
 };
 
 enum class TKey : std::uint8_t {
@@ -586,7 +588,7 @@ class TReader {
           if (field.Link == NotParsed) {
             std::u32string target = HyperlinkTarget(field.Instruction).substr(0, MaxLink);
             field.Link = target.empty() ? -1 : static_cast<int>(Links.size());
-            if (!target.empty()) Links.push_back(EncodeUtf8(target));
+            if (!target.empty()) Links.push_back(InternLink(EncodeUtf8(target)));
             // Parsed once: the instruction is not needed any more.
             std::u32string().swap(field.Instruction);
           }
@@ -672,11 +674,21 @@ class TReader {
     }
   }
 
-  // Every run keeps its own copy of its font name and link, so both are capped to keep
-  // the memory a document takes proportional to its size.
+  // Runs share their font name and link; both are capped all the same, since the HTML
+  // export writes them at every run.
   void AddToFontName(std::u32string_view text) {
-    std::u32string& name = Fonts[*FontEntry].Name;
-    name += text.substr(0, MaxFontName - std::min(MaxFontName, name.size()));
+    TFont& font = Fonts[*FontEntry];
+    font.Name += text.substr(0, MaxFontName - std::min(MaxFontName, font.Name.size()));
+    font.Utf8Name.reset();
+  }
+
+  // One string for every field of the same target.
+  TSharedString InternLink(std::string target) {
+    auto found = LinkTable.find(target);
+    if (found != LinkTable.end()) return found->second;
+    TSharedString shared(std::move(target));
+    LinkTable.emplace(shared.str(), shared);
+    return shared;
   }
 
   void FieldText(std::u32string_view text) {
@@ -707,6 +719,10 @@ class TReader {
     auto it = Fonts.find(ch.Font < 0 ? DefaultFont : ch.Font);
     return it == Fonts.end() ? nullptr : &it->second;
   }
+  TFont* FontOf(const TCharState& ch) {
+    auto it = Fonts.find(ch.Font < 0 ? DefaultFont : ch.Font);
+    return it == Fonts.end() ? nullptr : &it->second;
+  }
 
   static bool IsSymbol(const TFont& font) { return font.Charset == 2 || IsSymbolFontName(EncodeUtf8(font.Name)); }
 
@@ -715,10 +731,11 @@ class TReader {
     return Colors[index];
   }
 
-  TCharFormat FormatOf(const TCharState& ch) const {
+  TCharFormat FormatOf(const TCharState& ch) {
     TCharFormat f;
-    if (const TFont* font = FontOf(ch)) {
-      f.FontName = EncodeUtf8(font->Name);
+    if (TFont* font = FontOf(ch)) {
+      if (!font->Utf8Name) font->Utf8Name = TSharedString(EncodeUtf8(font->Name));
+      f.FontName = *font->Utf8Name;
       f.SymbolFont = IsSymbol(*font);
     }
     f.SizeHalfPoints = ch.Size;
@@ -734,6 +751,7 @@ class TReader {
 
   // Control characters other than the tab carry nothing a document shows.
   void Append(std::u32string_view text, const TCharState& ch) {
+    if (Document.Truncated) return;
     std::u32string kept;
     kept.reserve(text.size());
     for (char32_t c : text)
@@ -741,15 +759,49 @@ class TReader {
     if (kept.empty()) return;
     if (!Cached || !(Cached->first == ch)) Cached.emplace(ch, FormatOf(ch));
     const TCharFormat& format = Cached->second;
-    if (!Runs.empty() && Runs.back().Format == format)
+    const bool joins = !Runs.empty() && Runs.back().Format == format;
+    // A run that starts a paragraph pays for the paragraph too.
+    const std::size_t parts = joins ? 0 : Runs.empty() ? 2 : 1;
+    // The writer writes a link again at every run that starts it.
+    const bool startsLink =
+        !joins && !format.Link.empty() && (Runs.empty() || !(Runs.back().Format.Link == format.Link));
+    const std::size_t linkCost = startsLink ? format.Link.size() : 0;
+    if (Parts + parts > MaxDocumentParts || Characters + linkCost > MaxDocumentCharacters) {
+      Truncate();
+      return;
+    }
+    const std::size_t room = MaxDocumentCharacters - Characters - linkCost;
+    if (kept.size() > room) {
+      kept.resize(room);
+      Truncate();
+      if (kept.empty()) return;
+    }
+    Parts += parts;
+    Characters += linkCost + kept.size();
+    if (joins)
       Runs.back().Text += kept;
     else
       Runs.push_back({std::move(kept), format});
   }
 
+  // The budget is spent: the rest of the input is not read.
+  void Truncate() {
+    Document.Truncated = true;
+    Done = true;
+  }
+
   void EndParagraph() {
     EndHigh();
     EndText();
+    // A paragraph with runs is paid for; an empty one costs a part.
+    if (Runs.empty()) {
+      if (Document.Truncated) return;
+      if (Parts + 1 > MaxDocumentParts) {
+        Truncate();
+        return;
+      }
+      ++Parts;
+    }
     const TParaState& p = Top().Para;
     TParagraph paragraph;
     paragraph.Alignment = p.Alignment;
@@ -787,7 +839,8 @@ class TReader {
     int Link = NotParsed;
   };
   std::vector<TField> Fields;
-  std::vector<std::string> Links;
+  std::vector<TSharedString> Links;
+  std::unordered_map<std::string_view, TSharedString> LinkTable;  // keys view their values
 
   // The format of the last state that text was added in; the tables reset it.
   std::optional<std::pair<TCharState, TCharFormat>> Cached;
@@ -796,6 +849,7 @@ class TReader {
   std::vector<TRun> Runs;
   bool BulletText = false;
   TDocument Document;
+  std::size_t Characters = 0, Parts = 0;  // spent of the budget in RtfLimits.h
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The writer gives every paragraph its own \pard and every run its own group with its
 // whole format, so that the reader rebuilds exactly the model it was given.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 
 #include "rtf/RtfDocument.h"
 #include "rtf/RtfInternal.h"
@@ -15,7 +17,7 @@ namespace {
 struct TFontKey {
   std::string Name;
   bool Symbol;
-  bool operator==(const TFontKey&) const = default;
+  auto operator<=>(const TFontKey&) const = default;
 };
 
 void AppendNumber(std::string& out, std::string_view word, long long value) {
@@ -125,7 +127,7 @@ void AppendCodePageText(std::string& out, std::u32string_view text) {
 bool IsLinkSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // A target without spaces goes unquoted; the reader never makes one holding both a space
-// and a quotation mark.
+// and a quotation mark. The field's result holds the runs of the link, each in its group.
 void AppendLink(std::string& out, const std::string& link) {
   bool quoted = link.empty() || link[0] == '"' || link[0] == '\\' || std::any_of(link.begin(), link.end(), IsLinkSpace);
   out += "{\\field{\\*\\fldinst HYPERLINK ";
@@ -144,18 +146,22 @@ class TWriter {
         if (r.Format.Color) ColorIndex(*r.Format.Color);
         if (r.Format.Highlight) ColorIndex(*r.Format.Highlight);
       }
+    std::vector<const TFontKey*> fonts(FontIndexes.size());
+    for (const auto& [key, index] : FontIndexes) fonts[index] = &key;
+    std::vector<TColor> colors(ColorIndexes.size());
+    for (const auto& [key, index] : ColorIndexes) colors[index - 1] = {key[0], key[1], key[2]};
     std::string out = "{\\rtf1\\ansi\\ansicpg1252";
-    if (!Fonts.empty()) out += "\\deff0";
+    if (!fonts.empty()) out += "\\deff0";
     out += "\\uc1\n{\\fonttbl";
-    for (std::size_t i = 0; i < Fonts.size(); ++i) {
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
       out += '{';
       AppendNumber(out, "f", static_cast<long long>(i));
-      out += Fonts[i].Symbol ? "\\fnil\\fcharset2 " : "\\fnil ";
-      AppendEscaped(out, DecodeUtf8(Fonts[i].Name), U";");
+      out += fonts[i]->Symbol ? "\\fnil\\fcharset2 " : "\\fnil ";
+      AppendEscaped(out, DecodeUtf8(fonts[i]->Name), U";");
       out += ";}";
     }
     out += "}\n{\\colortbl;";
-    for (const TColor& c : Colors) {
+    for (const TColor& c : colors) {
       AppendNumber(out, "red", c.Red);
       AppendNumber(out, "green", c.Green);
       AppendNumber(out, "blue", c.Blue);
@@ -168,20 +174,18 @@ class TWriter {
   }
 
  private:
+  // Tables in order of first use, looked up by value: a document may use many fonts and
+  // colours.
   int FontIndex(const TCharFormat& f) {
-    TFontKey key{f.FontName, f.SymbolFont};
-    auto it = std::find(Fonts.begin(), Fonts.end(), key);
-    if (it != Fonts.end()) return static_cast<int>(it - Fonts.begin());
-    Fonts.push_back(key);
-    return static_cast<int>(Fonts.size()) - 1;
+    auto [it, added] = FontIndexes.try_emplace(TFontKey{f.FontName, f.SymbolFont}, static_cast<int>(FontIndexes.size()));
+    return it->second;
   }
 
   // Entry 0 of the table is the automatic colour.
   int ColorIndex(const TColor& c) {
-    auto it = std::find(Colors.begin(), Colors.end(), c);
-    if (it != Colors.end()) return static_cast<int>(it - Colors.begin()) + 1;
-    Colors.push_back(c);
-    return static_cast<int>(Colors.size());
+    auto [it, added] =
+        ColorIndexes.try_emplace(std::array<std::uint8_t, 3>{c.Red, c.Green, c.Blue}, static_cast<int>(ColorIndexes.size()) + 1);
+    return it->second;
   }
 
   void WriteParagraph(std::string& out, const TParagraph& p) {
@@ -198,13 +202,27 @@ class TWriter {
     if (p.SpaceBefore) AppendNumber(out, "sb", p.SpaceBefore);
     if (p.SpaceAfter) AppendNumber(out, "sa", p.SpaceAfter);
     if (p.Bullet) out += "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'b7}}";
-    for (const TRun& r : p.Runs) WriteRun(out, r);
+    // Adjacent runs of one link share its field, so that a link is written once however
+    // many runs it holds.
+    const TSharedString* link = nullptr;
+    for (const TRun& r : p.Runs) {
+      const TSharedString& next = r.Format.Link;
+      if (link && !(*link == next)) {
+        out += "}}";
+        link = nullptr;
+      }
+      if (!link && !next.empty()) {
+        AppendLink(out, next);
+        link = &next;
+      }
+      WriteRun(out, r);
+    }
+    if (link) out += "}}";
     out += "\\par\n";
   }
 
   void WriteRun(std::string& out, const TRun& r) {
     const TCharFormat& f = r.Format;
-    if (!f.Link.empty()) AppendLink(out, f.Link);
     out += "{\\plain";
     AppendNumber(out, "f", FontIndex(f));
     AppendNumber(out, "fs", f.SizeHalfPoints);
@@ -222,11 +240,10 @@ class TWriter {
     else
       AppendCodePageText(out, r.Text);
     out += '}';
-    if (!f.Link.empty()) out += "}}";
   }
 
-  std::vector<TFontKey> Fonts;
-  std::vector<TColor> Colors;
+  std::map<TFontKey, int> FontIndexes;
+  std::map<std::array<std::uint8_t, 3>, int> ColorIndexes;
 };
 
 }  // namespace

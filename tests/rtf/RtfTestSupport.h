@@ -35,14 +35,14 @@ inline std::string Describe(const TDocument& d) {
     out += "\n";
     for (const TRun& r : p.Runs) {
       const TCharFormat& f = r.Format;
-      out += "  [" + f.FontName + (f.SymbolFont ? "*" : "") + " " + std::to_string(f.SizeHalfPoints);
+      out += "  [" + f.FontName.str() + (f.SymbolFont ? "*" : "") + " " + std::to_string(f.SizeHalfPoints);
       if (f.Bold) out += " b";
       if (f.Italic) out += " i";
       if (f.Underline) out += " u";
       if (f.Strike) out += " s";
       if (f.Color) out += " cf" + Hex(*f.Color);
       if (f.Highlight) out += " hl" + Hex(*f.Highlight);
-      if (!f.Link.empty()) out += " link=" + f.Link;
+      if (!f.Link.empty()) out += " link=" + f.Link.str();
       out += "] ";
       for (char32_t c : r.Text) {
         if (c == '\t')
