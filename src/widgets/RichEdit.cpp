@@ -1,7 +1,10 @@
 #include "widgets/RichEdit.h"
 
+#include "rtf/RtfLimits.h"
 #include "vietnamese/MarkedText.h"
+#include "vietnamese/Unicode.h"
 #include "widgets/VniText.h"
+#include "widgets/WidgetTexts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -48,9 +51,7 @@ int Twips(const QTextFormat& f, int property, double pixels) {
   return static_cast<int>(std::lround(pixels * TwipsPerPixel));
 }
 
-QString ToQString(const std::u32string& s) {
-  return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString ToQString(std::u32string_view s) { return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size())); }
 
 QColor ToQColor(const rtf::TColor& c) { return QColor(c.Red, c.Green, c.Blue); }
 rtf::TColor ToColor(const QColor& c) {
@@ -123,20 +124,27 @@ rtf::TAlignment AlignmentOf(Qt::Alignment a) {
   return rtf::TAlignment::Left;
 }
 
-}  // namespace
-
-void DocumentFromModel(const rtf::TDocument& model, QTextDocument& document) {
-  document.clear();
-  QTextCursor cursor(&document);
-  cursor.beginEditBlock();
+// The first `count` paragraphs of a model at the cursor, which is at the end of the
+// document; `first`: its block is the document's empty first block, to be used.
+void InsertModel(QTextCursor& cursor, const rtf::TDocument& model, std::size_t count, bool first) {
   QTextList* list = nullptr;
-  bool first = true;
-  for (const rtf::TParagraph& p : model.Paragraphs) {
+  // Runs mostly share their formats with the run before: one conversion for them all.
+  const rtf::TCharFormat* lastFormat = nullptr;
+  QTextCharFormat lastCharFormat;
+  auto charFormat = [&](const rtf::TCharFormat& f) -> const QTextCharFormat& {
+    if (!lastFormat || !(*lastFormat == f)) {
+      lastCharFormat = CharFormatOf(f);
+      lastFormat = &f;
+    }
+    return lastCharFormat;
+  };
+  for (std::size_t i = 0; i < count && i < model.Paragraphs.size(); ++i) {
+    const rtf::TParagraph& p = model.Paragraphs[i];
     QTextBlockFormat block = BlockFormatOf(p);
     if (first)
       cursor.setBlockFormat(block);
     else
-      cursor.insertBlock(block, p.Runs.empty() ? QTextCharFormat() : CharFormatOf(p.Runs.front().Format));
+      cursor.insertBlock(block, p.Runs.empty() ? QTextCharFormat() : charFormat(p.Runs.front().Format));
     first = false;
     if (p.Bullet) {
       if (list) {
@@ -151,9 +159,67 @@ void DocumentFromModel(const rtf::TDocument& model, QTextDocument& document) {
     } else {
       list = nullptr;
     }
-    if (!p.Runs.empty()) cursor.setBlockCharFormat(CharFormatOf(p.Runs.front().Format));
-    for (const rtf::TRun& r : p.Runs) cursor.insertText(ToQString(r.Text), CharFormatOf(r.Format));
+    if (!p.Runs.empty()) cursor.setBlockCharFormat(charFormat(p.Runs.front().Format));
+    for (const rtf::TRun& r : p.Runs) cursor.insertText(ToQString(r.Text), charFormat(r.Format));
   }
+}
+
+QTextCharFormat NoteFormat() {
+  QTextCharFormat f;
+  f.setFontItalic(true);
+  f.setForeground(QColor(0x80, 0x30, 0x00));
+  return f;
+}
+
+// The capped view's content: the note, the formatted start, the rest in short lines, and
+// a last note when the text does not fit.
+void ShowCapped(QTextDocument& document, const char* note, const rtf::TDocument* model, std::size_t formatted,
+                const rtf::TDisplayText& rest) {
+  document.clear();
+  QTextCursor cursor(&document);
+  cursor.beginEditBlock();
+  cursor.insertText(QString::fromUtf8(note), NoteFormat());
+  if (model) InsertModel(cursor, *model, formatted, false);
+  if (!rest.Text.empty()) {
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertText(ToQString(rest.Text), QTextCharFormat());
+  }
+  if (rest.Cut || (model && model->Truncated)) {
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertText(QString::fromUtf8(CutEntryNote), NoteFormat());
+  }
+  cursor.endEditBlock();
+}
+
+// Each returns whether the text went to the capped view.
+bool ShowModel(QTextEdit& editor, const rtf::TDocument& model) {
+  const rtf::TLayoutPlan plan = rtf::PlanLayout(model);
+  if (!plan.Problem) {
+    DocumentFromModel(model, *editor.document());
+    return false;
+  }
+  const rtf::TDisplayText rest =
+      rtf::DisplayText(model, plan.FormattedParagraphs, rtf::MaxShownCharacters - plan.FormattedCharacters);
+  ShowCapped(*editor.document(), CappedRichNote, &model, plan.FormattedParagraphs, rest);
+  return true;
+}
+
+bool ShowPlain(QTextEdit& editor, const std::u32string& text) {
+  if (!rtf::PlainLayoutProblem(text)) {
+    editor.setPlainText(ToQString(text));
+    return false;
+  }
+  ShowCapped(*editor.document(), CappedPlainNote, nullptr, 0, rtf::DisplayText(text));
+  return true;
+}
+
+}  // namespace
+
+void DocumentFromModel(const rtf::TDocument& model, QTextDocument& document) {
+  document.clear();
+  QTextCursor cursor(&document);
+  cursor.beginEditBlock();
+  InsertModel(cursor, model, model.Paragraphs.size(), true);
   cursor.endEditBlock();
 }
 
@@ -186,15 +252,19 @@ rtf::TDocument ModelFromDocument(const QTextDocument& document) {
 }
 
 void ShowEntryText(QTextEdit& editor, const char* text, bool formated) {
+  auto* rich = qobject_cast<TRichEdit*>(&editor);
+  if (rich) rich->EndCappedView();
   editor.clear();
   if (!text) return;
   const std::string_view stored(text);
+  bool capped = false;
   if (rtf::IsRtf(stored))
-    DocumentFromModel(rtf::ReadRtf(stored), *editor.document());
+    capped = ShowModel(editor, rtf::ReadRtf(stored));
   else if (formated)
-    DocumentFromModel(rtf::ReadRtf(RenderMarkedText(stored)), *editor.document());
+    capped = ShowModel(editor, rtf::ReadRtf(RenderMarkedText(stored)));
   else
-    editor.setPlainText(VniToQString(stored));
+    capped = ShowPlain(editor, OneByteToUnicode(stored));
+  if (capped && rich) rich->BeginCappedView(std::string(stored));
 }
 
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {
@@ -203,7 +273,8 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {
 }
 
 void TRichEdit::LoadRtf(std::string_view bytes) {
-  DocumentFromModel(rtf::ReadRtf(bytes), *document());
+  EndCappedView();
+  if (ShowModel(*this, rtf::ReadRtf(bytes))) BeginCappedView(std::string(bytes));
   document()->clearUndoRedoStacks();
   SetModified(false);
 }
@@ -213,7 +284,30 @@ void TRichEdit::LoadPlainText(const QString& text) {
   SetModified(false);
 }
 
-std::string TRichEdit::SaveRtf() const { return rtf::WriteRtf(ModelFromDocument(*document())); }
+std::string TRichEdit::SaveRtf() const {
+  if (FCappedView) return FStoredText;
+  return rtf::WriteRtf(ModelFromDocument(*document()));
+}
+
+void TRichEdit::BeginCappedView(std::string storedText) {
+  if (!FCappedView) FReadOnlyBeforeCap = isReadOnly();
+  FCappedView = true;
+  FStoredText = std::move(storedText);
+  setReadOnly(true);
+}
+
+void TRichEdit::EndCappedView() {
+  if (!FCappedView) return;
+  FCappedView = false;
+  std::string().swap(FStoredText);
+  setReadOnly(FReadOnlyBeforeCap);
+}
+
+void TRichEdit::changeEvent(QEvent* event) {
+  QTextEdit::changeEvent(event);
+  // The edit command too: what the capped view shows is not the entry as stored.
+  if (event->type() == QEvent::ReadOnlyChange && FCappedView && !isReadOnly()) setReadOnly(true);
+}
 
 bool TRichEdit::Modified() const { return document()->isModified(); }
 void TRichEdit::SetModified(bool modified) { document()->setModified(modified); }

@@ -21,8 +21,17 @@ class TRichEdit : public QTextEdit {
   // Replaces the content; the editor is then not modified.
   void LoadRtf(std::string_view bytes);
   void LoadPlainText(const QString& text);
-  // The whole content as a rich text document.
+  // The whole content as a rich text document; in the capped view, the stored text as it
+  // was.
   std::string SaveRtf() const;
+
+  // An entry past what the editor lays out formatted (RtfLimits.h) is shown in part as
+  // plain text with a note: the capped view. It stays read-only, and saving gives back
+  // the stored text, so that nothing of the entry is lost. Ending it restores the
+  // read-only state from before.
+  void BeginCappedView(std::string storedText);
+  void EndCappedView();
+  bool CappedView() const { return FCappedView; }
 
   bool Modified() const;
   void SetModified(bool modified);
@@ -61,15 +70,23 @@ class TRichEdit : public QTextEdit {
   // Print dialog, then the whole content on the chosen printer.
   void Print();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   QString InitialSearchText() const;
 
   QString FLastSearch;
   QTextDocument::FindFlags FLastFlags;
+  bool FCappedView = false;
+  bool FReadOnlyBeforeCap = false;
+  std::string FStoredText;
 };
 
 // An entry's stored text as the entry view shows it: rich text as it is, marked text
-// rendered when the dictionary says so, else as plain text. A null text clears.
+// rendered when the dictionary says so, else as plain text. A null text clears. Past the
+// limits of RtfLimits.h, formatted up to the first paragraph that breaks one and the rest
+// as plain text in short lines, after a note; a TRichEdit shows that in its capped view.
 void ShowEntryText(QTextEdit& editor, const char* text, bool formated);
 
 // The model and Qt's document, both ways: a model put into a document and read back is
