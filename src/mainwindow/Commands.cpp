@@ -43,9 +43,10 @@ void TCDDatForm::AddButtonClick() {
   if (ExecModal(*dlg) != mrOk) return;
   const std::string word = NormalizeWordSpaces(dlg->SongNameBytes().value_or(std::string()));
   dlg->SetSongNameBytes(word);
+  FollowExternalChanges();
   int index = -1;
   if (!AddEntry(word, index)) {
-    ShowMessageDialog(QString::fromUtf8(AddUnsuccessful), dkError, DialogButtons({dbOK}));
+    ReportStoreFailure(QString::fromUtf8(AddUnsuccessful));
     return;
   }
   // Rows from the new one on now hold other entries: the editor's entry is found afresh.
@@ -57,6 +58,7 @@ void TCDDatForm::AddButtonClick() {
 }
 
 void TCDDatForm::RenameButtonClick() {
+  FollowExternalChanges();
   const int row = WordList->ItemIndex();
   TCDAddWordDlg* dlg = EntryNameDialog();
   dlg->setWindowTitle(QString::fromUtf8(RenameEntryCaption));
@@ -66,7 +68,7 @@ void TCDDatForm::RenameButtonClick() {
   // The name is taken as typed, spaces and all.
   int index = row;
   if (!RenameEntry(index, dlg->SongNameBytes().value_or(std::string()))) {
-    ShowMessageDialog(QString::fromUtf8(AddUnsuccessful), dkError, DialogButtons({dbOK}));
+    ReportStoreFailure(QString::fromUtf8(AddUnsuccessful));
     return;
   }
   WordList->SetItemIndex(index);
@@ -77,11 +79,15 @@ void TCDDatForm::RenameButtonClick() {
 }
 
 void TCDDatForm::DeleteButtonClick() {
+  FollowExternalChanges();
   const int row = WordList->ItemIndex();
   if (ShowMessageDialog(QString::fromUtf8(DeletePrefix) + "\"" + WordOf(row) + "\"" + QString::fromUtf8(DeleteSuffix),
                         dkInformation, DialogButtons({dbYes, dbNo})) != mrYes)
     return;
-  if (!DeleteEntry(row)) return;
+  if (!DeleteEntry(row)) {
+    ReportStoreFailure({});
+    return;
+  }
   CurrentEntry = -1;
   {
     // The list is rebuilt quietly; the entry then selected is shown once, below.
@@ -102,6 +108,7 @@ void TCDDatForm::DeleteButtonClick() {
 }
 
 void TCDDatForm::Undelete1Click() {
+  FollowExternalChanges();
   ShowUndeleteWindow(this);
   CurrentEntry = -1;
   RefreshWordList();
@@ -109,15 +116,17 @@ void TCDDatForm::Undelete1Click() {
 }
 
 void TCDDatForm::RecoverData1Click() {
+  FollowExternalChanges();
   if (ShowMessageDialog(QString::fromUtf8(RestorePrefix) + "\"" + WordOf(CurrentEntry) + "\"" +
                             QString::fromUtf8(RestoreSuffix),
                         dkConfirmation, DialogButtons({dbYes, dbNo})) != mrYes)
     return;
-  RestoreOriginal(CurrentEntry);
+  if (!RestoreOriginal(CurrentEntry)) ReportStoreFailure({});
   LoadEntryText();
 }
 
 void TCDDatForm::ImportAttachmen1Click() {
+  FollowExternalChanges();
   const int row = WordList->ItemIndex();
   if (row < 0) return;
   const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), QString::fromUtf8(AttachmentFilter));
@@ -125,6 +134,8 @@ void TCDDatForm::ImportAttachmen1Click() {
   if (ImportAttachment(row, file.toStdString())) {
     QMessageBox::information(this, QApplication::applicationName(), QString::fromUtf8(AttachSuccessful));
     WordList->Repaint();
+  } else {
+    ReportStoreFailure(QString::fromUtf8(AttachUnsuccessful));
   }
 }
 
@@ -145,7 +156,7 @@ void TCDDatForm::Changepassword1Click() {
   TPasswordDlg dlg(this);
   if (ExecModal(dlg) != mrOk) return;
   // An empty password stores the no-password marker.
-  WritePassword(dlg.PasswordToStore());
+  if (!WritePassword(dlg.PasswordToStore())) ReportStoreFailure({});
 }
 
 void TCDDatForm::OpenDictionary1Click() {
@@ -176,6 +187,7 @@ void TCDDatForm::ClosePatternSearch() {
 }
 
 void TCDDatForm::Selectwords1Click() {
+  FollowExternalChanges();
   TWordsPattern* window = TWordsPattern::Open(this);
   if (!window) return;
   window->OnSelectEntry = [this](int index) {

@@ -25,6 +25,8 @@ namespace tudien {
 
 void TCDDatForm::LoadEntryText() {
   if (!Editor->isEnabled() || WordList->ItemIndex() < 0) return;
+  FLoadedRecord = {};
+  ReadIndexRecord(WordList->ItemIndex(), FLoadedRecord);
   FReady = false;
   CurrentEntry = WordList->ItemIndex();
   bool inRange = false;
@@ -77,22 +79,32 @@ void TCDDatForm::AskSaveChanges() {
 
 void TCDDatForm::SaveButtonClick() {
   const char* word = ReadWord(CurrentEntry);
-  SaveEntry(QString::fromUtf8(ModifyDataPrefix) + "\"" + (word ? VniToQString(word) : QString()) + "\"" +
-            QString::fromUtf8(ModifyDataSuffix));
+  // A failed write keeps the edit pending, so that it is offered again, never dropped.
+  if (!SaveEntry(QString::fromUtf8(ModifyDataPrefix) + "\"" + (word ? VniToQString(word) : QString()) + "\"" +
+                 QString::fromUtf8(ModifyDataSuffix)))
+    return;
   Editor->SetModified(false);
   ShowModifiedState(false);
 }
 
-void TCDDatForm::SaveEntry(const QString& prompt) {
-  if (CurrentEntry < 0) return;
-  if (ShowMessageDialog(prompt, dkInformation, DialogButtons({dbYes, dbNo})) != mrYes) return;
+bool TCDDatForm::SaveEntry(const QString& prompt) {
+  FollowExternalChanges();
+  if (CurrentEntry < 0) return false;
+  if (ShowMessageDialog(prompt, dkInformation, DialogButtons({dbYes, dbNo})) != mrYes) return true;
   const std::string document = Editor->SaveRtf();
-  if (document.empty()) return;
-  if (WriteEntryText(CurrentEntry, document))
+  if (document.empty()) return true;
+  if (!ConfirmOverwriteOfChangedEntry()) return false;
+  const bool saved = WriteEntryText(CurrentEntry, document);
+  if (saved) {
     Editor->SetModified(false);
-  else
+    ReadIndexRecord(CurrentEntry, FLoadedRecord);
+  } else if (LastStoreError().Kind == TStoreFailure::Limit) {
     ShowDataTooBig();
+  } else {
+    ReportStoreFailure(QString::fromUtf8(DataTooBig));
+  }
   UpdateCommandStates();
+  return saved;
 }
 
 void TCDDatForm::EditButtonClick() {

@@ -64,3 +64,21 @@ inline constexpr char AttachmentFilter[] =
     "Zip files (*.zip);;Rar files (*.rar);;Text Files (*.txt);;Winword file (*.doc)";
 
 }  // namespace tudien
+
+namespace tudien {
+
+// Another program changing the dictionary at the same time.
+inline constexpr char ChangedByOtherPrefix[] = "The entry ";
+inline constexpr char ChangedByOtherSuffix[] =
+    " was changed by another program after you began editing it. Replace its present text with yours?";
+inline constexpr char DeletedByOtherPrefix[] = "The entry ";
+inline constexpr char DeletedByOtherSuffix[] =
+    " was deleted by another program. Your changes stay in the editor; copy them before you select another entry.";
+inline constexpr char DictionaryChangedMeanwhile[] =
+    "The dictionary was changed by another program meanwhile and has been reloaded. Nothing was changed; please "
+    "try again.";
+inline constexpr char DictionaryBusy[] =
+    "Another program is changing the dictionary and keeps it locked. Nothing was changed; please try again later.";
+inline constexpr char WaitingForOtherWriter[] = "Another program is changing the dictionary. Waiting for it...";
+
+}  // namespace tudien

@@ -108,7 +108,10 @@ TCDDatForm::TCDDatForm(QWidget* parent) : QMainWindow(parent) {
   FormCreate();
 }
 
-TCDDatForm::~TCDDatForm() { SetUndeleteTextLoader({}); }
+TCDDatForm::~TCDDatForm() {
+  SetUndeleteTextLoader({});
+  SetLockWaitHandler({});
+}
 
 void TCDDatForm::SetCaption(const std::string& name) {
   FCaption = name;
@@ -422,6 +425,7 @@ void TCDDatForm::FormCreate() {
     }
   });
   FAttachSprite = TransparentBitmap(FAttachMark);
+  SetLockWaitHandler([this](double waited) { return WaitForOtherWriter(waited); });
   LoadSettings(true);
   OpenCurrentDictionary();
   BuildRulerTicks();
@@ -520,7 +524,18 @@ void TCDDatForm::UpdateWordCount() {
 }
 
 void TCDDatForm::WordListClick(QObject* source) {
+  // The row chosen, by its word: taking up another program's changes moves rows.
+  std::string chosen;
+  if (DictionaryAccess && DictionaryChanged()) {
+    const char* w = ReadWord(WordList->ItemIndex());
+    if (w) chosen = w;
+  }
   AskSaveChanges();
+  if (FollowExternalChanges() && !chosen.empty()) {
+    bool found;
+    TClickDetached quiet(*WordList);
+    WordList->SetItemIndex(FindWord(chosen, found));
+  }
   ShowEntry(source, WordList->ItemIndex());
   UpdateWordCount();
 }
@@ -574,6 +589,7 @@ void TCDDatForm::ToolsMenuClick() {
 
 void TCDDatForm::Edit1Change() {
   if (!FReady) return;
+  FollowExternalChanges();
   TClickDetached quiet(*WordList);
   FSearchTyped = true;
   std::string key = QStringToVni(Edit1->text()).value_or(std::string());
@@ -753,7 +769,10 @@ void TCDDatForm::RaiseFromOtherStart() {
 void TCDDatForm::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
   if (e->type() != QEvent::ActivationChange) return;
-  if (isActiveWindow()) UpdateCommandStates();
+  if (isActiveWindow()) {
+    FollowExternalChanges();
+    UpdateCommandStates();
+  }
   if (!isActiveWindow()) {
     SavedFocus = QApplication::focusWidget();
   } else if (QApplication::mouseButtons() == Qt::NoButton && SavedFocus && SavedFocus->window() == this) {

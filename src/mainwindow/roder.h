@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <string>
 
+#include "store/IndexRecord.h"
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -73,7 +75,8 @@ class TCDDatForm : public QMainWindow {
 
   // The entry view.
   void ShowModifiedState(bool modified);
-  void SaveEntry(const QString& prompt);
+  // False when a write was wanted and did not happen: the edit must stay pending.
+  bool SaveEntry(const QString& prompt);
   void ShowDataTooBig();
   void UpdateCaretStatus();
   void EditorChange();
@@ -199,6 +202,25 @@ class TCDDatForm : public QMainWindow {
   void ShowHint(const QString& hint);
   void RaiseFromOtherStart();
   void ShowStoreError(const std::exception& e);
+  // Another process (tudien-tool, a second copy of the program) changes the dictionary.
+ public:
+  // When the dictionary changed on disk since we last looked: reopens it, refreshes the
+  // list keeping the selected word, and reloads the entry unless the user is editing
+  // it. True when it had changed.
+  bool FollowExternalChanges();
+ private:
+  // Says why a store change failed: the given message for what the dictionary cannot
+  // hold, the reason for a file error, and for another process's change or lock what
+  // happened (the dictionary is then followed).
+  void ReportStoreFailure(const QString& message);
+  // False when the user declines to overwrite an entry that another process changed
+  // since the editor loaded it.
+  bool ConfirmOverwriteOfChangedEntry();
+  bool WaitForOtherWriter(double waited);
+  // The record of the entry as the editor loaded it: where its texts lay then. Another
+  // process that saves or restores the entry moves them.
+  IndexRecord FLoadedRecord;
+  class QProgressDialog* FLockWait = nullptr;
   const QStaticText& LaidOutWord(const QString& word, bool bold);
 
   std::string FCaption;

@@ -494,12 +494,15 @@ class TChange {
   static bool Lock() {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
+    bool waited = false;
     while (!Fs().TryLock(S.Files[fData])) {
-      double waited = std::chrono::duration<double>(Clock::now() - start).count();
-      bool goOn = LockWaitHandler ? LockWaitHandler(waited) : waited < LockWaitSeconds;
+      waited = true;
+      double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      bool goOn = LockWaitHandler ? LockWaitHandler(seconds) : seconds < LockWaitSeconds;
       if (!goOn) return Fail(TStoreFailure::Busy, std::string(DataFileName));
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (waited && LockWaitHandler) LockWaitHandler(-1);
     return true;
   }
 

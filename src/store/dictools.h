@@ -53,8 +53,9 @@ std::string StoreErrorText();
 // Every change holds an exclusive lock on the dictionary, so that two writers, this
 // program and another, never interleave. A change that finds the lock taken waits for
 // it; while it waits, the handler (if any) is called every few milliseconds with the
-// seconds waited so far and may give up by returning false. Without a handler the wait
-// ends after LockWaitSeconds. Giving up fails the change with TStoreFailure::Busy.
+// seconds waited so far and may give up by returning false, and once more with -1 when
+// the lock came after all. Without a handler the wait ends after LockWaitSeconds.
+// Giving up fails the change with TStoreFailure::Busy.
 inline constexpr double LockWaitSeconds = 30;
 void SetLockWaitHandler(std::function<bool(double waited)> handler);
 
