@@ -4,16 +4,44 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "store/StoreConstants.h"
+#include "rtf/RtfLimits.h"
 #include "store/dictcheck.h"
+#include "store/dictools.h"
 
 namespace tudien::tool {
+
+namespace {
+
+// Entries past what the editor lays out formatted; the program shows them in part.
+void WarnOfLargeEntries(const std::string& folder) {
+  if (!OpenDictionaryFolder(folder, SettingsSectionOf(folder), TOpenMode::ReadOnly)) return;
+  // Marked text only grows runs when the dictionary is shown formatted.
+  const bool formated =
+      TIniFile(SettingsFileName()).ReadInteger(SettingsSectionOf(folder), "Formated", 0) != 0;
+  for (int i = 0; i < EntryCount(); ++i) {
+    const char* text = nullptr;
+    try {
+      if (ReadEntryTextState(i, text) != TTextState::Text) continue;
+    } catch (const EBZip2Error&) {
+      continue;
+    }
+    if (std::optional<std::string> problem = rtf::LayoutLimitProblem(text, formated))
+      std::cerr << InFolder(folder, IndexFileName) << ": record " << i << ": warning: " << *problem
+                << "; the program shows it in part as plain text, read-only\n";
+  }
+  CloseDictionary();
+}
+
+}  // namespace
 
 int CheckCommand(const TArgs& args) {
   if (WantsHelp(args)) {
     std::cout << "Usage: tudien-tool check FOLDER\n"
                  "Checks the dictionary in FOLDER: all seven files are there, the index is strictly\n"
                  "sorted, every word, text and attachment lies inside its file, and every text\n"
-                 "decompresses. Reports each problem on stderr; the exit status is 1 if any.\n";
+                 "decompresses. Reports each problem on stderr; the exit status is 1 if any.\n"
+                 "Also warns, without failing, of entries too large for the program to show\n"
+                 "formatted: it shows those in part as plain text, read-only.\n";
     return ExitOk;
   }
   if (args.size() != 1) {
@@ -26,6 +54,7 @@ int CheckCommand(const TArgs& args) {
   int problems = CheckDictionary(folder, bufferSize, [&](const std::string& file, const std::string& problem) {
     std::cerr << InFolder(folder, file) << ": " << problem << '\n';
   });
+  if (problems == 0) WarnOfLargeEntries(folder);
   if (problems > 0) {
     std::cerr << problems << (problems == 1 ? " problem\n" : " problems\n");
     return ExitFailure;

@@ -353,5 +353,18 @@ TEST_F(HostileTest, CheckReportsControlCharactersInWords) {
   EXPECT_NE(r.Err.find("record 0: word holds a control character"), std::string::npos) << r.Err;
 }
 
+// Entries too large to lay out formatted are legal: check warns of them and passes.
+TEST_F(HostileTest, CheckWarnsOfEntriesTooLargeToFormat) {
+  std::string folder = Dict();
+  std::string runs;
+  for (int i = 0; i < 3000; ++i) runs += "{\\\\b x}{y}";
+  Import(folder, "long\t" + std::string(100000, 'a') + "\nok\tfine\nruns\t{\\\\rtf1 " + runs + "}\n");
+  TRun r = Run({"check", folder});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Err.find("record 0: warning: a line has 100,000 characters without a space"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("record 2: warning: paragraph 1 has 6,000 runs"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err.find("record 1"), std::string::npos) << r.Err;
+}
+
 }  // namespace
 }  // namespace tudien
