@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "dialogs/MyDialog.h"
+#include "dialogs/WordsPatternf.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/roder.h"
 #include "store/dictools.h"
@@ -38,6 +39,8 @@ bool TCDDatForm::FollowExternalChanges() {
     OpenCurrentDictionary();
     return true;
   }
+  // Its results are indexes of the dictionary as it was.
+  if (TWordsPattern* patterns = TWordsPattern::Current()) patterns->DictionaryChanged();
   bool found = false;
   const int index = word.empty() ? 0 : FindWord(word, found);
   {
