@@ -50,9 +50,9 @@ class TSharedString {
 };
 
 struct TCharFormat {
-  TSharedString FontName;         // as the document names it ("VNI-Times", "Wingdings", ...)
-  bool SymbolFont = false;        // \fcharset2: its text came through the symbol table
-  int SizeHalfPoints = 24;        // \fs
+  TSharedString FontName;   // as the document names it ("VNI-Times", "Wingdings", ...)
+  bool SymbolFont = false;  // \fcharset2: its text came through the symbol table
+  int SizeHalfPoints = 24;  // \fs
   bool Bold = false, Italic = false, Underline = false, Strike = false;
   std::optional<TColor> Color;      // none: the automatic colour
   std::optional<TColor> Highlight;  // none: no highlight

@@ -122,8 +122,8 @@ std::optional<std::string> PlanLayout(const TDocument& document, std::size_t& fo
       return where + " has " + Count(meter.LongestUnbroken) +
              " characters without a space or break; the editor formats up to " + Count(MaxUnbrokenCharacters);
     if (characters > MaxLineCharacters)
-      return where + " has " + Count(characters) + " characters; the editor formats up to " +
-             Count(MaxLineCharacters) + " in one paragraph";
+      return where + " has " + Count(characters) + " characters; the editor formats up to " + Count(MaxLineCharacters) +
+             " in one paragraph";
     if (formattedCharacters + characters > MaxShownCharacters)
       return "the text is longer than " + Count(MaxShownCharacters) + " characters; the editor shows up to that many";
     runs += p.Runs.size();
@@ -179,8 +179,7 @@ std::optional<std::string> PlainLayoutProblem(std::u32string_view plain) {
   for (char32_t c : plain) meter.Add(c);
   if (meter.LongestUnbroken > MaxUnbrokenCharacters)
     return "a line has " + Count(meter.LongestUnbroken) +
-           " characters without a space or break; the editor shows up to " + Count(MaxUnbrokenCharacters) +
-           " unbroken";
+           " characters without a space or break; the editor shows up to " + Count(MaxUnbrokenCharacters) + " unbroken";
   if (meter.LongestLine > MaxLineCharacters)
     return "a line has " + Count(meter.LongestLine) + " characters; the editor shows up to " +
            Count(MaxLineCharacters) + " in one line";

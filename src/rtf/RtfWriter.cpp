@@ -177,14 +177,15 @@ class TWriter {
   // Tables in order of first use, looked up by value: a document may use many fonts and
   // colours.
   int FontIndex(const TCharFormat& f) {
-    auto [it, added] = FontIndexes.try_emplace(TFontKey{f.FontName, f.SymbolFont}, static_cast<int>(FontIndexes.size()));
+    auto [it, added] =
+        FontIndexes.try_emplace(TFontKey{f.FontName, f.SymbolFont}, static_cast<int>(FontIndexes.size()));
     return it->second;
   }
 
   // Entry 0 of the table is the automatic colour.
   int ColorIndex(const TColor& c) {
-    auto [it, added] =
-        ColorIndexes.try_emplace(std::array<std::uint8_t, 3>{c.Red, c.Green, c.Blue}, static_cast<int>(ColorIndexes.size()) + 1);
+    auto [it, added] = ColorIndexes.try_emplace(std::array<std::uint8_t, 3>{c.Red, c.Green, c.Blue},
+                                                static_cast<int>(ColorIndexes.size()) + 1);
     return it->second;
   }
 

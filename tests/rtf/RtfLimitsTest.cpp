@@ -159,10 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PlanTest,
     testing::Values(
         TPlanCase{"WithinTheLimits", Document(3, 5, U"word "), 3, ""},
-        TPlanCase{"RunsInOneParagraph",
-                  Append(Document(1, 2, U"x"), Document(1, MaxFormattedParagraphRuns + 1, U"x ")), 1,
-                  "paragraph 2 has 1,001 runs"},
-        TPlanCase{"RunsInAll", Document(MaxFormattedRuns / MaxFormattedParagraphRuns + 1, MaxFormattedParagraphRuns, U"x "),
+        TPlanCase{"RunsInOneParagraph", Append(Document(1, 2, U"x"), Document(1, MaxFormattedParagraphRuns + 1, U"x ")),
+                  1, "paragraph 2 has 1,001 runs"},
+        TPlanCase{"RunsInAll",
+                  Document(MaxFormattedRuns / MaxFormattedParagraphRuns + 1, MaxFormattedParagraphRuns, U"x "),
                   MaxFormattedRuns / MaxFormattedParagraphRuns, "more than 20,000 runs"},
         TPlanCase{"StretchWithoutABreak", Document(1, 1, std::u32string(MaxUnbrokenCharacters + 1, U'a')), 0,
                   "2,001 characters without a space"},
@@ -173,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         TPlanCase{"LongParagraph", Document(1, 1, Words(MaxLineCharacters + 1)), 0, "65,537 characters"},
         TPlanCase{"LongText", Document(MaxShownCharacters / MaxLineCharacters + 1, 1, Words(MaxLineCharacters)),
                   MaxShownCharacters / MaxLineCharacters, "longer than 1,250,000"},
-        TPlanCase{"CutByTheReader", [] {
+        TPlanCase{"CutByTheReader",
+                  [] {
                     TDocument d = Document(2, 1, U"x");
                     d.Truncated = true;
                     return d;
