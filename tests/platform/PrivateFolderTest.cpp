@@ -50,20 +50,19 @@ void Folder(const TScratchFolder& dir, mode_t mode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, PrivateFolderCase,
-    ::testing::Values(
-        TFolderCase{"Missing", [](const TScratchFolder&) {}, true},
-        TFolderCase{"Closed", [](const TScratchFolder& d) { Folder(d, 0700); }, true},
-        TFolderCase{"OpenToAll", [](const TScratchFolder& d) { Folder(d, 0755); }, false},
-        TFolderCase{"OpenToGroup", [](const TScratchFolder& d) { Folder(d, 0750); }, false},
-        TFolderCase{"EnterableByOthers", [](const TScratchFolder& d) { Folder(d, 0701); }, false},
-        TFolderCase{"WritableByAll", [](const TScratchFolder& d) { Folder(d, 01777); }, false},
-        TFolderCase{"LinkToAClosedFolder",
-                    [](const TScratchFolder& d) {
-                      ASSERT_EQ(::mkdir(d.File("real").c_str(), 0700), 0);
-                      ASSERT_EQ(::symlink(d.File("real").c_str(), d.File("run").c_str()), 0);
-                    },
-                    false},
-        TFolderCase{"AFile", [](const TScratchFolder& d) { d.Write("run", ""); }, false}),
+    ::testing::Values(TFolderCase{"Missing", [](const TScratchFolder&) {}, true},
+                      TFolderCase{"Closed", [](const TScratchFolder& d) { Folder(d, 0700); }, true},
+                      TFolderCase{"OpenToAll", [](const TScratchFolder& d) { Folder(d, 0755); }, false},
+                      TFolderCase{"OpenToGroup", [](const TScratchFolder& d) { Folder(d, 0750); }, false},
+                      TFolderCase{"EnterableByOthers", [](const TScratchFolder& d) { Folder(d, 0701); }, false},
+                      TFolderCase{"WritableByAll", [](const TScratchFolder& d) { Folder(d, 01777); }, false},
+                      TFolderCase{"LinkToAClosedFolder",
+                                  [](const TScratchFolder& d) {
+                                    ASSERT_EQ(::mkdir(d.File("real").c_str(), 0700), 0);
+                                    ASSERT_EQ(::symlink(d.File("real").c_str(), d.File("run").c_str()), 0);
+                                  },
+                                  false},
+                      TFolderCase{"AFile", [](const TScratchFolder& d) { d.Write("run", ""); }, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(PrivateFolder, NewFolderIsClosedToOthers) {
