@@ -280,6 +280,7 @@ void TRichEdit::LoadRtf(std::string_view bytes) {
 }
 
 void TRichEdit::LoadPlainText(const QString& text) {
+  EndCappedView();
   setPlainText(text);
   SetModified(false);
 }
