@@ -36,6 +36,6 @@ for target in $targets; do
   # shellcheck disable=SC2086
   "$build/bin/$target" $limits -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$findings" $extra "$new" "$corpus" >"$build/fuzz-$target.log" 2>&1 || status=1
-  grep -E '^#[0-9]+ +(INITED|DONE)|^stat::|ERROR|SUMMARY|Test unit written' "$build/fuzz-$target.log" >&2 || true
+  grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::|ERROR|SUMMARY|Test unit written' "$build/fuzz-$target.log" >&2 || true
 done
 exit $status
