@@ -86,11 +86,13 @@ TScanRange PatternScanRange(std::string_view pattern) {
   return {first, last};
 }
 
-bool ScanEntryWords(std::string_view pattern, const TScanHooks& hooks) {
+bool ScanEntryWords(std::string_view typed, const TScanHooks& hooks) {
   const int count = EntryCount();
+  // Capitals and small letters alike, Á and á too; the range search compares folded.
+  const std::string pattern = MatchFoldText(typed);
   const TScanRange range = PatternScanRange(pattern);
   if (hooks.Begin) hooks.Begin(range.First, range.Last);
-  const TWordPattern folded(FoldText(pattern));
+  const TWordPattern folded(pattern);
   TYieldClock clock(hooks, 256);
   char word[MaxPatternLength + 1];
   for (int i = range.First; i <= range.Last; ++i) {
@@ -99,7 +101,7 @@ bool ScanEntryWords(std::string_view pattern, const TScanHooks& hooks) {
       const std::size_t length = strnlen(stored, MaxPatternLength);
       std::memcpy(word, stored, length);
       word[length] = '\0';
-      FoldTextInPlace(word);
+      for (std::size_t k = 0; k < length; ++k) word[k] = static_cast<char>(MatchFoldChar(static_cast<unsigned char>(word[k])));
       if (folded.Matches(std::string_view(word, length)) && hooks.Match) hooks.Match(i);
     }
     if (!clock.Step(i)) return false;
@@ -110,7 +112,7 @@ bool ScanEntryWords(std::string_view pattern, const TScanHooks& hooks) {
 bool ScanEntryTexts(std::string_view pattern, const TScanHooks& hooks) {
   const int count = EntryCount();
   if (hooks.Begin) hooks.Begin(0, count - 1);
-  const TWordPattern contains(FoldText(ContainsPattern(pattern)));
+  const TWordPattern contains(MatchFoldText(ContainsPattern(pattern)));
   TYieldClock clock(hooks, 1);  // each entry is a decompression: look at the clock every time
   for (int i = 0; i < count; ++i) {
     if (!Unchanged(count)) return false;
@@ -121,7 +123,7 @@ bool ScanEntryTexts(std::string_view pattern, const TScanHooks& hooks) {
     } catch (const std::exception&) {
       plain.clear();  // a damaged text holds nothing to find
     }
-    for (char& b : plain) b = static_cast<char>(FoldChar(static_cast<unsigned char>(b)));
+    for (char& b : plain) b = static_cast<char>(MatchFoldChar(static_cast<unsigned char>(b)));
     if (contains.Matches(plain) && hooks.Match) hooks.Match(i);
     if (!clock.Step(i)) return false;
   }

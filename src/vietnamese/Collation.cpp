@@ -208,6 +208,14 @@ char CompareVnText(std::string_view a, std::string_view b) {
 
 unsigned char FoldChar(unsigned char c) { return FoldTable[c]; }
 
+unsigned char MatchFoldChar(unsigned char c) { return FoldTable[FoldTable[c]]; }
+
+std::string MatchFoldText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(MatchFoldChar(static_cast<unsigned char>(c)));
+  return out;
+}
+
 std::string FoldText(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(FoldTable[static_cast<unsigned char>(c)]);

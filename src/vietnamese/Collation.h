@@ -21,6 +21,11 @@ unsigned char FoldChar(unsigned char c);
 std::string FoldText(std::string_view s);
 // Folds the bytes before the terminating zero.
 void FoldTextInPlace(char* p);
+// The fold that matching needs: every letter, capital or small, to one byte. FoldChar
+// is applied once, as the stored order was built with it, so it leaves the capital Á
+// (5E) on the small á (A0) rather than on the key FF that á folds to.
+unsigned char MatchFoldChar(unsigned char c);
+std::string MatchFoldText(std::string_view s);
 
 bool IsCollationChar(unsigned char c);
 // The byte after c in the collation order; space when c is not in it, 0 after 'z'.

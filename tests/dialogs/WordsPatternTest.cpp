@@ -276,5 +276,31 @@ TEST_F(WordsPattern, SearchInDataFindsWordsInsideRichAndMarkedTexts) {
   }
 }
 
+// Á is kept on its own byte in the one-byte code; a pattern must treat it as á, in the
+// words and in the texts, while the stored order stays as it is.
+TEST_F(WordsPattern, CapitalsMatchTheirSmallLetters) {
+  for (const char* w : {"bánh", "bánh mì", "bành"}) {
+    int index;
+    ASSERT_TRUE(AddEntry(Vni(QString::fromUtf8(w)), index));
+  }
+  ASSERT_TRUE(WriteEntryText(IndexOf(Vni(QString::fromUtf8("bành")).c_str()), Vni(QString::fromUtf8("-ÁO DÀI"))));
+  const struct {
+    QString Pattern;
+    bool InData;
+    QStringList Found;
+  } cases[] = {
+      {QString::fromUtf8("BÁNH*"), false, {QString::fromUtf8("bánh"), QString::fromUtf8("bánh mì")}},
+      {QString::fromUtf8("bÁnh"), false, {QString::fromUtf8("bánh")}},
+      {QString::fromUtf8("BÀNH"), false, {QString::fromUtf8("bành")}},
+      {QString::fromUtf8("áo"), true, {QString::fromUtf8("bành")}},
+      {QString::fromUtf8("ÁO D?I"), true, {QString::fromUtf8("bành")}},
+  };
+  TWordsPattern* window = Open();
+  for (const auto& c : cases) {
+    Search(window, c.Pattern, c.InData);
+    EXPECT_EQ(Found(window), c.Found) << c.Pattern.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace tudien

@@ -214,5 +214,19 @@ TEST(FromDigitForm, ConsumesDigitsAfterAnyByte) {
   EXPECT_EQ(FromDigitForm(""), "");
 }
 
+// Matching folds every capital onto its small letter, Á (5E) included, and folding
+// again changes nothing.
+TEST(MatchFold, EveryCapitalMeetsItsSmallLetter) {
+  for (int row = LettersPerCase; row < VniLetterCount; ++row) {
+    const unsigned char upper = VniLetterTable[row].OneByte, lower = VniLetterTable[row - LettersPerCase].OneByte;
+    EXPECT_EQ(MatchFoldChar(upper), MatchFoldChar(lower)) << row;
+  }
+  for (int c = 'A'; c <= 'Z'; ++c) EXPECT_EQ(MatchFoldChar(static_cast<unsigned char>(c)), c + 32);
+  for (int c = 0; c < 256; ++c) {
+    const unsigned char f = MatchFoldChar(static_cast<unsigned char>(c));
+    EXPECT_EQ(MatchFoldChar(f), f) << c;
+  }
+}
+
 }  // namespace
 }  // namespace tudien
