@@ -1,14 +1,26 @@
 // The rich text fuzz target: any bytes are read as a document, which must come back the
-// same through the writer and the reader; the exports must not fail either.
+// same through the writer and the reader; the exports must not fail either. What the
+// editor would show past its layout limits must keep to them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "rtf/RtfDocument.h"
+#include "rtf/RtfLimits.h"
+#include "vietnamese/Unicode.h"
+
+namespace {
+
+using namespace tudien::rtf;
+
+void CheckShown(const TDisplayText& shown) {
+  if (PlainLayoutProblem(shown.Text)) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace tudien::rtf;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   (void)IsRtf(bytes);
   TDocument document = ReadRtf(bytes);
@@ -17,5 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (WriteRtf(ReadRtf(written)) != written) std::abort();
   (void)PlainText(document);
   (void)Html(document);
+
+  const TLayoutPlan plan = PlanLayout(document);
+  if (plan.FormattedParagraphs > document.Paragraphs.size() || plan.FormattedCharacters > MaxShownCharacters)
+    std::abort();
+  if (plan.Problem)
+    CheckShown(DisplayText(document, plan.FormattedParagraphs, MaxShownCharacters - plan.FormattedCharacters));
+  // The same bytes as a plain entry in the one-byte code.
+  if (!IsRtf(bytes)) {
+    const std::u32string plain = tudien::OneByteToUnicode(bytes);
+    if (PlainLayoutProblem(plain)) CheckShown(DisplayText(plain));
+    if (PlainLayoutProblem(plain).has_value() != LayoutLimitProblem(bytes, false).has_value()) std::abort();
+  }
   return 0;
 }
