@@ -21,7 +21,7 @@ int CreateCommand(const TArgs& args) {
     return ExitUsage;
   }
   const std::string& folder = args[0];
-  TEncoded name = UnicodeToOneByte(DecodeUtf8(args[1]));
+  TEncoded name = UnicodeToOneByte(ComposeLatin(DecodeUtf8(args[1])));
   if (!name.Ok() || name.Bytes.empty()) {
     Error("\"" + args[1] + "\": not a name the one-byte VNI code can hold");
     return ExitFailure;

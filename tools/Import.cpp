@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -50,7 +52,19 @@ int ImportCommand(const TArgs& argsIn) {
                  "when a character does not fit that code. Lines that cannot be stored, and words\n"
                  "equal to an earlier line or to an entry already there, are reported and skipped.\n"
                  "The import is all or nothing: interrupted at any point, the dictionary keeps\n"
-                 "exactly the entries it had. --quiet leaves out the progress bar.\n";
+                 "exactly the entries it had. A progress bar shows when stderr is a terminal;\n"
+                 "--quiet leaves it out there too. Lines may end in LF, CR LF or CR; decomposed\n"
+                 "letters are composed and a byte-order mark on the first line is dropped.\n"
+                 "ASCII @ ^ ` { | } ~ have no byte in the one-byte code (it keeps capitals there):\n"
+                 "a definition holding one is stored as rich text, a word holding one is skipped.\n"
+                 "\n"
+                 "Plain definitions and the program's \"Formated\" setting: with Formated=1 the\n"
+                 "program shows plain text as marked text. Each line then begins with a mark\n"
+                 "('*' headword or sense, '-' bullet, '/' sub-bullet; any other first character\n"
+                 "continues the paragraph and is not shown) and its last character is not shown,\n"
+                 "as the dictionaries' own texts end each line with a space. Write such a\n"
+                 "definition as, for example: *nhà \\n-house \\n-home \n"
+                 "With Formated=0 (the default) plain text is shown as it stands.\n";
     return ExitOk;
   }
   TArgs args;
@@ -86,6 +100,8 @@ int ImportCommand(const TArgs& argsIn) {
     ++skippedLines;
   };
   for (std::size_t number = 1; ReadLine(input, line); ++number) {
+    // A byte-order mark, as some editors write, is no part of the first word.
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     if (line.empty()) continue;
     std::size_t tab = line.find('\t');
     if (tab == std::string::npos) {
@@ -127,7 +143,8 @@ int ImportCommand(const TArgs& argsIn) {
   }
   lines.clear();
 
-  TProgress progress(!quiet);
+  // A bar only on a terminal; a file or a pipe gets the summary alone.
+  TProgress progress(!quiet && isatty(STDERR_FILENO));
   std::vector<TImportSkipped> skipped;
   bool ok = ImportEntries(entries, skipped, std::ref(progress));
   for (const TImportSkipped& s : skipped) {

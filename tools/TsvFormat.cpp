@@ -25,6 +25,9 @@ bool DecodeStrict(std::string_view utf8, std::u32string& out, std::string& why) 
     why = "not valid UTF-8";
     return false;
   }
+  // Decomposed letters (a base and combining marks) are what the codes hold only once
+  // composed.
+  out = ComposeLatin(out);
   return true;
 }
 

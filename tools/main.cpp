@@ -1,7 +1,11 @@
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "Tool.h"
+#include "platform/ProgramFolder.h"
 
 namespace {
 
@@ -17,14 +21,38 @@ constexpr const char* Usage =
     "                             (\"-\" reads the words from stdin, one a line)\n"
     "  check FOLDER               report every problem of the dictionary's files\n"
     "\n"
+    "Options:\n"
+    "  --settings FILE            the settings file (its [NAME] BufferSize=... sections);\n"
+    "                             by default the program's tudien.ini beside tudien-tool\n"
+    "\n"
     "Lines of FILE.tsv are UTF-8: WORD, a TAB, then the definition, with \\n for a line\n"
     "break and \\\\ for a backslash. Exit status: 0 done, 1 failed or problems found,\n"
     "2 wrong usage. \"tudien-tool COMMAND --help\" tells more about one command.\n";
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argcIn, char** argvIn) {
   using namespace tudien::tool;
+  // The program's own settings file, so that a dictionary's BufferSize is the same for
+  // both; --settings names another, anywhere on the line.
+  tudien::SetSettingsFileName(tudien::FolderOf(tudien::ExecutablePath()) + "tudien.ini");
+  std::vector<char*> kept{argvIn[0]};
+  for (int i = 1; i < argcIn; ++i) {
+    const std::string_view a = argvIn[i];
+    if (a == "--settings") {
+      if (i + 1 >= argcIn) {
+        Error("--settings needs FILE");
+        return ExitUsage;
+      }
+      tudien::SetSettingsFileName(argvIn[++i]);
+    } else if (a.starts_with("--settings=")) {
+      tudien::SetSettingsFileName(std::string(a.substr(11)));
+    } else {
+      kept.push_back(argvIn[i]);
+    }
+  }
+  const int argc = static_cast<int>(kept.size());
+  char** argv = kept.data();
   if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
     (argc < 2 ? std::cerr : std::cout) << Usage;
     return argc < 2 ? ExitUsage : ExitOk;

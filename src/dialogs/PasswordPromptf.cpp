@@ -23,7 +23,7 @@ TPasswordPrompt::TPasswordPrompt(QWidget* parent) : QDialog(parent) {
   Password->setObjectName("Password");
   Password->setGeometry(10, 28, 247, 23);
   Password->setEchoMode(QLineEdit::Password);
-  RestrictToVni(Password);
+  RestrictPasswordToVni(Password);
   Label1->setBuddy(Password);
 
   BitBtn1 = new QPushButton(OkCaption, this);
@@ -40,7 +40,7 @@ TPasswordPrompt::TPasswordPrompt(QWidget* parent) : QDialog(parent) {
   Password->setFocus();
 }
 
-std::optional<std::string> TPasswordPrompt::PasswordBytes() const { return QStringToVni(Password->text()); }
+std::optional<std::string> TPasswordPrompt::PasswordBytes() const { return PasswordToVni(Password->text()); }
 
 bool TPasswordPrompt::PasswordAccepted() const {
   std::optional<std::string> typed = PasswordBytes();

@@ -29,7 +29,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int x, int y) {
   edit->setObjectName(name);
   edit->setGeometry(x, y, 121, 21);
   edit->setEchoMode(QLineEdit::Password);
-  RestrictToVni(edit);
+  RestrictPasswordToVni(edit);
   return edit;
 }
 
@@ -95,20 +95,20 @@ void TPasswordDlg::OldPasswordChange() {
   bool oldAccepted = !hasPassword;
   if (hasPassword) {
     // Exact bytes: the old password must be typed as it was set, letter case included.
-    std::optional<std::string> typed = QStringToVni(OldPassword->text());
+    std::optional<std::string> typed = PasswordToVni(OldPassword->text());
     const char* stored = ReadPassword();
     oldAccepted = typed && stored && *typed == stored;
   }
 
-  std::optional<std::string> newBytes = QStringToVni(NewPassword->text());
-  std::optional<std::string> confirmBytes = QStringToVni(ConfirmNewPassword->text());
+  std::optional<std::string> newBytes = PasswordToVni(NewPassword->text());
+  std::optional<std::string> confirmBytes = PasswordToVni(ConfirmNewPassword->text());
   const bool confirmed = newBytes && confirmBytes && TextsEqual(*newBytes, *confirmBytes);
   // A password the slot cannot hold would be refused by the store after OK.
   const bool storable = newBytes && (newBytes->empty() || PasswordFits(*newBytes));
   BtnOK->setEnabled(oldAccepted && confirmed && storable);
 }
 
-std::string TPasswordDlg::NewPasswordBytes() const { return QStringToVni(NewPassword->text()).value_or(std::string()); }
+std::string TPasswordDlg::NewPasswordBytes() const { return PasswordToVni(NewPassword->text()).value_or(std::string()); }
 
 std::string TPasswordDlg::PasswordToStore() const {
   std::string bytes = NewPasswordBytes();

@@ -448,7 +448,7 @@ void TCDDatForm::OpenCurrentDictionary() {
                              QString::fromUtf8(PasswordPromptSuffix));
       if (prompt.exec() == QDialog::Accepted) {
         accepted = true;
-        typed = QStringToVni(prompt.Password->text()).value_or(std::string());
+        typed = PasswordToVni(prompt.Password->text()).value_or(std::string());
       }
     }
     const char* stored = accepted ? ReadPassword() : nullptr;

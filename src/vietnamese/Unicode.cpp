@@ -1,8 +1,12 @@
 #include "vietnamese/Unicode.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <unordered_map>
+#include <utility>
 
+#include "vietnamese/LatinComposition.h"
 #include "vietnamese/VniCode.h"
 
 namespace tudien {
@@ -50,7 +54,11 @@ struct TReverseMaps {
 const TReverseMaps& ReverseMaps() {
   static const TReverseMaps maps = [] {
     TReverseMaps m;
-    for (int c = 0; c < 0x80; ++c) m.OneByte[static_cast<char32_t>(c)] = static_cast<unsigned char>(c);
+    // The code keeps some capitals on ASCII punctuation (Ỵ on @, Á on ^, ...): those
+    // bytes hold the letters, and the punctuation itself has no byte.
+    for (int c = 0; c < 0x80; ++c)
+      if (OneByteUnicode[c] == static_cast<char32_t>(c))
+        m.OneByte[static_cast<char32_t>(c)] = static_cast<unsigned char>(c);
     for (int row = 0; row < VniLetterCount; ++row) {
       char32_t u = VniLetterToUnicode(row);
       m.OneByte[u] = VniLetterTable[row].OneByte;
@@ -82,6 +90,55 @@ TEncoded Encode(std::u32string_view text, Lookup lookup) {
 
 }  // namespace
 
+std::u32string ComposeLatin(std::u32string_view text) {
+  auto markClass = [](char32_t c) -> unsigned {
+    if (c < 0x300 || c > 0x36F) return 0;
+    auto it = std::lower_bound(std::begin(latin::MarkClasses), std::end(latin::MarkClasses), c,
+                               [](const latin::TMarkClass& m, char32_t v) { return m.Mark < v; });
+    return it != std::end(latin::MarkClasses) && it->Mark == c ? it->Class : 0;
+  };
+  auto compose = [](char32_t base, char32_t mark) -> char32_t {
+    auto it = std::lower_bound(std::begin(latin::Compositions), std::end(latin::Compositions),
+                               std::pair{base, mark}, [](const latin::TComposition& c, std::pair<char32_t, char32_t> v) {
+                                 return c.Base != v.first ? c.Base < v.first : c.Mark < v.second;
+                               });
+    return it != std::end(latin::Compositions) && it->Base == base && it->Mark == mark ? it->Composed : 0;
+  };
+  std::u32string out(text);
+  // Canonical order: each run of marks sorted by class, stably.
+  for (std::size_t i = 0; i < out.size();) {
+    std::size_t j = i;
+    while (j < out.size() && markClass(out[j]) != 0) ++j;
+    if (j - i > 1)
+      std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(j),
+                       [&](char32_t a, char32_t b) { return markClass(a) < markClass(b); });
+    i = j == i ? i + 1 : j;
+  }
+  // Each mark joins the last starter unless a mark of the same or a higher class that
+  // stayed apart stands between them.
+  std::u32string result;
+  result.reserve(out.size());
+  std::size_t starter = std::u32string::npos;
+  unsigned lastClass = 0;
+  for (char32_t c : out) {
+    const unsigned cls = markClass(c);
+    if (starter != std::u32string::npos && cls != 0 && (lastClass == 0 || lastClass < cls)) {
+      if (char32_t composed = compose(result[starter], c)) {
+        result[starter] = composed;
+        continue;
+      }
+    }
+    if (cls == 0) {
+      starter = result.size();
+      lastClass = 0;
+    } else {
+      lastClass = cls;
+    }
+    result.push_back(c);
+  }
+  return result;
+}
+
 char32_t VniLetterToUnicode(int row) {
   return row < LettersPerCase ? LowerLetters[row] : UpperLetters[row - LettersPerCase];
 }
@@ -98,7 +155,7 @@ std::u32string OneByteToUnicode(std::string_view text) {
 TEncoded UnicodeToOneByte(std::u32string_view text) {
   const auto& map = ReverseMaps().OneByte;
   return Encode(text, [&map](char32_t u, std::string& out) {
-    if (u < 0x80) {
+    if (u < 0x80 && OneByteUnicode[u] == u) {
       out.push_back(static_cast<char>(u));
       return true;
     }

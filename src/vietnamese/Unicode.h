@@ -41,6 +41,11 @@ char32_t KeyLetterToUnicode(TCharSet set, std::string_view letter);
 char32_t SymbolToUnicode(unsigned char c);
 
 std::u32string DecodeUtf8(std::string_view text);  // bad sequences become U+FFFD
+// Canonical composition (as NFC does it) of Latin letters followed by combining marks:
+// decomposed Vietnamese, as text from older code pages often comes, becomes the
+// precomposed letters the codes hold. Marks are put in canonical order first; other
+// text is left as it is.
+std::u32string ComposeLatin(std::u32string_view text);
 std::string EncodeUtf8(std::u32string_view text);
 
 }  // namespace tudien

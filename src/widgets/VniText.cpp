@@ -24,23 +24,49 @@ std::optional<std::string> QStringToVni(const QString& text, QString* unencodabl
   return std::nullopt;
 }
 
+std::optional<std::string> PasswordToVni(const QString& text, QString* unencodable) {
+  std::string bytes;
+  QString bad;
+  for (char32_t c : text.normalized(QString::NormalizationForm_C).toStdU32String()) {
+    if (c < 0x80) {
+      bytes.push_back(static_cast<char>(c));
+      continue;
+    }
+    TEncoded e = UnicodeToOneByte(std::u32string(1, c));
+    if (e.Ok())
+      bytes += e.Bytes;
+    else
+      bad += QString::fromStdU32String(e.Unencodable);
+  }
+  if (bad.isEmpty()) return bytes;
+  if (unencodable) *unencodable = bad;
+  return std::nullopt;
+}
+
 QString UnencodableMessage(const QString& characters) {
   return QObject::tr("\"%1\" cannot be written in the Vietnamese code of the dictionaries.").arg(characters);
 }
 
 QValidator::State TVniValidator::validate(QString& input, int&) const {
   QString bad;
-  if (QStringToVni(input, &bad)) return Acceptable;
+  if (FPassword ? PasswordToVni(input, &bad).has_value() : QStringToVni(input, &bad).has_value()) return Acceptable;
   emit Refused(bad);
   return Invalid;
 }
 
-void RestrictToVni(QLineEdit* edit) {
-  auto* validator = new TVniValidator(edit);
+namespace {
+
+void Restrict(QLineEdit* edit, bool password) {
+  auto* validator = new TVniValidator(edit, password);
   QObject::connect(validator, &TVniValidator::Refused, edit, [edit](const QString& bad) {
     QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), UnencodableMessage(bad), edit);
   });
   edit->setValidator(validator);
 }
+
+}  // namespace
+
+void RestrictToVni(QLineEdit* edit) { Restrict(edit, false); }
+void RestrictPasswordToVni(QLineEdit* edit) { Restrict(edit, true); }
 
 }  // namespace tudien

@@ -21,15 +21,23 @@ std::optional<std::string> QStringToVni(const QString& text, QString* unencodabl
 class TVniValidator : public QValidator {
   Q_OBJECT
  public:
-  using QValidator::QValidator;
+  explicit TVniValidator(QObject* parent, bool password = false) : QValidator(parent), FPassword(password) {}
   State validate(QString& input, int& pos) const override;
 
  signals:
   void Refused(const QString& characters) const;
+
+ private:
+  bool FPassword = false;
 };
 
 // Puts a TVniValidator on the edit, with the refusal shown as a tool tip at the edit.
 void RestrictToVni(QLineEdit* edit);
+
+// Passwords keep every ASCII character as the byte it is, '@' and '^' too, as keyboards
+// have always given them: a password typed with one still opens its dictionary.
+std::optional<std::string> PasswordToVni(const QString& text, QString* unencodable = nullptr);
+void RestrictPasswordToVni(QLineEdit* edit);
 
 // The message shown for characters the code cannot hold.
 QString UnencodableMessage(const QString& characters);

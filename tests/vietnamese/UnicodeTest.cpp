@@ -31,9 +31,40 @@ TEST(OneByteUnicode, CapitalsOnPunctuation) {
   EXPECT_EQ(OneByteToUnicode('^'), U'Á');
   EXPECT_EQ(OneByteToUnicode('@'), U'Ỵ');
   EXPECT_EQ(OneByteToUnicode('{'), U'Ặ');
-  // What the user types is what the code holds: '@' and Ỵ are one byte.
-  EXPECT_EQ(UnicodeToOneByte(U"@").Bytes, "@");
+  // The bytes hold the capitals; the punctuation itself has no byte, so it is refused
+  // rather than turned into a letter ("a@b.com" is no "aỴb.com").
   EXPECT_EQ(UnicodeToOneByte(U"Ỵ").Bytes, "@");
+  for (char32_t c : std::u32string_view(U"@^`{|}~")) {
+    TEncoded e = UnicodeToOneByte(std::u32string(1, c));
+    EXPECT_FALSE(e.Ok()) << static_cast<char>(c);
+    EXPECT_EQ(e.Unencodable, std::u32string(1, c));
+  }
+  // Every other ASCII character is itself.
+  for (char32_t c = 0; c < 0x80; ++c) {
+    if (OneByteToUnicode(static_cast<unsigned char>(c)) == c) {
+      EXPECT_TRUE(UnicodeToOneByte(std::u32string(1, c)).Ok());
+    }
+  }
+}
+
+TEST(ComposeLatin, DecomposedVietnameseComposes) {
+  const struct {
+    std::u32string_view In, Out;
+  } cases[] = {
+      {U"Tie\u0302\u0301ng Vie\u0323\u0302t", U"Tiếng Việt"},  // marks in canonical order...
+      {U"Vie\u0302\u0323t", U"Việt"},                            // ...and out of it
+      {U"u\u031B\u0300", U"ừ"},
+      {U"D\u0323", U"Ḍ"},
+      {U"a\u0300\u0300", U"à\u0300"},  // a second grave stays a mark
+      {U"\u0301a", U"\u0301a"},         // a mark with no letter before it
+      {U"đ漢\u0303", U"đ漢\u0303"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ComposeLatin(c.In), c.Out) << EncodeUtf8(c.In);
+  // Precomposed letters stay as they are.
+  for (int row = 0; row < VniLetterCount; ++row) {
+    const char32_t letter = VniLetterToUnicode(row);
+    EXPECT_EQ(ComposeLatin(std::u32string(1, letter)), std::u32string(1, letter));
+  }
 }
 
 TEST(OneByteUnicode, ReportsWhatItCannotEncode) {
