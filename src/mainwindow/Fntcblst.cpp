@@ -61,14 +61,21 @@ const QImage& TFontComboBox::ScalableGlyph() {
 }
 
 TFontComboBox::TFontComboBox(QWidget* parent) : QComboBox(parent) {
+  // Editable, to show a name that has no item; what is typed picks an item, never adds.
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
   setItemDelegate(new TFontItemDelegate(this));
-  QStringList families = QFontDatabase::families();
-  families.sort(Qt::CaseInsensitive);
-  for (const QString& family : families) {
+  for (const QString& family : InstalledFamilies()) {
     addItem(family);
     setItemData(count() - 1, QFontDatabase::isSmoothlyScalable(family), ScalableRole);
   }
   if (count() > 0) setCurrentIndex(0);
+}
+
+void TFontComboBox::ShowFamily(const QString& family) {
+  const int index = findText(family, Qt::MatchFixedString);
+  setCurrentIndex(index);
+  setEditText(index < 0 ? family : itemText(index));
 }
 
 }  // namespace tudien

@@ -1,5 +1,6 @@
-// The font name box: the installed font families, sorted, scalable ones marked with a
-// small glyph.
+// The font name box: the installed font families, sorted, each once, scalable ones marked
+// with a small glyph. Its text is the family the text asks for, also one that is not
+// installed and so has no item.
 #pragma once
 
 #include <QComboBox>
@@ -16,6 +17,10 @@ class TFontComboBox : public QComboBox {
   static const QImage& ScalableGlyph();
   // Role of an item's data that is true for a scalable font.
   static constexpr int ScalableRole = Qt::UserRole + 1;
+
+  // Makes the family's item current, or, for a family without one, no item current and
+  // the family's name the box's text.
+  void ShowFamily(const QString& family);
 };
 
 }  // namespace tudien

@@ -4,6 +4,8 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolBar>
@@ -47,6 +49,54 @@ class TRulerPanel : public QFrame {
   }
 };
 
+// Wide enough for the largest size, 100, in the font that the box draws with, beside the
+// frame and margins of the style; again whenever that font or style changes.
+class TThreeDigitWidth : public QObject {
+ public:
+  explicit TThreeDigitWidth(QLineEdit* box) : QObject(box), Box(box) {
+    Box->installEventFilter(this);
+    Fit();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == Box && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) Fit();
+    return false;
+  }
+
+ private:
+  void Fit() {
+    const QFontMetrics metrics = Box->fontMetrics();
+    // The line edit's own margins, 2 pixels each side, and one for the caret after the
+    // last digit.
+    constexpr int EditMargins = 2 * 2 + 1;
+    const QMargins text = Box->textMargins(), contents = Box->contentsMargins();
+    const int width = metrics.horizontalAdvance(QStringLiteral("100")) + EditMargins + text.left() + text.right() +
+                      contents.left() + contents.right();
+    QStyleOptionFrame option;
+    option.initFrom(Box);
+    option.rect = Box->rect();
+    option.lineWidth = Box->hasFrame() ? Box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, Box) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QSize size =
+        Box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, metrics.height()), Box);
+    Box->setFixedWidth(size.width());
+  }
+
+  QLineEdit* Box;
+};
+
+// The markers from the paragraph at the caret; the right one hangs from the ruler's
+// right edge, so this runs again whenever the ruler's width changes.
+void PlaceRulerMarkers(TCDDatForm& form) {
+  const TRichEdit::TParagraphIndents p = form.Editor->ParagraphIndents();
+  const int width = form.Ruler->contentsRect().width();
+  form.FirstInd->move(PointsToPixels(p.First) - 4 + Gutter, form.FirstInd->y());
+  form.LeftInd->move(PointsToPixels(p.Left + p.First) - 4 + Gutter, form.LeftInd->y());
+  form.RightInd->move(width - Gutter - PointsToPixels(p.Right + Gutter), form.RightInd->y());
+}
+
 }  // namespace
 
 void TCDDatForm::BuildFormatBar() {
@@ -61,7 +111,7 @@ void TCDDatForm::BuildFormatBar() {
 
   FontSize = new QLineEdit("0", ToolBar);
   FontSize->setObjectName("FontSize");
-  FontSize->setFixedWidth(20);
+  new TThreeDigitWidth(FontSize);
   FontSize->setToolTip(tr("Font Size"));
   FontSize->setStatusTip(tr("Select font size"));
   ToolBar->addWidget(FontSize);
@@ -128,7 +178,10 @@ void TCDDatForm::BuildRuler() {
   QFont f("Arial");
   f.setPixelSize(11);
   Ruler->setFont(f);
-  panel->OnResize = [this] { RulerResize(); };
+  panel->OnResize = [this] {
+    RulerResize();
+    if (Editor && !DraggingMarker) PlaceRulerMarkers(*this);
+  };
   FirstInd = new TRulerMarker(234, QSize(10, 9), Ruler);
   FirstInd->setObjectName("FirstInd");
   FirstInd->move(2, 2);
@@ -183,22 +236,17 @@ void TCDDatForm::SelectionChange() {
     ~TClear() { Flag = false; }
   } clear{UpdatingControls};
 
-  const TRichEdit::TParagraphIndents p = Editor->ParagraphIndents();
-  const int width = Ruler->contentsRect().width();
-  FirstInd->move(PointsToPixels(p.First) - 4 + Gutter, FirstInd->y());
-  LeftInd->move(PointsToPixels(p.Left + p.First) - 4 + Gutter, LeftInd->y());
-  RightInd->move(width - Gutter - PointsToPixels(p.Right + Gutter), RightInd->y());
+  PlaceRulerMarkers(*this);
 
   const QTextCharFormat f = Editor->currentCharFormat();
   BoldButton->setChecked(f.fontWeight() >= QFont::DemiBold);
   ItalicButton->setChecked(f.fontItalic());
   UnderlineButton->setChecked(f.fontUnderline());
   BulletsButton->setChecked(Editor->ParagraphBullet());
-  const double size = f.fontPointSize() > 0 ? f.fontPointSize() : Editor->font().pointSizeF();
-  FontSize->setText(QString::number(static_cast<int>(std::lround(size))));
-  QStringList families = f.fontFamilies().toStringList();
-  const QString family = families.isEmpty() ? Editor->font().family() : families.front();
-  FontName->setCurrentIndex(FontName->findText(family, Qt::MatchFixedString));
+  // The size the text is drawn in, also for text in the editor's default font.
+  FontSize->setText(QString::number(static_cast<int>(std::lround(Editor->PointSizeOf(f)))));
+  // The family the text asks for, installed or not.
+  FontName->ShowFamily(Editor->FamilyOf(f));
   switch (Editor->ParagraphAlignment()) {
     case 0: LeftAlign->setChecked(true); break;
     case 1: RightAlign->setChecked(true); break;
@@ -243,9 +291,7 @@ void TCDDatForm::FontSizeChange() {
 
 void TCDDatForm::FontNameChange() {
   if (UpdatingControls || !Editor->textCursor().hasSelection() || FontName->currentIndex() < 0) return;
-  QTextCharFormat f;
-  f.setFontFamilies(QStringList{FontName->itemText(FontName->currentIndex())});
-  MergeTextAttributes(f);
+  MergeTextAttributes(FamilyFormat(FontName->itemText(FontName->currentIndex())));
 }
 
 void TCDDatForm::AlignButtonClick(int tag) {
@@ -265,6 +311,8 @@ void TCDDatForm::SelectFont() {
   if (!ok) return;
   QTextCharFormat f;
   f.setFont(chosen);
+  f.clearProperty(QTextFormat::FontFamily);
+  f.merge(FamilyFormat(chosen.family()));
   MergeTextAttributes(f);
 }
 

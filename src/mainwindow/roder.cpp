@@ -370,6 +370,7 @@ void TCDDatForm::ConnectEditor() {
   connect(Editor->document(), &QTextDocument::modificationChanged, this, &TCDDatForm::EditorChange);
   connect(Editor, &QTextEdit::cursorPositionChanged, this, &TCDDatForm::SelectionChange);
   connect(Editor, &QTextEdit::selectionChanged, this, &TCDDatForm::SelectionChange);
+  connect(Editor, &QTextEdit::currentCharFormatChanged, this, &TCDDatForm::SelectionChange);  // undo too
   Editor->installEventFilter(this);
   connect(SaveItem, &QAction::triggered, this, &TCDDatForm::SaveButtonClick);
   connect(SaveButton, &QToolButton::clicked, this, &TCDDatForm::SaveButtonClick);

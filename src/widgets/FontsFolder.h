@@ -20,6 +20,16 @@ void RemoveFontsFolder();
 // "Vietnam", "Hue", "VNI-Times", … show in an installed face that covers Vietnamese.
 void InstallFontSubstitutions();
 
+// The installed font families, sorted, each once: Qt tags a family that two foundries
+// make with the foundry ("Nimbus Sans [URW ]"), which no entry names.
+QStringList InstalledFamilies();
+// The installed face that draws a family named by an entry or the window: the family
+// itself when it is installed and covers Vietnamese, else one that does, of the same
+// kind (serif, sans serif, monospace) where there is one. A face that lacks some letters
+// would have them drawn from a fallback font, two typefaces in one word. The family as
+// it is when no installed face covers Vietnamese.
+QString VietnameseFace(const QString& family);
+
 // Draws the image with its top-left corner at pos; pixels of the image's bottom-left
 // colour leave the destination unchanged.
 void DrawTransparentBitmap(QPainter& painter, const QImage& image, const QPoint& pos);

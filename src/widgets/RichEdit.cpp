@@ -3,6 +3,7 @@
 #include "rtf/RtfLimits.h"
 #include "vietnamese/MarkedText.h"
 #include "vietnamese/Unicode.h"
+#include "widgets/FontsFolder.h"
 #include "widgets/VniText.h"
 #include "widgets/WidgetTexts.h"
 
@@ -17,6 +18,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -36,6 +39,8 @@ enum TProperty {
   TwipsAfter,
   SymbolFont,
   HalfPoints,
+  NamedFamily,  // the family the entry names, where another face draws it...
+  ShownFace,    // ... and that face: the name holds as long as the face is still this one
 };
 
 constexpr double TwipsPerPixel = 15.0;  // 20 twips a point, 4/3 pixels a point
@@ -53,6 +58,14 @@ int Twips(const QTextFormat& f, int property, double pixels) {
 
 QString ToQString(std::u32string_view s) { return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size())); }
 
+// A font's size in points; for one given in pixels, as the window's fonts are, at the
+// device's resolution.
+double PointsOf(const QFont& font, const QPaintDevice* device) {
+  if (font.pointSizeF() > 0) return font.pointSizeF();
+  const int dpi = device ? device->logicalDpiY() : 96;
+  return font.pixelSize() > 0 && dpi > 0 ? font.pixelSize() * 72.0 / dpi : 0;
+}
+
 QColor ToQColor(const rtf::TColor& c) { return QColor(c.Red, c.Green, c.Blue); }
 rtf::TColor ToColor(const QColor& c) {
   return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()), static_cast<std::uint8_t>(c.blue())};
@@ -60,7 +73,7 @@ rtf::TColor ToColor(const QColor& c) {
 
 QTextCharFormat CharFormatOf(const rtf::TCharFormat& f) {
   QTextCharFormat c;
-  if (!f.FontName.empty()) c.setFontFamilies(QStringList{QString::fromStdString(f.FontName)});
+  if (!f.FontName.empty()) c = FamilyFormat(QString::fromStdString(f.FontName));
   c.setProperty(SymbolFont, f.SymbolFont);
   c.setProperty(HalfPoints, f.SizeHalfPoints);
   c.setFontPointSize(f.SizeHalfPoints / 2.0);
@@ -77,12 +90,13 @@ QTextCharFormat CharFormatOf(const rtf::TCharFormat& f) {
   return c;
 }
 
-rtf::TCharFormat ModelFormatOf(const QTextCharFormat& c) {
+// `defaultPoints`: the size of text that names none, the document's default font's.
+rtf::TCharFormat ModelFormatOf(const QTextCharFormat& c, double defaultPoints) {
   rtf::TCharFormat f;
-  QStringList families = c.fontFamilies().toStringList();
-  if (!families.isEmpty()) f.FontName = families.front().toStdString();
+  const QString family = FormatFamily(c);
+  if (!family.isEmpty()) f.FontName = family.toStdString();
   f.SymbolFont = c.boolProperty(SymbolFont);
-  double points = c.fontPointSize();
+  double points = c.fontPointSize() > 0 ? c.fontPointSize() : defaultPoints;
   int half = points > 0 ? static_cast<int>(std::lround(points * 2)) : 24;
   if (c.hasProperty(HalfPoints) && c.intProperty(HalfPoints) / 2.0 == points) half = c.intProperty(HalfPoints);
   f.SizeHalfPoints = half;
@@ -213,7 +227,57 @@ bool ShowPlain(QTextEdit& editor, const std::u32string& text) {
   return true;
 }
 
+// Web addresses show as links, as the rich edit's detection showed them: on screen only,
+// while the text and its formats stay as they are, so that nothing of it is saved.
+class TLinkHighlighter : public QSyntaxHighlighter {
+ public:
+  explicit TLinkHighlighter(QTextEdit* editor) : QSyntaxHighlighter(editor->document()), Editor(editor) {}
+
+ protected:
+  void highlightBlock(const QString& text) override {
+    // Most paragraphs hold none: a look for the marks of one before the pattern.
+    if (!text.contains(QLatin1Char(':')) && !text.contains(QLatin1String("www."), Qt::CaseInsensitive)) return;
+    static const QRegularExpression address(
+        QStringLiteral("\\b((?:https?|ftp|file|gopher|nntp|telnet|wais|prospero)://|(?:mailto|news):|www\\.)"
+                       "[^\\s<>\"]+"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QString trailing = QStringLiteral(".,;:!?'\")]}");
+    QTextCharFormat link;
+    link.setForeground(Editor->palette().color(QPalette::Link));
+    link.setFontUnderline(true);
+    for (auto it = address.globalMatch(text); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      qsizetype length = m.capturedLength();
+      // The sentence's punctuation after an address is not part of it.
+      while (length > 0 && trailing.contains(text.at(m.capturedStart() + length - 1))) --length;
+      if (length > m.capturedLength(1)) setFormat(static_cast<int>(m.capturedStart()), static_cast<int>(length), link);
+    }
+  }
+
+ private:
+  QTextEdit* Editor;
+};
+
 }  // namespace
+
+QTextCharFormat FamilyFormat(const QString& family) {
+  QTextCharFormat c;
+  const QString face = VietnameseFace(family);
+  c.setFontFamilies(QStringList{face});
+  c.setProperty(NamedFamily, family);
+  c.setProperty(ShownFace, face);
+  return c;
+}
+
+QString FormatFamily(const QTextCharFormat& format) {
+  QStringList families = format.fontFamilies().toStringList();
+  if (families.isEmpty()) families << format.stringProperty(QTextFormat::FontFamily);
+  families.removeAll(QString());
+  if (families.isEmpty()) return {};
+  if (format.hasProperty(NamedFamily) && format.stringProperty(ShownFace) == families.front())
+    return format.stringProperty(NamedFamily);
+  return families.front();
+}
 
 void DocumentFromModel(const rtf::TDocument& model, QTextDocument& document) {
   document.clear();
@@ -225,6 +289,7 @@ void DocumentFromModel(const rtf::TDocument& model, QTextDocument& document) {
 
 rtf::TDocument ModelFromDocument(const QTextDocument& document) {
   rtf::TDocument model;
+  const double defaultPoints = PointsOf(document.defaultFont(), nullptr);
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     rtf::TParagraph p;
     const QTextBlockFormat b = block.blockFormat();
@@ -240,7 +305,7 @@ rtf::TDocument ModelFromDocument(const QTextDocument& document) {
       if (!fragment.isValid() || fragment.length() == 0) continue;
       rtf::TRun run;
       run.Text = fragment.text().toStdU32String();
-      run.Format = ModelFormatOf(fragment.charFormat());
+      run.Format = ModelFormatOf(fragment.charFormat(), defaultPoints);
       if (!p.Runs.empty() && p.Runs.back().Format == run.Format)
         p.Runs.back().Text += run.Text;
       else
@@ -255,6 +320,9 @@ void ShowEntryText(QTextEdit& editor, const char* text, bool formated) {
   auto* rich = qobject_cast<TRichEdit*>(&editor);
   if (rich) rich->EndCappedView();
   editor.clear();
+  // Clearing keeps the format at the caret, which plain text would take on: the last
+  // entry's colour and font.
+  editor.setCurrentCharFormat(QTextCharFormat());
   if (!text) return;
   const std::string_view stored(text);
   bool capped = false;
@@ -270,6 +338,28 @@ void ShowEntryText(QTextEdit& editor, const char* text, bool formated) {
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {
   setAcceptRichText(true);
   setTabChangesFocus(false);
+  ApplyDefaultFont();
+  new TLinkHighlighter(this);
+}
+
+void TRichEdit::ApplyDefaultFont() {
+  QFont f = font();
+  const double points = PointsOf(f, this);
+  f.setFamilies(QStringList{VietnameseFace(f.family())});
+  if (points > 0) f.setPointSize(std::max(1, static_cast<int>(std::lround(points))));
+  document()->setDefaultFont(f);
+}
+
+QString TRichEdit::FamilyOf(const QTextCharFormat& format) const {
+  const QString family = FormatFamily(format);
+  return family.isEmpty() ? font().family() : family;
+}
+
+double TRichEdit::PointSizeOf(const QTextCharFormat& format) const {
+  if (format.fontPointSize() > 0) return format.fontPointSize();
+  const int pixels = format.intProperty(QTextFormat::FontPixelSize);
+  if (pixels > 0 && logicalDpiY() > 0) return pixels * 72.0 / logicalDpiY();
+  return PointsOf(document()->defaultFont(), this);
 }
 
 void TRichEdit::LoadRtf(std::string_view bytes) {
@@ -281,6 +371,7 @@ void TRichEdit::LoadRtf(std::string_view bytes) {
 
 void TRichEdit::LoadPlainText(const QString& text) {
   EndCappedView();
+  setCurrentCharFormat(QTextCharFormat());
   setPlainText(text);
   SetModified(false);
 }
@@ -306,6 +397,7 @@ void TRichEdit::EndCappedView() {
 
 void TRichEdit::changeEvent(QEvent* event) {
   QTextEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) ApplyDefaultFont();
   // The edit command too: what the capped view shows is not the entry as stored.
   if (event->type() == QEvent::ReadOnlyChange && FCappedView && !isReadOnly()) setReadOnly(true);
 }

@@ -3,6 +3,7 @@
 // search again and printing.
 #pragma once
 
+#include <QTextCharFormat>
 #include <QTextEdit>
 #include <string>
 #include <string_view>
@@ -35,6 +36,12 @@ class TRichEdit : public QTextEdit {
 
   bool Modified() const;
   void SetModified(bool modified);
+
+  // What text of a format shows in: the family it names, as the entry holds it (the
+  // editor's own font's family for text that names none), and the size it is drawn in,
+  // in points.
+  QString FamilyOf(const QTextCharFormat& format) const;
+  double PointSizeOf(const QTextCharFormat& format) const;
 
   // The paragraph at the caret, in points, the way the ruler sees it: First is where the
   // first line starts, Left where the other lines start relative to it, Right the
@@ -75,6 +82,9 @@ class TRichEdit : public QTextEdit {
 
  private:
   QString InitialSearchText() const;
+  // The document's default font: the editor's font in a face that covers Vietnamese, at
+  // the whole number of points nearest its size, a size that rich text holds exactly.
+  void ApplyDefaultFont();
 
   QString FLastSearch;
   QTextDocument::FindFlags FLastFlags;
@@ -89,8 +99,14 @@ class TRichEdit : public QTextEdit {
 // as plain text in short lines, after a note; a TRichEdit shows that in its capped view.
 void ShowEntryText(QTextEdit& editor, const char* text, bool formated);
 
+// A format that names a font family and shows it in the face that VietnameseFace
+// (FontsFolder.h) chooses; FormatFamily gives back the name, not the face, until the
+// format is given another family.
+QTextCharFormat FamilyFormat(const QString& family);
+QString FormatFamily(const QTextCharFormat& format);
+
 // The model and Qt's document, both ways: a model put into a document and read back is
-// the same model.
+// the same model. Text that names no font or size is in the document's default font.
 void DocumentFromModel(const rtf::TDocument& model, QTextDocument& document);
 rtf::TDocument ModelFromDocument(const QTextDocument& document);
 

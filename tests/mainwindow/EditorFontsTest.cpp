@@ -1,0 +1,430 @@
+// The editor's fonts as the user meets them: which face draws each letter, what the font
+// name and size boxes say, what is saved, the ruler's markers and typed web addresses.
+#include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRawFont>
+#include <QScreen>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QToolButton>
+#include <cmath>
+#include <filesystem>
+
+#include "MainWindowFixture.h"
+#include "dialogs/CdAdd.h"
+#include "dialogs/Choicef.h"
+#include "mainwindow/Fntcblst.h"
+#include "mainwindow/RulerParts.h"
+#include "rtf/RtfDocument.h"
+#include "widgets/WordListBox.h"
+
+namespace tudien::test {
+namespace {
+
+// A rich text entry of one paragraph per line, every run in the font named.
+std::string RichEntry(const std::string& font, const std::vector<QString>& lines, int halfPoints = 24,
+                      std::optional<rtf::TColor> color = std::nullopt, int rightIndent = 0) {
+  rtf::TDocument d;
+  for (const QString& line : lines) {
+    rtf::TParagraph p;
+    p.RightIndent = rightIndent;
+    rtf::TRun r;
+    r.Text = line.toStdU32String();
+    r.Format.FontName = font;
+    r.Format.SizeHalfPoints = halfPoints;
+    r.Format.Color = color;
+    p.Runs.push_back(std::move(r));
+    d.Paragraphs.push_back(std::move(p));
+  }
+  return rtf::WriteRtf(d);
+}
+
+const QString Verse = QString::fromUtf8("Trèo lên cây bưởi hái hoa, bước xuống vườn cà hái nụ tầm xuân.");
+
+class EditorFontsTest : public MainWindowTest {
+ protected:
+  // Entries with their stored bytes as they are: rich text, or marked text in the
+  // one-byte code.
+  void MakeStoredDictionary(const QString& name, const std::vector<std::pair<QString, std::string>>& entries,
+                            int formated) {
+    MakeDictionary(name, {});
+    ASSERT_TRUE(OpenDictionary(ToDigitForm(*QStringToVni(name))));
+    for (const auto& [word, text] : entries) {
+      int index = -1;
+      ASSERT_TRUE(AddEntry(*QStringToVni(word), index));
+      if (!text.empty()) {
+        ASSERT_TRUE(WriteEntryText(index, text));
+      }
+    }
+    CloseDictionary();
+    SetSetting(*QStringToVni(name), "Formated", std::to_string(formated));
+  }
+  void OpenStored(const std::vector<std::pair<QString, std::string>>& entries, int formated = 0) {
+    MakeStoredDictionary("Phông", entries, formated);
+    UseDictionary("Phông");
+    Start();
+  }
+  void ActivateWindow() {
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  }
+  // Down or up the word list, as the user moves through it.
+  void MoveInList(Qt::Key key) {
+    Form->WordList->setFocus();
+    QTest::keyClick(Form->WordList, key);
+  }
+  void TypeAtEnd(const QString& text) {
+    Form->Editor->setFocus();
+    QTest::keyClick(Form->Editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(Form->Editor, text);
+  }
+  // The face that draws the character at a document position.
+  QStringList FacesAt(int position) {
+    QTextBlock block = Form->Editor->document()->findBlock(position);
+    Form->Editor->document()->documentLayout()->blockBoundingRect(block);  // laid out
+    QStringList faces;
+    for (const QGlyphRun& run : block.layout()->glyphRuns(position - block.position(), 1))
+      faces << run.rawFont().familyName();
+    return faces;
+  }
+  // The size, in points, that the character at a document position is drawn in.
+  double DrawnPoints(int position) {
+    QTextBlock block = Form->Editor->document()->findBlock(position);
+    Form->Editor->document()->documentLayout()->blockBoundingRect(block);
+    const QList<QGlyphRun> runs = block.layout()->glyphRuns(position - block.position(), 1);
+    if (runs.isEmpty()) return -1;
+    return runs.front().rawFont().pixelSize() * 72.0 / Form->Editor->logicalDpiY();
+  }
+  QString SizeBoxShould(int position) { return QString::number(std::lround(DrawnPoints(position))); }
+  // Every letter and digit is drawn from the face that its run resolves to: none is
+  // borrowed from a fallback font. Returns what was wrong.
+  std::string LettersFromOneFace(const QString& where) {
+    std::string wrong;
+    const QTextDocument* document = Form->Editor->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QString face = QFontInfo(fragment.charFormat().font().resolve(document->defaultFont())).family();
+        const QString text = fragment.text();
+        for (int i = 0; i < text.size(); ++i) {
+          if (!text[i].isLetterOrNumber() || text[i].isSurrogate()) continue;
+          for (const QString& drawn : FacesAt(fragment.position() + i))
+            if (drawn != face && wrong.size() < 2000)
+              wrong += (where + ": '" + text[i] + "' from " + drawn + ", its run is in " + face + "\n").toStdString();
+        }
+      }
+    }
+    return wrong;
+  }
+  std::string StoredText(int index) {
+    bool inRange = false;
+    const char* t = ReadEntryText(index, inRange);
+    return t ? t : "";
+  }
+};
+
+// ---- A plain entry after a formatted one ----
+
+TEST_F(EditorFontsTest, PlainEntryAfterAnotherDictionaryShowsInTheDefaultFontAndColour) {
+  MakeStoredDictionary("Màu", {{"đỏ", RichEntry("Courier New", {"red words"}, 40, rtf::TColor{200, 0, 0})}}, 1);
+  MakeStoredDictionary("Trơn", {{"an", *QStringToVni("*an: peace.\r\n")}, {"ba", *QStringToVni("ba: three")}}, 0);
+  UseDictionary("Màu");
+  Start();
+  ASSERT_EQ(Form->Editor->toPlainText(), "red words");
+  // F3, and the shelf answered with the other dictionary.
+  Dialogs.Answer([](QWidget* w) {
+    auto* shelf = qobject_cast<TChoiceForm*>(w);
+    ASSERT_NE(shelf, nullptr);
+    auto found = shelf->ListBox1->findItems(QString::fromUtf8("Trơn"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    shelf->ListBox1->setCurrentItem(found.front());
+    shelf->BtnSelect->click();
+  });
+  ActivateWindow();
+  QTest::keyClick(Form.get(), Qt::Key_F3);
+  ASSERT_EQ(Form->windowTitle(), QString::fromUtf8("Trơn"));
+  for (int entry = 0; entry < 2; ++entry) {
+    const QTextDocument* document = Form->Editor->document();
+    ASSERT_FALSE(document->isEmpty()) << entry;
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        EXPECT_FALSE(f.hasProperty(QTextFormat::ForegroundBrush)) << entry;
+        EXPECT_TRUE(FormatFamily(f).isEmpty()) << FormatFamily(f).toStdString();
+        EXPECT_LE(f.fontPointSize(), 0) << entry;
+      }
+    EXPECT_EQ(Form->FontName->currentText(), "VNI-Palatin") << entry;
+    EXPECT_EQ(FacesAt(1), QStringList{QFontInfo(document->defaultFont()).family()}) << entry;
+    MoveInList(Qt::Key_Down);
+  }
+}
+
+// ---- The font size box ----
+
+TEST_F(EditorFontsTest, SizeBoxShowsTheDrawnSizeOfTextInTheDefaultFont) {
+  OpenStored({{"an", *QStringToVni("an: peace")}, {"ba", RichEntry("Arial", {"big words"}, 40)}});
+  // A plain entry.
+  EXPECT_EQ(Form->FontSize->text(), SizeBoxShould(1));
+  EXPECT_NE(Form->FontSize->text(), "-1");
+  const QString defaultSize = Form->FontSize->text();
+  // A rich entry, then a new entry, which is empty: the box follows the text.
+  MoveInList(Qt::Key_Down);
+  EXPECT_EQ(Form->FontSize->text(), "20");
+  Dialogs.Answer([](QWidget* w) {
+    auto* d = qobject_cast<TCDAddWordDlg*>(w);
+    ASSERT_NE(d, nullptr);
+    d->SongName->setText("ca");
+    d->OKBtn->click();
+  });
+  ActivateWindow();
+  QTest::keyClick(Form.get(), Qt::Key_A, Qt::AltModifier);
+  ASSERT_EQ(Form->Panel4->text(), "ca");
+  ASSERT_TRUE(Form->Editor->document()->isEmpty());
+  EXPECT_EQ(Form->FontSize->text(), defaultSize);
+  TypeAtEnd("x");
+  EXPECT_EQ(Form->FontSize->text(), SizeBoxShould(0));
+  EXPECT_EQ(Form->FontSize->text(), defaultSize);
+}
+
+TEST_F(EditorFontsTest, SizeBoxInAnEmptyDictionary) {
+  OpenStored({});
+  ASSERT_EQ(Form->WordList->ItemCount(), 0);
+  TypeAtEnd("x");
+  EXPECT_EQ(Form->FontSize->text(), SizeBoxShould(0));
+}
+
+TEST_F(EditorFontsTest, SizeBoxFollowsUndo) {
+  OpenStored({{"an", *QStringToVni("an: peace")}});
+  const QString before = Form->FontSize->text();
+  // The first word selected with the keyboard, then a size typed into the box.
+  Form->Editor->setFocus();
+  QTest::keyClick(Form->Editor, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(Form->Editor, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  Form->FontSize->setFocus();
+  Form->FontSize->selectAll();
+  QTest::keyClicks(Form->FontSize, "30");
+  ASSERT_EQ(DrawnPoints(0), 30);
+  ASSERT_EQ(Form->FontSize->text(), "30");
+  // Undo takes the sizes back; after each the box shows what is drawn.
+  Form->Editor->setFocus();
+  for (int undo = 0; undo < 2; ++undo) {
+    QTest::keyClick(Form->Editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Form->FontSize->text(), SizeBoxShould(0)) << undo;
+  }
+  EXPECT_EQ(Form->FontSize->text(), before);
+}
+
+TEST_F(EditorFontsTest, SizeBoxShowsThreeDigitsWhole) {
+  OpenStored({{"an", ""}});
+  QLineEdit* box = Form->FontSize;
+  auto caretX = [box](const QString& text, Qt::Key key) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, key);
+    box->grab();  // the box scrolls its text when it paints
+    return box->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+  };
+  const int start = caretX("1", Qt::Key_Home);
+  const int end = caretX("100", Qt::Key_End);
+  // Not scrolled: the caret after "100" stands the whole width of "100" from its start.
+  EXPECT_GE(end - start, box->fontMetrics().horizontalAdvance("100") - 1);
+  EXPECT_LT(end, box->width());
+}
+
+// ---- The font name box ----
+
+TEST_F(EditorFontsTest, NameBoxShowsTheFamilyTheTextAsksFor) {
+  const QString installed = QFontDatabase::families(QFontDatabase::Vietnamese).value(0);
+  ASSERT_FALSE(installed.isEmpty());
+  OpenStored({{"an", RichEntry("VNI-Times", {"first"})},
+              {"ba", RichEntry(installed.toStdString(), {"second"})},
+              {"ca", *QStringToVni("ca: plain")}});
+  // Not installed: the name as the box's text, no item.
+  EXPECT_EQ(Form->FontName->currentText(), "VNI-Times");
+  EXPECT_EQ(Form->FontName->currentIndex(), -1);
+  MoveInList(Qt::Key_Down);
+  EXPECT_EQ(Form->FontName->currentText(), installed);
+  EXPECT_EQ(Form->FontName->itemText(Form->FontName->currentIndex()), installed);
+  MoveInList(Qt::Key_Down);
+  EXPECT_EQ(Form->FontName->currentText(), "VNI-Palatin");  // the editor's own font
+  EXPECT_EQ(Form->FontName->currentIndex(), -1);
+  // Each family once, without the foundry in brackets.
+  QStringList seen;
+  for (int i = 0; i < Form->FontName->count(); ++i) {
+    const QString name = Form->FontName->itemText(i);
+    EXPECT_FALSE(name.contains('[')) << name.toStdString();
+    EXPECT_FALSE(seen.contains(name, Qt::CaseInsensitive)) << name.toStdString();
+    seen << name;
+  }
+  // The name box's text is what the settings keep.
+  Close();
+  EXPECT_EQ(Setting(*QStringToVni("Phông"), "Font"), "VNI-Palatin");
+}
+
+TEST_F(EditorFontsTest, ChoosingAnInstalledFamilyFromTheNameBox) {
+  OpenStored({{"an", RichEntry("VNI-Times", {"some words"})}});
+  const int item = Form->FontName->findText(QFontDatabase::families(QFontDatabase::Vietnamese).value(0));
+  ASSERT_GE(item, 0);
+  Form->Editor->setFocus();
+  QTest::keyClick(Form->Editor, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(Form->Editor, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  // The family typed into the box: Enter picks its item.
+  Form->FontName->setFocus();
+  Form->FontName->lineEdit()->selectAll();
+  QTest::keyClicks(Form->FontName->lineEdit(), Form->FontName->itemText(item));
+  QTest::keyClick(Form->FontName->lineEdit(), Qt::Key_Return);
+  ASSERT_EQ(Form->FontName->currentIndex(), item);
+  EXPECT_EQ(FacesAt(0), QStringList{Form->FontName->itemText(item)});
+  const rtf::TDocument saved = rtf::ReadRtf(Form->Editor->SaveRtf());
+  ASSERT_EQ(saved.Paragraphs.size(), 1u);
+  ASSERT_EQ(saved.Paragraphs[0].Runs.size(), 2u);
+  EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.FontName, Form->FontName->itemText(item).toStdString());
+  EXPECT_EQ(saved.Paragraphs[0].Runs[1].Format.FontName, "VNI-Times");
+}
+
+// ---- One face for every letter ----
+
+TEST_F(EditorFontsTest, EveryLetterOfTheSampleIsDrawnFromTheFaceOfItsRun) {
+  const std::filesystem::path sample = QCoreApplication::applicationDirPath().toStdString() + "/+Poetry";
+  ASSERT_TRUE(std::filesystem::exists(sample / "qdidx.dic")) << "the sample dictionary is built beside the tests";
+  std::filesystem::copy(sample, Root.filePath("+Poetry").toStdString());
+  UseDictionary("Poetry");
+  SetSetting("Poetry", "Formated", "1");
+  Start();
+  const int count = Form->WordList->ItemCount();
+  ASSERT_GT(count, 50);
+  int letters = 0;
+  for (int row = 0; row < count; ++row) {
+    ASSERT_EQ(Form->CurrentEntry, row);
+    const std::string wrong = LettersFromOneFace(Form->Panel4->text());
+    EXPECT_TRUE(wrong.empty()) << wrong;
+    letters += Form->Editor->toPlainText().size();
+    MoveInList(Qt::Key_Down);
+  }
+  EXPECT_GT(letters, 20 * count) << count;
+}
+
+// Families that are not installed, or installed without the Vietnamese letters, of each
+// kind: each shows in one face that covers Vietnamese, of the same kind where there is one.
+TEST_F(EditorFontsTest, FamiliesWithoutVietnameseShowInOneFaceOfTheirKind) {
+  const QStringList vietnamese = QFontDatabase::families(QFontDatabase::Vietnamese);
+  ASSERT_FALSE(vietnamese.isEmpty());
+  QStringList lacking;  // installed, but without the Vietnamese letters
+  for (const QString& f : QFontDatabase::families())
+    if (!vietnamese.contains(f) && !f.contains('[') && QFontDatabase::isSmoothlyScalable(f)) lacking << f;
+  const std::vector<std::string> families = {"Times New Roman", "Courier New", "VNI-Times", "Arial", "thanhoa"};
+  std::vector<std::pair<QString, std::string>> entries;
+  QStringList named;
+  for (const std::string& f : families) named << QString::fromStdString(f);
+  named << lacking;
+  for (int i = 0; i < named.size(); ++i)
+    entries.push_back({QString("w%1").arg(QChar('a' + i)), RichEntry(named[i].toStdString(), {Verse})});
+  OpenStored(entries);
+  QStringList serifs;
+  for (const QString& f : vietnamese)
+    if (f.contains("Serif") && !f.contains("Sans")) serifs << f;
+  for (int i = 0; i < named.size(); ++i) {
+    ASSERT_EQ(Form->CurrentEntry, i);
+    EXPECT_EQ(LettersFromOneFace(named[i]), "");
+    // Drawn in a face that covers Vietnamese; named, in the box, as the entry names it.
+    const QString face = FacesAt(1).value(0);
+    EXPECT_TRUE(vietnamese.contains(face)) << named[i].toStdString() << " in " << face.toStdString();
+    EXPECT_EQ(Form->FontName->currentText(), named[i]);
+    // A serif name keeps to a serif face when one covers Vietnamese.
+    if (named[i] == "Times New Roman" && !serifs.isEmpty()) {
+      EXPECT_TRUE(serifs.contains(face)) << face.toStdString();
+    }
+    MoveInList(Qt::Key_Down);
+  }
+}
+
+TEST_F(EditorFontsTest, TheEntryKeepsTheFamilyItNamesWhenSaved) {
+  OpenStored({{"an", RichEntry("Courier New", {Verse})}});
+  TypeAtEnd(" xa");
+  Dialogs.Answer("Yes");
+  ActivateWindow();
+  QTest::keyClick(Form.get(), Qt::Key_S, Qt::AltModifier);
+  const rtf::TDocument saved = rtf::ReadRtf(StoredText(0));
+  ASSERT_EQ(saved.Paragraphs.size(), 1u);
+  ASSERT_EQ(saved.Paragraphs[0].Runs.size(), 1u);
+  EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.FontName, "Courier New");
+}
+
+// ---- Saved as typed ----
+
+TEST_F(EditorFontsTest, TextTypedInTheDefaultFontKeepsItsSizeThroughSaveAndReload) {
+  OpenStored({{"an", ""}, {"ba", *QStringToVni("ba: plain")}});
+  for (int entry = 0; entry < 2; ++entry) {
+    TypeAtEnd(" typed");
+    const int at = Form->Editor->document()->characterCount() - 2;
+    const double typed = DrawnPoints(at);
+    const QString face = FacesAt(at).value(0);
+    ASSERT_GT(typed, 0);
+    Dialogs.Answer("Yes");
+    ActivateWindow();
+    QTest::keyClick(Form.get(), Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(rtf::IsRtf(StoredText(entry))) << entry;
+    // Away and back: the entry is read from the store again.
+    MoveInList(entry == 0 ? Qt::Key_Down : Qt::Key_Up);
+    MoveInList(entry == 0 ? Qt::Key_Up : Qt::Key_Down);
+    ASSERT_EQ(Form->CurrentEntry, entry);
+    ASSERT_TRUE(Form->Editor->toPlainText().endsWith(" typed"));
+    const int back = Form->Editor->document()->characterCount() - 2;
+    EXPECT_EQ(DrawnPoints(back), typed) << entry;
+    EXPECT_EQ(FacesAt(back).value(0), face) << entry;
+    Form->Editor->setFocus();
+    QTest::keyClick(Form->Editor, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(Form->FontSize->text(), SizeBoxShould(back)) << entry;
+    MoveInList(Qt::Key_Down);
+  }
+}
+
+// ---- The ruler ----
+
+TEST_F(EditorFontsTest, RightIndentMarkerStandsRightFromTheFirstPaint) {
+  // 36 points of right indent: 48 pixels, and the gutter's 6 points, 8 pixels.
+  OpenStored({{"an", RichEntry("Arial", {"indented"}, 24, std::nullopt, 720)}, {"ba", *QStringToVni("ba")}});
+  Form->grab();
+  const int width = Form->Ruler->contentsRect().width();
+  EXPECT_EQ(Form->RightInd->x(), width - 6 - 56);
+  // It keeps to the right edge when the window is resized.
+  Form->resize(Form->width() + 100, Form->height());
+  QApplication::processEvents();
+  Form->grab();
+  const int wider = Form->Ruler->contentsRect().width();
+  EXPECT_GT(wider, width);
+  EXPECT_EQ(Form->RightInd->x(), wider - 6 - 56);
+  // A paragraph without an indent: 14 pixels from the right edge.
+  MoveInList(Qt::Key_Down);
+  EXPECT_EQ(Form->RightInd->x(), wider - 14);
+}
+
+// ---- Web addresses ----
+
+TEST_F(EditorFontsTest, TypedWebAddressesShowAsLinks) {
+  OpenStored({{"an", *QStringToVni("an: peace")}});
+  TypeAtEnd(" see www.example.com, or http://example.org/a/b. Not example.com");
+  const QTextBlock block = Form->Editor->document()->lastBlock();
+  const QString text = block.text();
+  QStringList shown;
+  for (const QTextLayout::FormatRange& r : block.layout()->formats()) {
+    EXPECT_TRUE(r.format.fontUnderline());
+    EXPECT_EQ(r.format.foreground().color(), Form->Editor->palette().color(QPalette::Link));
+    shown << text.mid(r.start, r.length);
+  }
+  EXPECT_EQ(shown, (QStringList{"www.example.com", "http://example.org/a/b"}));
+  // Shown so, not saved so: the text keeps its own format.
+  EXPECT_EQ(Form->Editor->SaveRtf().find("HYPERLINK"), std::string::npos);
+  const rtf::TDocument saved = rtf::ReadRtf(Form->Editor->SaveRtf());
+  for (const rtf::TRun& r : saved.Paragraphs.at(0).Runs) EXPECT_FALSE(r.Format.Underline);
+}
+
+}  // namespace
+}  // namespace tudien::test
