@@ -1,6 +1,8 @@
 // The editor's fonts as the user meets them: which face draws each letter, what the font
 // name and size boxes say, what is saved, the ruler's markers and typed web addresses.
 #include <QAbstractTextDocumentLayout>
+#include <QDirIterator>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGlyphRun>
@@ -13,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QtEndian>
 #include <cmath>
 #include <filesystem>
 
@@ -266,6 +269,47 @@ TEST_F(EditorFontsTest, NameBoxShowsTheFamilyTheTextAsksFor) {
   // The name box's text is what the settings keep.
   Close();
   EXPECT_EQ(Setting(*QStringToVni("Phông"), "Font"), "VNI-Palatin");
+}
+
+// A family that two foundries make: Qt lists it twice, tagged with the foundry. The box
+// lists it once, under the name entries use.
+TEST_F(EditorFontsTest, NameBoxListsAFamilyOfTwoFoundriesOnce) {
+  // A copy of an installed font under another foundry: its vendor in the OS/2 table.
+  QByteArray font;
+  QDirIterator files("/usr/share/fonts", {"*.ttf"}, QDir::Files, QDirIterator::Subdirectories);
+  while (font.isEmpty() && files.hasNext()) {
+    QFile file(files.next());
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    QByteArray data = file.readAll();
+    const int tables = data.size() > 12 ? qFromBigEndian<quint16>(data.constData() + 4) : 0;
+    for (int i = 0; i < tables && 12 + 16 * (i + 1) <= data.size(); ++i) {
+      const char* record = data.constData() + 12 + 16 * i;
+      const quint32 offset = qFromBigEndian<quint32>(record + 8);
+      if (QByteArray(record, 4) == "OS/2" && offset + 62 <= static_cast<quint32>(data.size())) {
+        data.replace(static_cast<int>(offset) + 58, 4,
+                     QByteArray(data.mid(offset + 58, 4)) == "TEST" ? "TSTX" : "TEST");
+        font = data;
+      }
+    }
+  }
+  if (font.isEmpty()) GTEST_SKIP() << "no TrueType font with an OS/2 table under /usr/share/fonts";
+  const int id = QFontDatabase::addApplicationFontFromData(font);
+  ASSERT_GE(id, 0);
+  struct TRemove {
+    int Id;
+    ~TRemove() { QFontDatabase::removeApplicationFont(Id); }
+  } remove{id};
+  const QString family = QFontDatabase::applicationFontFamilies(id).value(0);
+  ASSERT_TRUE(QFontDatabase::families().contains(family + " [TEST]") ||
+              QFontDatabase::families().contains(family + " [TSTX]"))
+      << QFontDatabase::families().join(", ").toStdString();
+  OpenStored({{"an", RichEntry(family.toStdString(), {"words"})}});
+  QStringList listed;
+  for (int i = 0; i < Form->FontName->count(); ++i) listed << Form->FontName->itemText(i);
+  EXPECT_EQ(listed.count(family), 1) << listed.join(", ").toStdString();
+  EXPECT_TRUE(listed.filter("[").isEmpty()) << listed.join(", ").toStdString();
+  // The entry's family is that item.
+  EXPECT_EQ(Form->FontName->currentIndex(), listed.indexOf(family));
 }
 
 TEST_F(EditorFontsTest, ChoosingAnInstalledFamilyFromTheNameBox) {
