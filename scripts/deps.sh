@@ -5,4 +5,4 @@ exec "$(dirname "$0")/install-packages.sh" \
   g++ cmake ninja-build pkgconf \
   libbz2-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core

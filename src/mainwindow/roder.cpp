@@ -33,6 +33,7 @@
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/Fntcblst.h"
 #include "mainwindow/RulerParts.h"
+#include "mainwindow/ToolBarParts.h"
 #include "mainwindow/onlyInstance.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -206,40 +207,47 @@ void TCDDatForm::BuildMenus() {
 }
 
 void TCDDatForm::BuildToolBar() {
-  ToolBar = addToolBar(tr("Tools"));
+  // The rows wrap, so that the designed window shows every button; the icons are the
+  // program's own, so that no desktop theme can make Copy look like a folder.
+  ToolBar = new TWrapToolBar(tr("Tools"), this);
+  addToolBar(ToolBar);
   ToolBar->setObjectName("ToolBar");
   ToolBar->setMovable(false);
   ToolBar->setIconSize(QSize(16, 16));
-  auto button = [this](const char* name, QStyle::StandardPixmap icon, const QString& themeIcon, const QString& hint) {
+  auto button = [this](const char* name, const char* icon, const QString& hint) {
     auto* b = new QToolButton(ToolBar);
     b->setObjectName(name);
     b->setAutoRaise(true);
     b->setFixedHeight(24);
-    b->setIcon(QIcon::fromTheme(themeIcon, style()->standardIcon(icon)));
+    b->setIcon(ToolIcon(icon));
     SetHint(b, hint);
     ToolBar->addWidget(b);
     return b;
   };
-  AddButton = button("AddButton", QStyle::SP_FileIcon, "document-new", tr("Add new entry"));
-  DeleteButton = button("DeleteButton", QStyle::SP_TrashIcon, "edit-delete", tr("Delete entry"));
-  RenameButton = button("RenameButton", QStyle::SP_FileDialogContentsView, "edit-rename", tr("Rename entry"));
-  EditButton = button("EditButton", QStyle::SP_FileDialogDetailedView, "accessories-text-editor", tr("Edit mode"));
+  AddButton = button("AddButton", "entry-add", tr("Add new entry"));
+  DeleteButton = button("DeleteButton", "entry-delete", tr("Delete entry"));
+  RenameButton = button("RenameButton", "entry-rename", tr("Rename entry"));
+  EditButton = button("EditButton", "edit-mode", tr("Edit mode"));
   EditButton->setCheckable(true);
   ToolBar->addSeparator();
-  SaveButton = button("SaveButton", QStyle::SP_DialogSaveButton, "document-save", tr("Save|Save current file"));
+  SaveButton = button("SaveButton", "save", tr("Save|Save current file"));
   ToolBar->addSeparator();
-  KeyButton = button("KeyButton", QStyle::SP_ComputerIcon, "input-keyboard", tr("Vietnamese Keyboard"));
+  KeyButton = button("KeyButton", "keyboard", tr("Vietnamese Keyboard"));
   KeyButton->setCheckable(true);
-  ChrSetButton = button("ChrSetButton", QStyle::SP_ArrowRight, "preferences-desktop-locale",
-                        tr("VNI 1 byte|Vietnamese character sets"));
+  ChrSetButton = button("ChrSetButton", "charset", tr("VNI 1 byte|Vietnamese character sets"));
   ToolBar->addSeparator();
-  UndoButton = button("UndoButton", QStyle::SP_ArrowBack, "edit-undo", tr("Undo|Undo the last action"));
+  UndoButton = button("UndoButton", "undo", tr("Undo|Undo the last action"));
   UndoButton->setEnabled(false);
-  CutButton = button("CutButton", QStyle::SP_DialogDiscardButton, "edit-cut", tr("Cut|Delete selected item"));
-  CopyButton = button("CopyButton", QStyle::SP_FileDialogNewFolder, "edit-copy", tr("Copy|Copy selected item to clipboard"));
-  PasteButton = button("PasteButton", QStyle::SP_DialogOpenButton, "edit-paste", tr("Paste|Paste contents of clipboard"));
+  CutButton = button("CutButton", "cut", tr("Cut|Delete selected item"));
+  CopyButton = button("CopyButton", "copy", tr("Copy|Copy selected item to clipboard"));
+  PasteButton = button("PasteButton", "paste", tr("Paste|Paste contents of clipboard"));
   ToolBar->addSeparator();
   BuildFormatBar();
+  // The paragraph buttons take their pictures from the same set.
+  const std::pair<QToolButton*, const char*> paragraphIcons[] = {
+      {LeftAlign, "align-left"}, {CenterAlign, "align-center"}, {RightAlign, "align-right"}, {BulletsButton, "bullets"}};
+  for (const auto& [b, icon] : paragraphIcons) b->setIcon(ToolIcon(icon));
+  for (QToolButton* b : ToolBar->findChildren<QToolButton*>()) b->setIconSize(ToolBar->iconSize());
 }
 
 void TCDDatForm::BuildPanes() {

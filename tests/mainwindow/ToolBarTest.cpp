@@ -1,0 +1,111 @@
+#include <QIcon>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "MainWindowFixture.h"
+#include "mainwindow/MainTexts.h"
+#include "mainwindow/RulerParts.h"
+#include "mainwindow/ToolBarParts.h"
+#include "mainwindow/Fntcblst.h"
+
+namespace tudien::test {
+namespace {
+
+QImage Picture(const QIcon& icon) { return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32); }
+
+int OpaquePixels(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += qAlpha(image.pixel(x, y)) > 128;
+  return count;
+}
+
+class ToolBarTest : public MainWindowTest {
+ protected:
+  void Open() {
+    MakeDictionary("Thanh", {{"a", "*a"}, {"b", "*b"}});
+    UseDictionary("Thanh");
+    Start();
+  }
+  std::vector<QWidget*> Commands() const {
+    return {Form->AddButton,   Form->DeleteButton, Form->RenameButton,    Form->EditButton,  Form->SaveButton,
+            Form->KeyButton,   Form->ChrSetButton, Form->UndoButton,      Form->CutButton,   Form->CopyButton,
+            Form->PasteButton, Form->FontName,     Form->FontSize,        Form->UpDown1,     Form->BoldButton,
+            Form->ItalicButton, Form->UnderlineButton, Form->LeftAlign,   Form->CenterAlign, Form->RightAlign,
+            Form->BulletsButton};
+  }
+  void Settle() {
+    for (int i = 0; i < 3; ++i) QTest::qWait(10);
+  }
+};
+
+TEST_F(ToolBarTest, EveryCommandIsOnScreenWithoutTheOverflowButton) {
+  Open();
+  int designedHeight = 0;
+  for (int width : {DesignedWidth, 2 * DesignedWidth}) {
+    SCOPED_TRACE(width);
+    Form->resize(width, DesignedHeight);
+    Settle();
+    ASSERT_EQ(Form->width(), width);
+    for (QWidget* w : Commands()) {
+      SCOPED_TRACE(w->objectName().toStdString());
+      EXPECT_TRUE(w->isVisible());
+      const QRect shown(w->mapTo(Form.get(), QPoint(0, 0)), w->size());
+      EXPECT_TRUE(Form->rect().contains(shown)) << shown.x() << "," << shown.y();
+      // Nothing covers it: at its middle the window finds the control itself.
+      QWidget* hit = Form->childAt(shown.center());
+      EXPECT_TRUE(hit == w || w->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "nothing");
+    }
+    for (QToolButton* more : Form->ToolBar->findChildren<QToolButton*>("qt_toolbar_ext_button"))
+      EXPECT_FALSE(more->isVisible());
+    // The panes start below the bar, however many rows it has.
+    EXPECT_LE(Form->ToolBar->geometry().bottom(), Form->centralWidget()->geometry().top());
+    if (width == DesignedWidth)
+      designedHeight = Form->ToolBar->height();
+    else
+      EXPECT_LT(Form->ToolBar->height(), designedHeight);  // one row where there is room
+  }
+}
+
+TEST_F(ToolBarTest, TheFormattingButtonsAnswerClicksAtTheDesignedSize) {
+  Open();
+  Settle();
+  ASSERT_EQ(Form->size(), QSize(DesignedWidth, DesignedHeight));
+  for (QToolButton* b : {Form->UnderlineButton, Form->CenterAlign, Form->RightAlign, Form->BulletsButton}) {
+    SCOPED_TRACE(b->objectName().toStdString());
+    ASSERT_FALSE(b->isChecked());
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_TRUE(b->isChecked());
+  }
+}
+
+TEST_F(ToolBarTest, EachButtonShowsItsOwnPictureOfTheProgramsSet) {
+  // A desktop without an icon theme.
+  QIcon::setThemeSearchPaths({});
+  QIcon::setThemeName({});
+  Open();
+  const std::pair<QToolButton*, const char*> buttons[] = {
+      {Form->AddButton, "entry-add"},    {Form->DeleteButton, "entry-delete"}, {Form->RenameButton, "entry-rename"},
+      {Form->EditButton, "edit-mode"},   {Form->SaveButton, "save"},           {Form->KeyButton, "keyboard"},
+      {Form->ChrSetButton, "charset"},   {Form->UndoButton, "undo"},           {Form->CutButton, "cut"},
+      {Form->CopyButton, "copy"},        {Form->PasteButton, "paste"},         {Form->LeftAlign, "align-left"},
+      {Form->CenterAlign, "align-center"}, {Form->RightAlign, "align-right"},  {Form->BulletsButton, "bullets"}};
+  std::vector<QImage> seen;
+  for (const auto& [button, name] : buttons) {
+    SCOPED_TRACE(name);
+    const QImage shown = Picture(button->icon());
+    EXPECT_EQ(button->iconSize(), QSize(16, 16));
+    EXPECT_GT(OpaquePixels(shown), 30);
+    EXPECT_EQ(shown, Picture(ToolIcon(name)));
+    // No two commands look alike: Cut is no trash can like Delete.
+    for (const QImage& other : seen) EXPECT_NE(shown, other);
+    seen.push_back(shown);
+  }
+  EXPECT_TRUE(ToolIcon("no-such-icon").isNull());
+}
+
+}  // namespace
+}  // namespace tudien::test
