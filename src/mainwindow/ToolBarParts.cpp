@@ -115,7 +115,8 @@ TPlan PlanRows(const std::vector<QLayoutItem*>& items, const std::vector<bool>& 
       const QSize size = ItemSize(item);
       if (x > 0 && x + size.width() > width) newRow();
       plan.Items.push_back({item, x, row, size});
-      plan.RowHeights[static_cast<std::size_t>(row)] = std::max(plan.RowHeights[static_cast<std::size_t>(row)], size.height());
+      plan.RowHeights[static_cast<std::size_t>(row)] =
+          std::max(plan.RowHeights[static_cast<std::size_t>(row)], size.height());
       x += size.width() + spacing;
     }
   }

@@ -6,10 +6,10 @@
 #include <QToolButton>
 
 #include "MainWindowFixture.h"
+#include "mainwindow/Fntcblst.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/RulerParts.h"
 #include "mainwindow/ToolBarParts.h"
-#include "mainwindow/Fntcblst.h"
 
 namespace tudien::test {
 namespace {
@@ -31,10 +31,10 @@ class ToolBarTest : public MainWindowTest {
     Start();
   }
   std::vector<QWidget*> Commands() const {
-    return {Form->AddButton,   Form->DeleteButton, Form->RenameButton,    Form->EditButton,  Form->SaveButton,
-            Form->KeyButton,   Form->ChrSetButton, Form->UndoButton,      Form->CutButton,   Form->CopyButton,
-            Form->PasteButton, Form->FontName,     Form->FontSize,        Form->UpDown1,     Form->BoldButton,
-            Form->ItalicButton, Form->UnderlineButton, Form->LeftAlign,   Form->CenterAlign, Form->RightAlign,
+    return {Form->AddButton,    Form->DeleteButton,    Form->RenameButton, Form->EditButton,  Form->SaveButton,
+            Form->KeyButton,    Form->ChrSetButton,    Form->UndoButton,   Form->CutButton,   Form->CopyButton,
+            Form->PasteButton,  Form->FontName,        Form->FontSize,     Form->UpDown1,     Form->BoldButton,
+            Form->ItalicButton, Form->UnderlineButton, Form->LeftAlign,    Form->CenterAlign, Form->RightAlign,
             Form->BulletsButton};
   }
   void Settle() {
@@ -88,11 +88,11 @@ TEST_F(ToolBarTest, EachButtonShowsItsOwnPictureOfTheProgramsSet) {
   QIcon::setThemeName({});
   Open();
   const std::pair<QToolButton*, const char*> buttons[] = {
-      {Form->AddButton, "entry-add"},    {Form->DeleteButton, "entry-delete"}, {Form->RenameButton, "entry-rename"},
-      {Form->EditButton, "edit-mode"},   {Form->SaveButton, "save"},           {Form->KeyButton, "keyboard"},
-      {Form->ChrSetButton, "charset"},   {Form->UndoButton, "undo"},           {Form->CutButton, "cut"},
-      {Form->CopyButton, "copy"},        {Form->PasteButton, "paste"},         {Form->LeftAlign, "align-left"},
-      {Form->CenterAlign, "align-center"}, {Form->RightAlign, "align-right"},  {Form->BulletsButton, "bullets"}};
+      {Form->AddButton, "entry-add"},      {Form->DeleteButton, "entry-delete"}, {Form->RenameButton, "entry-rename"},
+      {Form->EditButton, "edit-mode"},     {Form->SaveButton, "save"},           {Form->KeyButton, "keyboard"},
+      {Form->ChrSetButton, "charset"},     {Form->UndoButton, "undo"},           {Form->CutButton, "cut"},
+      {Form->CopyButton, "copy"},          {Form->PasteButton, "paste"},         {Form->LeftAlign, "align-left"},
+      {Form->CenterAlign, "align-center"}, {Form->RightAlign, "align-right"},    {Form->BulletsButton, "bullets"}};
   std::vector<QImage> seen;
   for (const auto& [button, name] : buttons) {
     SCOPED_TRACE(name);
