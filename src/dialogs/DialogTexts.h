@@ -48,6 +48,7 @@ inline constexpr const char* AboutFontFace = "MS Sans Serif";
 inline constexpr const char* HelpFolder = "help";
 inline constexpr const char* HelpPage = "index.html";
 inline constexpr const char* HelpMissingText = "The help page could not be opened: ";
+inline constexpr const char* HelpFindLabel = "Fi&nd:";
 
 // Book shelf and the name dialog.
 inline constexpr const char* ShelfCaption = "Book Shelf";

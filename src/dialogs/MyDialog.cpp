@@ -69,7 +69,7 @@ TMessageForm::TMessageForm(QWidget* parent) : QDialog(parent) {
   setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
 }
 
-void TMessageForm::OnHelpButton() { ShowHelpTopic(HelpContext); }
+void TMessageForm::OnHelpButton() { ShowHelpTopic(HelpContext, this); }
 
 void TMessageForm::reject() {
   if (FCancelButton != nullptr) FCancelButton->click();

@@ -200,9 +200,9 @@ void TCDDatForm::BuildMenus() {
       AddAction(HelpMenu, "HelpHowToUseItem", tr("&How to Use Help"), {}, tr("Help on using the help system"));
   HelpAboutItem =
       AddAction(HelpMenu, "HelpAboutItem", tr("&About..."), QKeySequence(Qt::Key_F2), tr("Show program information"));
-  connect(HelpContentsItem, &QAction::triggered, this, [] { ShowHelpContents(); });
-  connect(HelpSearchItem, &QAction::triggered, this, [] { ShowHelpSearch(); });
-  connect(HelpHowToUseItem, &QAction::triggered, this, [] { ShowHelpHowToUse(); });
+  connect(HelpContentsItem, &QAction::triggered, this, [this] { ShowHelpContents(this); });
+  connect(HelpSearchItem, &QAction::triggered, this, [this] { ShowHelpSearch(this); });
+  connect(HelpHowToUseItem, &QAction::triggered, this, [this] { ShowHelpHowToUse(this); });
   connect(HelpAboutItem, &QAction::triggered, this, &TCDDatForm::HelpAbout);
 }
 

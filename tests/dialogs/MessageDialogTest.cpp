@@ -5,6 +5,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -267,60 +272,96 @@ TEST(MessageDialogShown, CloseBoxAnswersCancelWhateverTheButtons) {
   }
 }
 
-TEST(MessageDialogShown, HelpOpensTheTopicAndLeavesTheDialogOpen) {
-  std::vector<QUrl> opened;
-  SetUrlOpener([&](const QUrl& url) {
-    opened.push_back(url);
-    return true;
-  });
+TEST(MessageDialogShown, HelpShowsTheTopicInAWindowOfTheDialogAndLeavesTheDialogOpen) {
   TModalAnswerer answerer;
+  QPointer<THelpForm> help;
   answerer.Answer([&](QWidget* d) {
     ASSERT_TRUE(TModalAnswerer::Click(d, "Help"));
     EXPECT_TRUE(d->isVisible());
-    ASSERT_EQ(opened.size(), 1u);
+    help = d->findChild<THelpForm*>();
+    ASSERT_TRUE(help);
+    // The dialog blocks every window but its own, so the help window is one of them.
+    EXPECT_EQ(help->parentWidget(), d);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_FALSE(help->isModal());
+    EXPECT_EQ(help->Browser->source().fragment(), "topic-7");
+    EXPECT_EQ(help->windowTitle(), "tudien help");
     TModalAnswerer::Click(d, "OK");
   });
   EXPECT_EQ(ShowMessageDialog("help?", dkInformation, DialogButtons({dbOK, dbHelp}), 7), mrOk);
-  SetUrlOpener(nullptr);
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], HelpUrl(7));
-  EXPECT_EQ(opened[0].fragment(), "topic-7");
+  EXPECT_EQ(answerer.Seen().size(), 1u);
 }
 
 // ---- The help page ----
 
-TEST(HelpPage, EachHelpCommandOpensAnAnchorOfTheShippedPage) {
-  struct {
-    const char* Name;
-    bool (*Show)();
-    const char* Anchor;
-  } cases[] = {{"contents", ShowHelpContents, "contents"},
-               {"search", ShowHelpSearch, "index"},
-               {"how to use", ShowHelpHowToUse, "how-to-use"},
-               {"topic 0", [] { return ShowHelpTopic(0); }, "contents"}};
-  for (auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    QUrl opened;
-    SetUrlOpener([&](const QUrl& url) {
-      opened = url;
-      return true;
-    });
-    EXPECT_TRUE(c.Show());
-    EXPECT_EQ(opened.fragment(), c.Anchor);
-    QFile page(opened.toLocalFile());
-    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();
-    EXPECT_TRUE(page.readAll().contains(QString("id=\"%1\"").arg(c.Anchor).toUtf8()));
-  }
-  SetUrlOpener(nullptr);
+// The help window of the owner, after one of the help commands.
+THelpForm* HelpOf(QWidget& owner) { return owner.findChild<THelpForm*>(QString(), Qt::FindDirectChildrenOnly); }
+
+// The heading that holds the text; the list of links at the top names the same words.
+QTextCursor HeadingOf(QTextDocument& page, const QString& text) {
+  for (QTextBlock b = page.begin(); b.isValid(); b = b.next())
+    if (b.blockFormat().headingLevel() > 0 && b.text().contains(text)) return QTextCursor(b);
+  return {};
 }
 
-TEST(HelpPage, APageThatCannotBeOpenedIsReported) {
-  SetUrlOpener([](const QUrl&) { return false; });
+TEST(HelpPage, EachHelpCommandShowsItsAnchorInTheOwnersOneHelpWindow) {
+  QWidget owner;
+  owner.show();
+  struct {
+    const char* Name;
+    bool (*Show)(QWidget*);
+    const char* Anchor;
+    const char* Heading;
+  } cases[] = {{"contents", ShowHelpContents, "contents", "Vietnamese dictionary"},
+               {"search", ShowHelpSearch, "index", "Commands and keys"},
+               {"how to use", ShowHelpHowToUse, "how-to-use", "How to use this help"},
+               {"topic 0", [](QWidget* o) { return ShowHelpTopic(0, o); }, "contents", "Vietnamese dictionary"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_TRUE(c.Show(&owner));
+    THelpForm* help = HelpOf(owner);
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    EXPECT_EQ(owner.findChildren<THelpForm*>().size(), 1);
+    EXPECT_EQ(help->Browser->source().fragment(), c.Anchor);
+    // The anchor's heading is scrolled into view.
+    QTextCursor heading = HeadingOf(*help->Browser->document(), c.Heading);
+    ASSERT_FALSE(heading.isNull());
+    EXPECT_TRUE(help->Browser->viewport()->rect().contains(help->Browser->cursorRect(heading)));
+  }
+  HelpOf(owner)->close();
+}
+
+TEST(HelpPage, SearchPutsTheCursorInTheFindBoxAndEnterFindsEachPlaceInTurn) {
+  QWidget owner;
+  owner.show();
+  ASSERT_TRUE(ShowHelpSearch(&owner));
+  THelpForm* help = HelpOf(owner);
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->focusWidget(), help->FindEdit);
+  QTest::keyClicks(help->FindEdit, "Tools bar");
+  std::vector<int> found;
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(help->FindEdit, Qt::Key_Return);
+    EXPECT_EQ(help->Browser->textCursor().selectedText(), "Tools bar");
+    found.push_back(help->Browser->textCursor().position());
+  }
+  // The page names it twice: the third Enter starts from the top again.
+  EXPECT_LT(found[0], found[1]);
+  EXPECT_EQ(found[2], found[0]);
+  help->close();
+}
+
+TEST(HelpPage, AMissingPageIsReported) {
+  QTemporaryDir empty;
+  SetHelpFolder(empty.path());
   TModalAnswerer answerer;
   answerer.Answer("OK");
-  EXPECT_FALSE(ShowHelpContents());
-  SetUrlOpener(nullptr);
+  QWidget owner;
+  EXPECT_FALSE(ShowHelpContents(&owner));
+  SetHelpFolder({});
   EXPECT_TRUE(answerer.LastText().startsWith(HelpMissingText));
+  EXPECT_EQ(HelpOf(owner), nullptr);
 }
 
 }  // namespace
