@@ -26,6 +26,7 @@ constexpr int ClientHeight = 230;
 constexpr int PictureWidth = 279;
 constexpr int PictureHeight = 130;
 constexpr int LabelGap = 4;
+constexpr int SystemLineLeft = 25, SystemLineTop = 183, MemoryLineTop = 202, LineHeight = 13;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QRect geometry) {
   auto* label = new QLabel(text, parent);
@@ -68,37 +69,48 @@ TfrmAbout::TfrmAbout(QWidget* parent) : TShadowForm(parent) {
   Bevel1->setFrameShadow(QFrame::Sunken);
   Bevel1->setGeometry(24, 161, 289, 2);
 
-  WinVer = MakeLabel(client, "WinVer", WinVerDefault, QRect(25, 183, 70, 13));
-  Label2 = MakeLabel(client, "Label2", MemoryLabel, QRect(25, 202, 174, 13));
-  MemFree = MakeLabel(client, "MemFree", MemFreeDefault, QRect(243, 202, 69, 13));
+  WinVer = MakeLabel(client, "WinVer", WinVerDefault, QRect(SystemLineLeft, SystemLineTop, 70, LineHeight));
+  Label2 = MakeLabel(client, "Label2", MemoryLabel, QRect(25, MemoryLineTop, 174, LineHeight));
+  MemFree = MakeLabel(client, "MemFree", MemFreeDefault, QRect(243, MemoryLineTop, 69, LineHeight));
   MemFree->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
-  // Centred on the screen.
+  FormCreate();
+  // Centred on the screen, at the size that the system line left it.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect s = screen->geometry();
     move(s.x() + (s.width() - width()) / 2, s.y() + (s.height() - height()) / 2);
   }
-  FormCreate();
 }
 
 void TfrmAbout::FormCreate() {
-  // The name grows to the right as a label does, but stays inside the box.
-  const int room = ClientWidth - WinVer->x() - WinVer->x();
-  QFontMetrics metrics(WinVer->font());
-  QString version = metrics.elidedText(SystemVersionText(), Qt::ElideRight, room);
-  WinVer->setText(version);
-  WinVer->resize(std::max(WinVer->width(), metrics.horizontalAdvance(version) + 1), WinVer->height());
+  ShowSystemLine(SystemVersionText());
 
   std::int64_t kb = PhysicalMemoryKB();
   if (kb >= 0) MemFree->setText(MemoryText(kb));
   // Right-aligned in a fixed width, a long figure would lose its leading digits: it
   // widens to the left instead, and the label before it yields the room.
+  QFontMetrics metrics(MemFree->font());
   const int right = MemFree->geometry().right();
   const int needed = metrics.horizontalAdvance(MemFree->text()) + 1;
   if (needed > MemFree->width()) MemFree->setGeometry(right - needed + 1, MemFree->y(), needed, MemFree->height());
   // Label2 sizes itself to its text as far as the figure leaves room.
   Label2->adjustSize();
   Label2->resize(std::min(Label2->width(), MemFree->x() - LabelGap - Label2->x()), MemFree->height());
+}
+
+void TfrmAbout::ShowSystemLine(const QString& text) {
+  // The whole name, wrapped inside the box: extra lines take the gap under the bevel
+  // first, and only then push the memory line and the box's bottom down.
+  const int room = ClientWidth - 2 * SystemLineLeft;
+  WinVer->setWordWrap(true);
+  WinVer->setText(text);
+  const int needed = std::max(LineHeight, WinVer->heightForWidth(room));
+  const int top = std::max(Bevel1->geometry().bottom() + 1 + LabelGap, SystemLineTop + LineHeight - needed);
+  const int below = std::max(0, top + needed - (SystemLineTop + LineHeight));
+  WinVer->setGeometry(SystemLineLeft, top, room, needed);
+  Label2->move(Label2->x(), MemoryLineTop + below);
+  MemFree->move(MemFree->x(), MemoryLineTop + below);
+  SetClientSize(ClientWidth, ClientHeight + below);
 }
 
 void TfrmAbout::keyPressEvent(QKeyEvent* event) {

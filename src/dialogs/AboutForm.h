@@ -22,6 +22,8 @@ class TfrmAbout : public TShadowForm {
   QLabel* MemFree;
 
   void FormCreate();
+  // Shows the operating system's line whole, wrapped, the box growing when it must.
+  void ShowSystemLine(const QString& text);
 
   // The picture over the fire, 279 x 130 on black.
   static QImage AboutPicture();

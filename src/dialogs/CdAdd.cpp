@@ -1,6 +1,9 @@
 #include "dialogs/CdAdd.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <algorithm>
 #include <vector>
@@ -92,6 +95,15 @@ void TCDAddWordDlg::SetSongNameBytes(std::string_view oneByte) { SongName->setTe
 void TCDAddWordDlg::reject() { done(mrCancel); }
 
 void TCDAddWordDlg::showEvent(QShowEvent* event) {
+  // Centred on the screen at every use, not only the first: the window is not on
+  // screen yet, so it appears there.
+  const QWidget* owner = parentWidget();
+  QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+  if (screen && !event->spontaneous()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
   QDialog::showEvent(event);
   FormActivate();
 }

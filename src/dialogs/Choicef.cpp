@@ -76,6 +76,10 @@ std::optional<QString> DictionaryNameProblem(const std::string& name) {
   // The folder keeps its name without "+" when it is taken off the shelf.
   if (!UsableFolderName(digits) || digits.size() + 1 > FolderNameMax || name.find('\0') != std::string::npos)
     return BadNamePrefix + Quoted(name) + BadNameSuffix;
+  // The shelf shows the name that the folder reads back as, and opens the folder of
+  // that: a name that comes back as another would be a line that never opens.
+  const std::string readBack = FromDigitForm(digits);
+  if (readBack != name) return BadNamePrefix + Quoted(name) + BadDigitsMiddle + Quoted(readBack) + BadDigitsSuffix;
   return std::nullopt;
 }
 

@@ -63,7 +63,8 @@ class TChoiceForm : public QDialog {
 std::optional<std::string> ChooseDictionary(QWidget* owner, const std::string& current);
 
 // Why a typed name cannot become a folder of the shelf, or nullopt when it can: empty,
-// a '/', '\\', NUL or other control byte, a folder name of "." or "..", or too long.
+// a '/', '\\', NUL or other control byte, a folder name of "." or "..", too long, or a
+// name whose folder name reads back as another name ("Lop10" would come back as "Lop0").
 std::optional<QString> DictionaryNameProblem(const std::string& name);
 
 // The folder name of a dictionary: "+" + ToDigitForm(name).

@@ -73,6 +73,10 @@ inline constexpr const char* BadNameEmpty = "Please type a name for the dictiona
 inline constexpr const char* BadNameSuffix =
     " cannot be a dictionary name: it must not hold '/', '\\' or control characters, be \".\" or \"..\", "
     "or be longer than the system allows for a folder.";
+inline constexpr const char* BadDigitsMiddle = " cannot be a dictionary name: the shelf would list its folder as ";
+inline constexpr const char* BadDigitsSuffix =
+    ". In the folder name a digit from 1 to 9 after another character stands for a Vietnamese mark; "
+    "write the number in words or leave it out.";
 
 // Undelete window: one-byte VNI captions, shown in Unicode.
 inline constexpr const char* UndeleteCaption = "UndForm";
@@ -81,6 +85,9 @@ inline constexpr const char* MeaningLabel = "N&gh\xAA" "a :";
 inline constexpr const char* RestoreCaption = "&Ph\x9E" "c H\x98i";
 inline constexpr const char* RestoreAllCaption = "Ph\x9E" "c h\x98i &t\xE3t c\xE0";
 inline constexpr const char* DoneCaption = "&Xong";
+// Our own: what restoring all leaves behind, one entry a line.
+inline constexpr const char* NotRestoredText = "These deleted entries could not be restored:\n";
+inline constexpr const char* WordTakenText = ": the dictionary holds that word again";
 
 // Word pattern search.
 inline constexpr const char* PatternCaption = "WordsPattern";

@@ -1,10 +1,22 @@
 #include "dialogs/PasswordPromptf.h"
 
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <algorithm>
+
 #include "dialogs/DialogTexts.h"
 #include "store/dictools.h"
 #include "widgets/VniText.h"
 
 namespace tudien {
+
+namespace {
+
+constexpr QSize DesignedSize(265, 97);
+constexpr int LabelLeft = 10, LabelWidth = 247, LabelHeight = 17;
+
+}  // namespace
 
 TPasswordPrompt::TPasswordPrompt(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -13,11 +25,11 @@ TPasswordPrompt::TPasswordPrompt(QWidget* parent) : QDialog(parent) {
   f.setFamilies({MessageFontFace});
   f.setPixelSize(11);
   setFont(f);
-  setFixedSize(265, 97);
+  setFixedSize(DesignedSize);
 
   Label1 = new QLabel(PasswordPromptLabel, this);
   Label1->setObjectName("Label1");
-  Label1->setGeometry(10, 8, 247, 17);
+  Label1->setGeometry(LabelLeft, 8, LabelWidth, LabelHeight);
 
   Password = new QLineEdit(this);
   Password->setObjectName("Password");
@@ -38,6 +50,34 @@ TPasswordPrompt::TPasswordPrompt(QWidget* parent) : QDialog(parent) {
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
   Password->setFocus();
+}
+
+void TPasswordPrompt::setVisible(bool visible) {
+  if (visible) FitLabel();
+  QDialog::setVisible(visible);
+}
+
+void TPasswordPrompt::FitLabel() {
+  // The caller's text names the dictionary and may be longer than the designed line:
+  // the label wraps, and the dialog grows down by the lines it adds. A word longer than
+  // the line widens the dialog, as far as the screen allows.
+  QString shown = Label1->text();
+  shown.remove(QRegularExpression("&(?!&)"));
+  const QFontMetrics metrics(Label1->font());
+  int longestWord = 0;
+  for (const QString& word : shown.split(' ', Qt::SkipEmptyParts))
+    longestWord = std::max(longestWord, metrics.horizontalAdvance(word) + 1);
+  const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+  const int widest = screen ? screen->availableGeometry().width() - 2 * LabelLeft - 16 : LabelWidth;
+  const int labelWidth = std::clamp(longestWord, LabelWidth, std::max(LabelWidth, widest));
+  Label1->setWordWrap(true);
+  const int labelHeight = std::max(LabelHeight, Label1->heightForWidth(labelWidth));
+  const int wider = labelWidth - LabelWidth, taller = labelHeight - LabelHeight;
+  setFixedSize(DesignedSize + QSize(wider, taller));
+  Label1->setGeometry(LabelLeft, 8, labelWidth, labelHeight);
+  Password->setGeometry(LabelLeft, 28 + taller, LabelWidth + wider, 23);
+  BitBtn1->move(100 + wider, 65 + taller);
+  BitBtn2->move(182 + wider, 65 + taller);
 }
 
 std::optional<std::string> TPasswordPrompt::PasswordBytes() const { return PasswordToVni(Password->text()); }

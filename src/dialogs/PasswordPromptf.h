@@ -1,5 +1,6 @@
 // The prompt for the password of a protected dictionary. It has no logic of its own:
-// the caller fills Label1, shows it and checks what was typed.
+// the caller fills Label1, shows it and checks what was typed. The text wraps, and the
+// dialog grows to show all of it.
 #pragma once
 
 #include <QDialog>
@@ -27,6 +28,12 @@ class TPasswordPrompt : public QDialog {
   // The check at opening: the typed text and the open dictionary's stored password are
   // equal by the collation compare.
   bool PasswordAccepted() const;
+
+  // Fits the dialog to the text of Label1 before it shows.
+  void setVisible(bool visible) override;
+
+ private:
+  void FitLabel();
 };
 
 }  // namespace tudien

@@ -5,6 +5,7 @@
 #include "dialogs/DialogTexts.h"
 #include "dialogs/EntryText.h"
 #include "dialogs/ModalRun.h"
+#include "dialogs/MyDialog.h"
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
 #include "widgets/VniText.h"
@@ -79,7 +80,7 @@ TUndForm::TUndForm(QWidget* parent) : QDialog(parent) {
   Button3 = MakeButton(this, "Button3", RestoreCaption, {157, 196, 70, 23});
   connect(Button3, &QPushButton::clicked, this, &TUndForm::Button1Click);
   Button1 = MakeButton(this, "Button1", RestoreAllCaption, {231, 196, 91, 23});
-  connect(Button1, &QPushButton::clicked, this, &TUndForm::Button1Click);
+  connect(Button1, &QPushButton::clicked, this, &TUndForm::RestoreAllClick);
   Button2 = MakeButton(this, "Button2", DoneCaption, {327, 196, 70, 23});
   connect(Button2, &QPushButton::clicked, this, &TUndForm::Button2Click);
 
@@ -136,6 +137,31 @@ void TUndForm::Button1Click() {
   WordList->SetItemIndex(row);
   if (WordList->ItemCount() == 0) Editor->clear();
   WordList->Repaint();
+}
+
+void TUndForm::RestoreAllClick() {
+  // From the latest deletion back: the rows before the one restored keep their places,
+  // and of two deleted entries with the same word the later one comes back.
+  QStringList kept;
+  for (int row = DeletedCount() - 1; row >= 0; --row) {
+    const char* word = ReadDeletedWord(row);
+    const QString shown = word ? VniToQString(word) : QString();
+    if (UndeleteEntry(row)) {
+      ++FRestored;
+      continue;
+    }
+    const std::string reason = StoreErrorText();
+    kept.prepend("\"" + shown + "\"" + (reason.empty() ? WordTakenText : ": " + QString::fromStdString(reason)));
+  }
+  WordList->SetItemCount(DeletedCount());
+  WordList->SetItemIndex(WordList->ItemCount() > 0 ? 0 : -1);
+  if (WordList->ItemCount() > 0)
+    ShowSelected();
+  else
+    Editor->clear();
+  WordList->Repaint();
+  if (!kept.isEmpty())
+    ShowMessageDialog(NotRestoredText + kept.join('\n'), dkWarning, DialogButtons({dbOK}));
 }
 
 void TUndForm::Button2Click() { accept(); }

@@ -22,13 +22,17 @@ class TUndForm : public QDialog {
   TVirtualListBox* WordList;
   QTextEdit* Editor;
   QPushButton* Button3;  // "Phục Hồi"
-  QPushButton* Button1;  // "Phục hồi tất cả", which restores the selected entry too
+  QPushButton* Button1;  // "Phục hồi tất cả"
   QPushButton* Button2;  // "Xong"
 
   QString WordListGetItem(int row) const;
   void WordListClick();
   int WordListCharToItem(QChar c) const;
+  // Restores the selected entry (the button "Phục Hồi").
   void Button1Click();
+  // Restores every deleted entry whose word is free and names the others, each with
+  // its reason, in one message.
+  void RestoreAllClick();
   void Button2Click();
 
   // Entries brought back since the window opened.

@@ -62,6 +62,35 @@ TEST(AboutBox, SystemLineNamesTheSystemAndItsKernel) {
   EXPECT_LE(box.WinVer->geometry().right(), 329);
 }
 
+TEST(AboutBox, TheSystemLineShowsWholeAndTheBoxGrowsOnlyPastTwoLines) {
+  const QString word = "GNU/Linux";
+  const struct {
+    const char* Case;
+    QString Text;
+    bool Grows;
+  } cases[] = {{"one line", "Linux 6.1", false},
+               {"two lines", "Debian GNU/Linux 12 (bookworm) (Linux 6.1.0-28-cloud-amd64)", false},
+               {"five lines", (word + ' ').repeated(20).trimmed(), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    TfrmAbout box;
+    box.ShowSystemLine(c.Text);
+    const QRect line = box.WinVer->geometry();
+    EXPECT_EQ(box.WinVer->text(), c.Text);
+    const QRect needed = QFontMetrics(box.WinVer->font()).boundingRect(QRect(0, 0, line.width(), 1000),
+                                                                        Qt::TextWordWrap, c.Text);
+    EXPECT_LE(needed.height(), line.height());
+    EXPECT_LE(needed.width(), line.width());
+    EXPECT_GT(line.top(), box.Bevel1->geometry().bottom());
+    EXPECT_LE(line.right(), 329 - 25);
+    EXPECT_LT(line.bottom(), box.Label2->y());
+    EXPECT_EQ(box.MemFree->y(), box.Label2->y());
+    EXPECT_LE(box.Label2->geometry().bottom(), box.ClientArea()->height());
+    EXPECT_EQ(box.size().height() > 240, c.Grows);
+    EXPECT_EQ(box.size().width(), 339);
+  }
+}
+
 TEST(AboutBox, MemoryLineIsPositiveAndWhole) {
   ASSERT_GT(PhysicalMemoryKB(), 0);
   TfrmAbout box;

@@ -1,3 +1,4 @@
+#include <QFontMetrics>
 #include <QLineEdit>
 
 #include "DialogTestUtil.h"
@@ -32,6 +33,40 @@ class PasswordDialog : public DictionaryTest {
 
   std::unique_ptr<TPasswordDlg> Dialog;
 };
+
+TEST(PasswordPromptText, ShowsWholeWrappedOrWidened) {
+  const struct {
+    const char* Case;
+    QString Name;
+    bool Wider, Taller;
+  } cases[] = {{"short", "Poetry", false, false},
+               {"long, with spaces", QString::fromUtf8("Từ điển Tiếng Việt của thư viện trường đại học"), false, true},
+               {"one long word", QString::fromUtf8("TừđiểnTiếngViệt").repeated(4), true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    TPasswordPrompt prompt;
+    // As the main window fills it.
+    const QString text = "&Enter the password for " + c.Name + " dictionary :";
+    prompt.Label1->setText(text);
+    TModalAnswerer answerer;
+    answerer.Answer([&](QWidget* d) {
+      const QRect label = prompt.Label1->geometry();
+      const QRect needed = QFontMetrics(prompt.Label1->font())
+                               .boundingRect(QRect(0, 0, label.width(), 1000), Qt::TextWordWrap | Qt::TextShowMnemonic,
+                                             text);
+      EXPECT_LE(needed.width(), label.width());
+      EXPECT_LE(needed.height(), label.height());
+      EXPECT_TRUE(d->rect().contains(label));
+      EXPECT_LT(label.bottom(), prompt.Password->y());
+      EXPECT_LT(prompt.Password->geometry().bottom(), prompt.BitBtn1->y());
+      EXPECT_TRUE(d->rect().contains(prompt.BitBtn2->geometry()));
+      EXPECT_EQ(d->width() > 265, c.Wider);
+      EXPECT_EQ(d->height() > 97, c.Taller);
+      TModalAnswerer::Click(d, "BitBtn2");
+    });
+    EXPECT_EQ(prompt.exec(), QDialog::Rejected);
+  }
+}
 
 TEST_F(PasswordDialog, LaidOutWithHiddenEdits) {
   Open();

@@ -211,6 +211,39 @@ TEST_F(Shelf, NamesThatMakeNoFolderOfTheShelfAreRefused) {
   EXPECT_EQ(std::distance(fs::directory_iterator(Root), fs::directory_iterator()), 1);
 }
 
+TEST_F(Shelf, ANameWhoseFolderReadsBackAsAnotherIsRefusedWithTheReason) {
+  const struct {
+    QString Typed, ReadBack;
+  } cases[] = {{"Lop10", "Lop0"}, {"Tie16ng Vie65t", QString::fromUtf8("Tiếng Việt")}, {"Bo 2", "Bo "}};
+  for (bool rename : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE((rename ? "rename " : "add ") + c.Typed.toStdString());
+      auto shelf = Open();
+      shelf->ListBox1->setCurrentRow(0);  // abc
+      TScriptedModals modals;
+      TypeName(modals, c.Typed);
+      modals.Answer("OK");
+      (rename ? shelf->BtnRename : shelf->BtnAdd)->click();
+      ASSERT_EQ(modals.Seen().size(), 2u);
+      EXPECT_EQ(modals.Seen()[1].Title, "Warning");
+      EXPECT_TRUE(modals.Seen()[1].Text.startsWith("The name \"" + c.Typed +
+                                                   "\" cannot be a dictionary name: the shelf would list its "
+                                                   "folder as \"" + c.ReadBack + "\". In the folder name a digit"))
+          << modals.Seen()[1].Text.toStdString();
+      EXPECT_EQ(Lines(*shelf), QStringList({"abc", QString::fromUtf8("ấ")}));
+      EXPECT_FALSE(Exists("+" + Vni(c.Typed)));
+      EXPECT_TRUE(Exists("+abc"));
+    }
+  }
+  // A number that leads the name reads back as itself.
+  auto shelf = Open();
+  TScriptedModals modals;
+  TypeName(modals, "10 Lop");
+  shelf->BtnAdd->click();
+  EXPECT_EQ(Lines(*shelf), QStringList({"abc", QString::fromUtf8("ấ"), "10 Lop"}));
+  EXPECT_TRUE(Exists("+10 Lop"));
+}
+
 TEST_F(Shelf, RenameMovesTheFolderOrFailsSilently) {
   const struct {
     const char* Case;

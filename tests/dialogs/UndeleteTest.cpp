@@ -88,27 +88,68 @@ TEST_F(Undelete, ShowsThePlainTextOfTheSelectedEntry) {
   }
 }
 
-TEST_F(Undelete, EitherButtonRestoresOnlyTheSelectedRow) {
-  for (bool restoreAll : {false, true}) {
-    SCOPED_TRACE(restoreAll ? "Phục hồi tất cả" : "Phục Hồi");
-    TearDown();
-    SetUp();
-    Delete({{"a", "*text a"}, {"b", "*text b"}, {"c", "*text c"}});
-    Open();
-    Window->WordList->SetItemIndex(1);
-    (restoreAll ? Window->Button1 : Window->Button3)->click();
-    // The row that was third is now second, and selected.
-    EXPECT_EQ(Rows(), QStringList({"a", "c"}));
-    EXPECT_EQ(Window->WordList->ItemIndex(), 1);
-    EXPECT_EQ(Window->Editor->toPlainText(), "text c");
-    EXPECT_EQ(Window->Restored(), 1);
-    bool found;
-    const int index = FindWord("b", found);
-    ASSERT_TRUE(found);
-    bool inRange;
-    EXPECT_STREQ(ReadEntryText(index, inRange), "*text b");
-    EXPECT_EQ(EntryCount(), 1);
+TEST_F(Undelete, PhucHoiRestoresOnlyTheSelectedRow) {
+  Delete({{"a", "*text a"}, {"b", "*text b"}, {"c", "*text c"}});
+  Open();
+  Window->WordList->SetItemIndex(1);
+  Window->Button3->click();
+  // The row that was third is now second, and selected.
+  EXPECT_EQ(Rows(), QStringList({"a", "c"}));
+  EXPECT_EQ(Window->WordList->ItemIndex(), 1);
+  EXPECT_EQ(Window->Editor->toPlainText(), "text c");
+  EXPECT_EQ(Window->Restored(), 1);
+  bool found;
+  const int index = FindWord("b", found);
+  ASSERT_TRUE(found);
+  bool inRange;
+  EXPECT_STREQ(ReadEntryText(index, inRange), "*text b");
+  EXPECT_EQ(EntryCount(), 1);
+}
+
+TEST_F(Undelete, RestoreAllBringsBackEveryEntryWhoseWordIsFreeAndNamesTheOthers) {
+  Delete({{"a", "*text a"}, {"b", "*old b"}, {"c", "*text c"}});
+  Delete({{"b", "*new b"}, {"d", ""}});
+  int index;
+  ASSERT_TRUE(AddEntry("d", index));  // "d" is in the dictionary again
+  Open();
+  ASSERT_EQ(Rows(), QStringList({"a", "b", "c", "b", "d"}));
+  TScriptedModals modals;
+  modals.Answer("OK");
+  Window->WordList->SetItemIndex(2);
+  Window->Button1->click();
+  EXPECT_EQ(Window->Restored(), 3);
+  // Of the two deleted "b", the later one came back; the other and "d" stay.
+  EXPECT_EQ(Rows(), QStringList({"b", "d"}));
+  EXPECT_EQ(EntryCount(), 4);
+  bool found, inRange;
+  for (const auto& [word, text] : {std::pair{"a", "*text a"}, {"b", "*new b"}, {"c", "*text c"}}) {
+    index = FindWord(word, found);
+    ASSERT_TRUE(found) << word;
+    EXPECT_STREQ(ReadEntryText(index, inRange), text);
   }
+  ASSERT_EQ(modals.Seen().size(), 1u);
+  EXPECT_EQ(modals.Seen()[0].Title, "Warning");
+  EXPECT_EQ(modals.Seen()[0].Text,
+            "These deleted entries could not be restored:\n"
+            "\"b\": the dictionary holds that word again\n"
+            "\"d\": the dictionary holds that word again");
+  // The first row that stayed is shown.
+  EXPECT_EQ(Window->WordList->ItemIndex(), 0);
+  EXPECT_EQ(Window->Editor->toPlainText(), "old b");
+}
+
+TEST_F(Undelete, RestoreAllOfEntriesThatAllComeBackSaysNothing) {
+  Delete({{"a", ""}, {"b", "*text b"}});
+  Open();
+  Window->WordList->SetItemIndex(1);
+  ASSERT_EQ(Window->Editor->toPlainText(), "text b");
+  TScriptedModals modals;
+  Window->Button1->click();
+  EXPECT_TRUE(modals.Seen().empty());
+  EXPECT_EQ(Rows(), QStringList());
+  EXPECT_EQ(Window->Restored(), 2);
+  EXPECT_EQ(EntryCount(), 2);
+  EXPECT_TRUE(Window->Editor->toPlainText().isEmpty());
 }
 
 TEST_F(Undelete, NothingIsRestoredWithoutASelectionOrWhenTheWordIsBack) {
