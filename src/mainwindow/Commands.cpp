@@ -140,6 +140,7 @@ void TCDDatForm::ImportAttachmen1Click() {
 }
 
 void TCDDatForm::Exportattachments1Click() {
+  FollowExternalChanges();
   const int row = WordList->ItemIndex();
   if (row < 0) return;
   // The stored name comes with the dictionary: a path in it must not choose the folder.
