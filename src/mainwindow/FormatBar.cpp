@@ -307,7 +307,9 @@ void TCDDatForm::BulletsButtonClick() {
 
 void TCDDatForm::SelectFont() {
   bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, Editor->currentCharFormat().font(), this);
+  // Text that names no font is in the editor's default one.
+  const QFont current = Editor->currentCharFormat().font().resolve(Editor->document()->defaultFont());
+  const QFont chosen = QFontDialog::getFont(&ok, current, this);
   if (!ok) return;
   QTextCharFormat f;
   f.setFont(chosen);

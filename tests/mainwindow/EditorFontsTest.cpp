@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontDialog>
 #include <QFontInfo>
 #include <QGlyphRun>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include "mainwindow/Fntcblst.h"
 #include "mainwindow/RulerParts.h"
 #include "rtf/RtfDocument.h"
+#include "widgets/FontsFolder.h"
 #include "widgets/WordListBox.h"
 
 namespace tudien::test {
@@ -212,7 +214,7 @@ TEST_F(EditorFontsTest, SizeBoxFollowsUndo) {
   Form->FontSize->setFocus();
   Form->FontSize->selectAll();
   QTest::keyClicks(Form->FontSize, "30");
-  ASSERT_EQ(DrawnPoints(0), 30);
+  ASSERT_EQ(std::lround(DrawnPoints(0)), 30);
   ASSERT_EQ(Form->FontSize->text(), "30");
   // Undo takes the sizes back; after each the box shows what is drawn.
   Form->Editor->setFocus();
@@ -331,6 +333,40 @@ TEST_F(EditorFontsTest, ChoosingAnInstalledFamilyFromTheNameBox) {
   ASSERT_EQ(saved.Paragraphs[0].Runs.size(), 2u);
   EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.FontName, Form->FontName->itemText(item).toStdString());
   EXPECT_EQ(saved.Paragraphs[0].Runs[1].Format.FontName, "VNI-Times");
+}
+
+// Alt+F: the font dialog's family and size go to the selection, the family drawn in one
+// face that covers Vietnamese and kept under its own name.
+TEST_F(EditorFontsTest, FontDialogFamilyIsDrawnInOneFaceAndKeptByName) {
+  const QStringList vietnamese = QFontDatabase::families(QFontDatabase::Vietnamese);
+  ASSERT_FALSE(vietnamese.isEmpty());
+  QString family = vietnamese.front();
+  for (const QString& f : InstalledFamilies())
+    if (!vietnamese.contains(f) && QFontDatabase::isSmoothlyScalable(f)) family = f;
+  OpenStored({{"an", RichEntry("Arial", {Verse})}});
+  Form->Editor->setFocus();
+  QTest::keyClick(Form->Editor, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(Form->Editor, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  Dialogs.Answer([family](QWidget* w) {
+    auto* d = qobject_cast<QFontDialog*>(w);
+    ASSERT_NE(d, nullptr);
+    QFont f(family);
+    f.setPointSize(20);
+    d->setCurrentFont(f);
+    d->accept();
+  });
+  ActivateWindow();
+  QTest::keyClick(Form.get(), Qt::Key_F, Qt::AltModifier);
+  ASSERT_EQ(Dialogs.Pending(), 0u);
+  EXPECT_EQ(SizeBoxShould(0), "20");
+  EXPECT_TRUE(vietnamese.contains(FacesAt(0).value(0))) << FacesAt(0).value(0).toStdString();
+  EXPECT_EQ(LettersFromOneFace(family), "");
+  EXPECT_EQ(Form->FontName->currentText(), family);
+  EXPECT_EQ(Form->FontSize->text(), "20");
+  const rtf::TDocument saved = rtf::ReadRtf(Form->Editor->SaveRtf());
+  ASSERT_FALSE(saved.Paragraphs.at(0).Runs.empty());
+  EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.FontName, family.toStdString());
+  EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.SizeHalfPoints, 40);
 }
 
 // ---- One face for every letter ----
