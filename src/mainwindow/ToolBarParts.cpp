@@ -132,14 +132,12 @@ int Metric(const QWidget* widget, QStyle::PixelMetric metric) {
 
 }  // namespace
 
-TToolRowsLayout::TRowsResult TToolRowsLayout::Measure(int width) const {
+int TToolRowsLayout::heightForWidth(int width) const {
   const QWidget* owner = parentWidget();
-  TPlan plan = PlanRows(FItems, FGroupStarts, width, std::max(0, Metric(owner, QStyle::PM_ToolBarItemSpacing)),
-                        Metric(owner, QStyle::PM_ToolBarSeparatorExtent));
-  return {plan.Height, static_cast<int>(plan.RowHeights.size())};
+  return PlanRows(FItems, FGroupStarts, width, std::max(0, Metric(owner, QStyle::PM_ToolBarItemSpacing)),
+                  Metric(owner, QStyle::PM_ToolBarSeparatorExtent))
+      .Height;
 }
-
-int TToolRowsLayout::heightForWidth(int width) const { return Measure(width).Height; }
 
 QSize TToolRowsLayout::minimumSize() const {
   // As narrow as the widest item, below which the bar is cut as any control is, and as
@@ -176,7 +174,6 @@ void TToolRowsLayout::setGeometry(const QRect& rect) {
     const auto r = static_cast<std::size_t>(row);
     FSeparators.emplace_back(rect.x() + x, tops[r], separatorWidth, plan.RowHeights[r]);
   }
-  FRows = static_cast<int>(plan.RowHeights.size());
   // A new width may need another number of rows: the bar asks for its new height.
   if (plan.Height != FHintHeight && parentWidget()) parentWidget()->updateGeometry();
   if (parentWidget()) parentWidget()->update();
@@ -189,8 +186,6 @@ TWrapToolBar::TWrapToolBar(const QString& title, QWidget* parent) : QToolBar(tit
   FLayout = new TToolRowsLayout(FRows);
   addWidget(FRows);
 }
-
-int TWrapToolBar::RowCount() const { return FLayout->RowCount(); }
 
 void TWrapToolBar::actionEvent(QActionEvent* event) {
   QAction* action = event->action();

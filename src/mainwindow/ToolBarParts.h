@@ -22,7 +22,6 @@ class TToolRowsLayout : public QLayout {
   void AddSeparator();
   // Where the separators stand after the last layout, to be painted by the parent.
   const std::vector<QRect>& SeparatorRects() const { return FSeparators; }
-  int RowCount() const { return FRows; }
 
   void addItem(QLayoutItem* item) override;
   QLayoutItem* itemAt(int index) const override;
@@ -37,18 +36,10 @@ class TToolRowsLayout : public QLayout {
   void setGeometry(const QRect& rect) override;
 
  private:
-  struct TRowsResult {
-    int Height = 0;
-    int Rows = 0;
-  };
-  TRowsResult Arrange(const QRect& rect, bool apply);
-  TRowsResult Measure(int width) const;
-
   std::vector<QLayoutItem*> FItems;
   std::vector<bool> FGroupStarts;  // by item: a separator stands before it
   bool FSeparatorPending = false;
   std::vector<QRect> FSeparators;
-  int FRows = 0;
   mutable int FHintHeight = -1;  // the height last asked for
 };
 
@@ -58,8 +49,6 @@ class TWrapToolBar : public QToolBar {
   Q_OBJECT
  public:
   TWrapToolBar(const QString& title, QWidget* parent);
-  QWidget* Rows() const { return FRows; }
-  int RowCount() const;
 
  protected:
   void actionEvent(QActionEvent* event) override;
