@@ -31,7 +31,11 @@ std::string ManyRunsText() { return std::string(rtf::test::ManyRuns, 'a'); }
 class LargeEntryTest : public MainWindowTest, public testing::WithParamInterface<TLargeCase> {
  protected:
   void OpenWithFirstEntry(const std::string& entry, int formated) {
-    MakeDictionary("Lớn", {{"a", QString::fromLatin1(entry)}, {"b", "*b: small.\r\n"}});
+    MakeDictionary("Lớn", {{"a", ""}, {"b", "*b: small.\r\n"}});
+    // The entry's bytes go to the store as they are.
+    ASSERT_TRUE(OpenDictionary(ToDigitForm(*QStringToVni("Lớn"))));
+    ASSERT_TRUE(WriteEntryText(0, entry));
+    CloseDictionary();
     UseDictionary("Lớn");
     SetSetting(*QStringToVni("Lớn"), "Formated", std::to_string(formated));
     Start();
