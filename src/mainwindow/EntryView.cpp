@@ -48,6 +48,7 @@ void TCDDatForm::LoadEntryText() {
   Editor->moveCursor(QTextCursor::Start);
   Editor->SetModified(false);
   Editor->document()->clearUndoRedoStacks();
+  UpdateUndoState();
   ShowModifiedState(false);
   FReady = true;
   UpdateCommandStates();
@@ -63,11 +64,15 @@ void TCDDatForm::ShowDataTooBig() {
 
 void TCDDatForm::EditorChange() {
   ShowModifiedState(Editor->Modified());
-  UndoButton->setEnabled(Editor->document()->isUndoAvailable());
-  if (isVisible()) {
-    EditUndoItem->setEnabled(UndoButton->isEnabled());
-    UpdateCommandStates();
-  }
+  UpdateUndoState();
+  if (isVisible()) UpdateCommandStates();
+}
+
+void TCDDatForm::UpdateUndoState() {
+  // Also when nothing changed the text: loading an entry forgets its undo steps.
+  const bool canUndo = Editor->document()->isUndoAvailable();
+  UndoButton->setEnabled(canUndo);
+  EditUndoItem->setEnabled(canUndo);
 }
 
 void TCDDatForm::AskSaveChanges() {

@@ -47,6 +47,8 @@ void TCDDatForm::FormKeyUp(int key) {
 }
 
 void TCDDatForm::Keyboard2Click() {
+  // Every choice of this window, by hand or by the focus, ends here.
+  FCharSet = QDKeyboard1->CharSet();
   Enabled1->setChecked(QDKeyboard1->Enabled());
   VNI2bytes1->setChecked(QDKeyboard1->CharSet() == VniAnsi);
   VNI1byte1->setChecked(!VNI2bytes1->isChecked());

@@ -59,6 +59,37 @@ void SetHint(QWidget* w, const QString& hint) {
   w->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
 
+// The key of a disabled command reaches the focused control as a plain key press, and
+// with Alt an edit would type its letter. Such a key types nothing and beeps.
+class TDisabledShortcutGuard : public QObject {
+ public:
+  explicit TDisabledShortcutGuard(QWidget* window) : QObject(window), FWindow(window) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    if (static_cast<QWidget*>(watched)->window() != FWindow) return false;
+    const auto* key = static_cast<QKeyEvent*>(e);
+    // Only a key that would type: Ctrl keys, function keys and the like type nothing,
+    // and the control may want them for itself (Ctrl+C in the search box).
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint()) return false;
+    const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    for (const QAction* a : FWindow->findChildren<QAction*>()) {
+      if (!a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == pressed) {
+        QApplication::beep();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget* FWindow;
+};
+
 QAction* AddAction(QMenu* menu, const QString& objectName, const QString& caption, const QKeySequence& shortcut = {},
                    const QString& hint = {}) {
   QAction* a = menu->addAction(caption);
@@ -173,22 +204,15 @@ void TCDDatForm::BuildMenus() {
   Wordlist1 = AddAction(View1, "Wordlist1", tr("&Word list"), QKeySequence("Alt+W"));
   View1->addSeparator();
   ToolsBar1 = AddAction(View1, "ToolsBar1", tr("Tools &bar"), QKeySequence("Alt+B"));
+  // Checkable: the toolkit toggles the tick before the handler runs, and the handler
+  // follows it. The tool bar's tick tells whether the bar shows, from the start.
   for (QAction* a : {SearchTextEdit1, Wordlist1, ToolsBar1}) a->setCheckable(true);
   Wordlist1->setChecked(true);
+  ToolsBar1->setChecked(true);
   connect(View1, &QMenu::aboutToShow, this, &TCDDatForm::View1Click);
-  // The handlers toggle the ticks themselves, as the menu items of the original did.
-  connect(Wordlist1, &QAction::triggered, this, [this] {
-    Wordlist1->setChecked(!Wordlist1->isChecked());
-    Wordlist1Click();
-  });
-  connect(SearchTextEdit1, &QAction::triggered, this, [this] {
-    SearchTextEdit1->setChecked(!SearchTextEdit1->isChecked());
-    SearchTextEdit1Click();
-  });
-  connect(ToolsBar1, &QAction::triggered, this, [this] {
-    ToolsBar1->setChecked(!ToolsBar1->isChecked());
-    ToolsBar1Click();
-  });
+  connect(Wordlist1, &QAction::triggered, this, &TCDDatForm::Wordlist1Click);
+  connect(SearchTextEdit1, &QAction::triggered, this, &TCDDatForm::SearchTextEdit1Click);
+  connect(ToolsBar1, &QAction::triggered, this, &TCDDatForm::ToolsBar1Click);
 
   HelpMenu = menuBar()->addMenu(tr("Hel&p"));
   HelpMenu->setObjectName("HelpMenu");
@@ -297,6 +321,7 @@ void TCDDatForm::BuildPanes() {
   WordList->OnCharToItem = [this](QChar c) { return WordListCharToItem(c); };
   WordList->OnClick = [this] { WordListClick(WordList); };
   WordList->OnMouseMove = [this](const QPoint& pos) { WordsListMouseMove(pos); };
+  WordList->viewport()->installEventFilter(this);  // the hover hint ends when the mouse leaves
   left->addWidget(WordList, 1);
   StatusBar1 = new QLabel(Panel1);
   StatusBar1->setObjectName("StatusBar1");
@@ -371,10 +396,18 @@ void TCDDatForm::ConnectCommands() {
   connect(Changepassword1, &QAction::triggered, this, &TCDDatForm::Changepassword1Click);
   connect(OpenDictionary1, &QAction::triggered, this, &TCDDatForm::OpenDictionary1Click);
   connect(SelectWords1, &QAction::triggered, this, &TCDDatForm::Selectwords1Click);
+  // Told after the control's own focus event, which thus still sees the control before.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && now->window() == this && !qobject_cast<QMenuBar*>(now)) FFocusControl = now;
+  });
+  // The tool bar's own context menu hides it too; the tick follows.
+  connect(ToolBar, &QToolBar::visibilityChanged, ToolsBar1, &QAction::setChecked);
+  new TDisabledShortcutGuard(this);
 }
 
 void TCDDatForm::ConnectEditor() {
   connect(Editor, &QTextEdit::textChanged, this, &TCDDatForm::EditorChange);
+  connect(Editor->document(), &QTextDocument::undoAvailable, this, &TCDDatForm::UpdateUndoState);
   connect(Editor->document(), &QTextDocument::modificationChanged, this, &TCDDatForm::EditorChange);
   connect(Editor, &QTextEdit::cursorPositionChanged, this, &TCDDatForm::SelectionChange);
   connect(Editor, &QTextEdit::selectionChanged, this, &TCDDatForm::SelectionChange);
@@ -701,7 +734,11 @@ bool TCDDatForm::eventFilter(QObject* watched, QEvent* e) {
   // The pane's width follows the splitter and the window: the search box follows it.
   if (watched == Panel2 && e->type() == QEvent::Resize) AdjustSearchBoxWidth();
   if (watched == Editor && e->type() == QEvent::KeyRelease) EditorKeyUp(static_cast<QKeyEvent*>(e));
-  if ((watched == Editor || watched == Edit1) && e->type() == QEvent::FocusIn) EditorEnter(watched);
+  // Only entering from another control chooses the set: the focus coming back from a
+  // menu or from another window is no entering, so a set chosen by hand stays.
+  if ((watched == Editor || watched == Edit1) && e->type() == QEvent::FocusIn && watched != FFocusControl)
+    EditorEnter(watched);
+  if (WordList && watched == WordList->viewport() && e->type() == QEvent::Leave) ShowHint(QString());
   return QMainWindow::eventFilter(watched, e);
 }
 
@@ -734,6 +771,7 @@ void TCDDatForm::AdjustSearchBoxWidth() {
 
 void TCDDatForm::ArrangeSearchBox() {
   QFont f = Edit1->font();
+  ShowHint(QString());  // a word list hint would cover the panels
   if (Wordlist1->isChecked() || !SearchTextEdit1->isChecked()) {
     Edit1->setParent(Panel2);
     Edit1->setGeometry(1, 25, Edit1->width(), 24);
@@ -744,8 +782,8 @@ void TCDDatForm::ArrangeSearchBox() {
     StatusPanels[0]->setFixedWidth(120);
     StatusPanels[1]->setFixedWidth(60);
     StatusPanels[2]->clear();
-    StatusPanels[0]->clear();
     SearchTextEdit1->setChecked(false);
+    UpdateCaretStatus();
     Edit1->show();
   } else {
     Edit1->setParent(StatusBar);
@@ -781,6 +819,10 @@ void TCDDatForm::changeEvent(QEvent* e) {
   if (isActiveWindow()) {
     FollowExternalChanges();
     UpdateCommandStates();
+    if (QDKeyboard1->CharSet() != FCharSet) {
+      QDKeyboard1->SetCharSet(FCharSet);
+      Keyboard2Click();
+    }
   }
   if (!isActiveWindow()) {
     SavedFocus = QApplication::focusWidget();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "store/IndexRecord.h"
+#include "vietnamese/KeyTables.h"
 
 class QAction;
 class QLabel;
@@ -80,6 +81,7 @@ class TCDDatForm : public QMainWindow {
   void ShowDataTooBig();
   void UpdateCaretStatus();
   void EditorChange();
+  void UpdateUndoState();
   void EditorKeyUp(QKeyEvent* event);
   void SaveButtonClick();
   void EditButtonClick();
@@ -161,7 +163,7 @@ class TCDDatForm : public QMainWindow {
   QWidget *Panel1 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr;
   QLabel* Label1;
   QLineEdit* Edit1;
-  TVirtualListBox* WordList;
+  TVirtualListBox* WordList = nullptr;
   QLabel* StatusBar1;  // the entry counter
   QLabel* Panel4;      // the title panel
   TRichEdit* Editor = nullptr;
@@ -228,6 +230,11 @@ class TCDDatForm : public QMainWindow {
   QImage FAttachSprite;  // the mark ready to draw, its key colour transparent
   QHash<QString, QStaticText> FLaidOutWords[2];  // normal and bold
   QPointer<QWidget> SavedFocus;
+  // The keyboard's set as this window last chose it; a dialog that switches to its own
+  // set leaves this one to come back when the window is active again.
+  TCharSet FCharSet = VniAscii;
+  // The control of this window that last had the focus; the menu bar is none.
+  QPointer<QWidget> FFocusControl;
   bool FClosed = false;
 };
 
