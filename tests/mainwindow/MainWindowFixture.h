@@ -52,7 +52,12 @@ class MainWindowTest : public ::testing::Test {
       int index = -1;
       ASSERT_TRUE(AddEntry(*QStringToVni(word), index)) << word.toStdString();
       if (!text.isEmpty()) {
-        ASSERT_TRUE(WriteEntryText(index, *QStringToVni(text)));
+        // Rich text is 7-bit and stored as it stands: its braces have no byte of their own
+        // in the one-byte code.
+        const bool rich = text.startsWith("{\\rtf", Qt::CaseInsensitive);
+        const std::optional<std::string> bytes = rich ? std::optional(text.toStdString()) : QStringToVni(text);
+        ASSERT_TRUE(bytes) << text.toStdString();
+        ASSERT_TRUE(WriteEntryText(index, *bytes));
       }
     }
     if (!password.isEmpty()) {

@@ -32,15 +32,16 @@ TEST(VniText, EditRefusesWhatTheCodeCannotHold) {
   RestrictToVni(&edit);
   QString refused;
   QObject::connect(static_cast<const TVniValidator*>(edit.validator()), &TVniValidator::Refused,
-          [&refused](const QString& c) { refused = c; });
+          [&refused](const QString& c) { refused += c; });
   edit.show();
   // Key events carrying text, as an input method or a keyboard layout delivers them.
   for (QChar c : QString::fromUtf8("ấ@中")) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
     QApplication::sendEvent(&edit, &press);
   }
-  EXPECT_EQ(edit.text(), QString::fromUtf8("ấ@"));
-  EXPECT_EQ(refused, QString::fromUtf8("中"));
+  // '@' has no byte of its own: the code keeps Ỵ there.
+  EXPECT_EQ(edit.text(), QString::fromUtf8("ấ"));
+  EXPECT_EQ(refused, QString::fromUtf8("@中"));
 }
 
 TEST(FontsFolder, SkipsHiddenFiles) {
