@@ -245,12 +245,18 @@ class TLinkHighlighter : public QSyntaxHighlighter {
     QTextCharFormat link;
     link.setForeground(Editor->palette().color(QPalette::Link));
     link.setFontUnderline(true);
-    for (auto it = address.globalMatch(text); it.hasNext();) {
+    // Each address is a format range of its own, which the layout pays for as for a run:
+    // no more of them in a paragraph than the editor formats runs.
+    std::size_t shown = 0;
+    for (auto it = address.globalMatch(text); it.hasNext() && shown < rtf::MaxFormattedParagraphRuns;) {
       const QRegularExpressionMatch m = it.next();
       qsizetype length = m.capturedLength();
       // The sentence's punctuation after an address is not part of it.
       while (length > 0 && trailing.contains(text.at(m.capturedStart() + length - 1))) --length;
-      if (length > m.capturedLength(1)) setFormat(static_cast<int>(m.capturedStart()), static_cast<int>(length), link);
+      if (length > m.capturedLength(1)) {
+        setFormat(static_cast<int>(m.capturedStart()), static_cast<int>(length), link);
+        ++shown;
+      }
     }
   }
 

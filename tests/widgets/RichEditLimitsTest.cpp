@@ -4,6 +4,7 @@
 
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include "../rtf/HostileEntries.h"
 #include "rtf/RtfLimits.h"
@@ -43,6 +44,16 @@ TEST(RichEditLimits, ThePlainEditOfTheUndeleteWindowShowsTheCappedText) {
   EXPECT_EQ(document.lastBlock().text().size(), static_cast<int>(rtf::MaxUnbrokenCharacters));
   ShowEntryText(editor, "*a short entry\r\n", false);
   EXPECT_EQ(editor.toPlainText(), "*a short entry\n");
+}
+
+// Web addresses are shown as links by format ranges, which the layout pays for as for
+// runs: a paragraph gets no more of them than it may have runs.
+TEST(RichEditLimits, AddressesShownAsLinksKeepToTheRunsOfAParagraph) {
+  TRichEdit editor;
+  editor.LoadRtf("{\\rtf1 " + rtf::test::Repeat("www.a ", 2 * rtf::MaxFormattedParagraphRuns) + "}");
+  ASSERT_FALSE(editor.CappedView());
+  EXPECT_EQ(static_cast<std::size_t>(editor.document()->begin().layout()->formats().size()),
+            rtf::MaxFormattedParagraphRuns);
 }
 
 }  // namespace
