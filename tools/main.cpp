@@ -22,6 +22,7 @@ constexpr const char* Usage =
     "  check FOLDER               report every problem of the dictionary's files\n"
     "\n"
     "Options:\n"
+    "  --version                  print the version and exit\n"
     "  --settings FILE            the settings file (its [NAME] BufferSize=... sections);\n"
     "                             by default the program's tudien.ini beside tudien-tool\n"
     "\n"
@@ -53,6 +54,10 @@ int main(int argcIn, char** argvIn) {
   }
   const int argc = static_cast<int>(kept.size());
   char** argv = kept.data();
+  if (argc >= 2 && !std::strcmp(argv[1], "--version")) {
+    std::cout << "tudien-tool " << TUDIEN_VERSION << '\n';
+    return ExitOk;
+  }
   if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
     (argc < 2 ? std::cerr : std::cout) << Usage;
     return argc < 2 ? ExitUsage : ExitOk;

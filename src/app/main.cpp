@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <cstdio>
+#include <cstring>
 
 #include "dialogs/CdAdd.h"
 #include "mainwindow/onlyInstance.h"
@@ -10,7 +12,15 @@
 #include "widgets/FontsFolder.h"
 
 int main(int argc, char** argv) {
+  // Answered before any window system is needed.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("tudien %s\n", TUDIEN_VERSION);
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
+  QApplication::setApplicationVersion(TUDIEN_VERSION);
   QApplication::setWindowIcon(QIcon(":/icons/tudien.png"));
   const QString folder = QCoreApplication::applicationDirPath();
   tudien::SetCodeTableFolder(QDir(folder).filePath("qdc").toStdString());

@@ -215,7 +215,9 @@ TEST(DisplayText, BreaksALongLineAfterASpace) {
   EXPECT_GE(lines.size(), 3u);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_LE(lines[i].size(), MaxLineCharacters);
-    if (i + 1 < lines.size()) EXPECT_EQ(lines[i].back(), U' ');
+    if (i + 1 < lines.size()) {
+      EXPECT_EQ(lines[i].back(), U' ');
+    }
   }
 }
 

@@ -74,5 +74,17 @@ TEST_F(FirstHourTool, ProgressOnlyOnATerminal) {
   EXPECT_EQ(r.Err, "imported 5000 entries\n");
 }
 
+// Both programs print the project's one version number, without a window system.
+TEST_F(FirstHourTool, VersionOfBothPrograms) {
+  TRun tool = Run({"--version"});
+  EXPECT_EQ(tool.Status, 0);
+  EXPECT_EQ(tool.Out, std::string("tudien-tool ") + TUDIEN_VERSION + "\n");
+  const std::string program = std::filesystem::path(TUDIEN_TOOL).parent_path() / "tudien";
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=none " + Quote(program) + " --version >" +
+                    Quote(Root + "/out");
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(Read(Root + "/out"), std::string("tudien ") + TUDIEN_VERSION + "\n");
+}
+
 }  // namespace
 }  // namespace tudien
