@@ -34,8 +34,6 @@ constexpr int FolderRole = Qt::UserRole + 1;
 QByteArray ToBytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 std::string FromBytes(const QByteArray& b) { return std::string(b.constData(), static_cast<std::size_t>(b.size())); }
 
-QString Quoted(const std::string& name) { return "\"" + VniToQString(name) + "\""; }
-
 // A move that never replaces: a rename onto an existing folder fails, as it does on the
 // system the shelf was made for, where an empty target folder would otherwise be taken.
 bool MoveFolder(const std::string& from, const std::string& to) {
@@ -75,11 +73,11 @@ std::optional<QString> DictionaryNameProblem(const std::string& name) {
   const std::string digits = ToDigitForm(name);
   // The folder keeps its name without "+" when it is taken off the shelf.
   if (!UsableFolderName(digits) || digits.size() + 1 > FolderNameMax || name.find('\0') != std::string::npos)
-    return BadNamePrefix + Quoted(name) + BadNameSuffix;
+    return BadNamePrefix + QuotedVni(name) + BadNameSuffix;
   // The shelf shows the name that the folder reads back as, and opens the folder of
   // that: a name that comes back as another would be a line that never opens.
   const std::string readBack = FromDigitForm(digits);
-  if (readBack != name) return BadNamePrefix + Quoted(name) + BadDigitsMiddle + Quoted(readBack) + BadDigitsSuffix;
+  if (readBack != name) return BadNamePrefix + QuotedVni(name) + BadDigitsMiddle + QuotedVni(readBack) + BadDigitsSuffix;
   return std::nullopt;
 }
 
@@ -223,7 +221,7 @@ void TChoiceForm::BtnAddClick() {
     made = false;
   }
   if (!made) {
-    ShowMessageDialog(CanNotCreatePrefix + Quoted(*name), dkWarning, DialogButtons({dbOK}));
+    ShowMessageDialog(CanNotCreatePrefix + QuotedVni(*name), dkWarning, DialogButtons({dbOK}));
     return;
   }
   AddLine(*name, folder);
@@ -244,14 +242,14 @@ void TChoiceForm::BtnDeleteClick() {
   const int row = ListBox1->currentRow();
   if (!SelectedName()) return;
   const std::string name = LineName(row), folder = LineFolder(row);
-  if (ShowMessageDialog(DeleteQuestionPrefix + Quoted(name) + DeleteQuestionSuffix, dkConfirmation,
+  if (ShowMessageDialog(DeleteQuestionPrefix + QuotedVni(name) + DeleteQuestionSuffix, dkConfirmation,
                         DialogButtons({dbYes, dbNo})) != mrYes)
     return;
   // Off the shelf: the same folder without its "+", files and all.
   const std::string target = folder.substr(1);
   if (IsOpenDictionary(folder) || !UsableFolderName(target) ||
       !MoveFolder(FProgramFolder + folder, FProgramFolder + target)) {
-    ShowMessageDialog(CanNotDeletePrefix + Quoted(name), dkWarning, DialogButtons({dbOK}));
+    ShowMessageDialog(CanNotDeletePrefix + QuotedVni(name), dkWarning, DialogButtons({dbOK}));
     return;
   }
   delete ListBox1->takeItem(row);

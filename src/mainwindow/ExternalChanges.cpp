@@ -20,12 +20,6 @@
 
 namespace tudien {
 
-namespace {
-
-QString Quoted(const std::string& word) { return "\"" + VniToQString(word) + "\""; }
-
-}  // namespace
-
 bool TCDDatForm::FollowExternalChanges() {
   if (!DictionaryAccess || !DictionaryIsOpen() || !DictionaryChanged()) return false;
   const bool pending = Editor->document()->isModified() && CurrentEntry >= 0;
@@ -59,7 +53,7 @@ bool TCDDatForm::FollowExternalChanges() {
 
   } else {
     if (pending)
-      ShowMessageDialog(QString::fromUtf8(DeletedByOtherPrefix) + Quoted(word) +
+      ShowMessageDialog(QString::fromUtf8(DeletedByOtherPrefix) + QuotedVni(word) +
                             QString::fromUtf8(DeletedByOtherSuffix),
                         dkWarning, DialogButtons({dbOK}));
     CurrentEntry = -1;
@@ -76,7 +70,7 @@ bool TCDDatForm::ConfirmOverwriteOfChangedEntry() {
        now.UserSize == FLoadedRecord.UserSize))
     return true;
   const char* word = ReadWord(CurrentEntry);
-  return ShowMessageDialog(QString::fromUtf8(ChangedByOtherPrefix) + Quoted(word ? word : "") +
+  return ShowMessageDialog(QString::fromUtf8(ChangedByOtherPrefix) + QuotedVni(word ? word : "") +
                                QString::fromUtf8(ChangedByOtherSuffix),
                            dkWarning, DialogButtons({dbYes, dbNo})) == mrYes;
 }

@@ -17,6 +17,8 @@ QString TwoByteVniToQString(std::string_view twoByte) {
   return QString::fromUcs4(u.data(), static_cast<qsizetype>(u.size()));
 }
 
+QString QuotedVni(std::string_view oneByte) { return "\"" + VniToQString(oneByte) + "\""; }
+
 std::optional<std::string> QStringToVni(const QString& text, QString* unencodable) {
   TEncoded e = UnicodeToOneByte(text.normalized(QString::NormalizationForm_C).toStdU32String());
   if (e.Ok()) return std::move(e.Bytes);

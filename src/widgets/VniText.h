@@ -13,6 +13,8 @@ namespace tudien {
 
 QString VniToQString(std::string_view oneByte);
 QString TwoByteVniToQString(std::string_view twoByte);
+// A word or a name in straight double quotation marks, as messages show them.
+QString QuotedVni(std::string_view oneByte);
 // nullopt when a character cannot be held by the one-byte code; those characters go to
 // *unencodable. Decomposed letters are composed first.
 std::optional<std::string> QStringToVni(const QString& text, QString* unencodable = nullptr);
