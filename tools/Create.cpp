@@ -1,12 +1,14 @@
 #include <iostream>
 
 #include "Tool.h"
-#include "TsvFormat.h"
+#include "formats/TsvFormat.h"
 #include "platform/FileSystem.h"
 #include "store/dictools.h"
 #include "vietnamese/Unicode.h"
 
 namespace tudien::tool {
+
+using namespace tudien::formats;
 
 int CreateCommand(const TArgs& args) {
   if (WantsHelp(args)) {

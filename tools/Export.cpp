@@ -2,11 +2,13 @@
 #include <iostream>
 
 #include "Tool.h"
-#include "TsvFormat.h"
+#include "formats/TsvFormat.h"
 #include "rtf/RtfDocument.h"
 #include "store/dictools.h"
 
 namespace tudien::tool {
+
+using namespace tudien::formats;
 
 // One entry as a line of the import format. False, with the reason on stderr and
 // nothing in out, when its word or its text cannot be read in full: an empty field in

@@ -7,11 +7,13 @@
 #include <iostream>
 
 #include "Tool.h"
-#include "TsvFormat.h"
+#include "formats/TsvFormat.h"
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
 
 namespace tudien::tool {
+
+using namespace tudien::formats;
 
 namespace {
 

@@ -2,10 +2,12 @@
 #include <iostream>
 
 #include "Tool.h"
-#include "TsvFormat.h"
+#include "formats/TsvFormat.h"
 #include "store/dictools.h"
 
 namespace tudien::tool {
+
+using namespace tudien::formats;
 
 bool WriteEntryLine(int index, std::string& out);
 

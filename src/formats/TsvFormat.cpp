@@ -1,4 +1,4 @@
-#include "TsvFormat.h"
+#include "formats/TsvFormat.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include "vietnamese/Collation.h"
 #include "vietnamese/Unicode.h"
 
-namespace tudien::tool {
+namespace tudien::formats {
 
 namespace {
 
@@ -214,4 +214,4 @@ bool ReadLine(std::istream& in, std::string& line) {
   }
 }
 
-}  // namespace tudien::tool
+}  // namespace tudien::formats

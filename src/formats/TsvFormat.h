@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tudien::tool {
+namespace tudien::formats {
 
 // \n -> line break, \t -> TAB, \\ -> backslash; any other backslash stays as it is.
 std::string Unescape(std::string_view s);
@@ -32,4 +32,4 @@ bool IsRichText(std::string_view bytes);
 // its end. False at the end of the input.
 bool ReadLine(std::istream& in, std::string& line);
 
-}  // namespace tudien::tool
+}  // namespace tudien::formats
