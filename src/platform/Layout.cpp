@@ -162,7 +162,11 @@ bool IsWritableFolder(const std::string& folder) {
   struct statvfs vfs {};
   if (::statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY)) return false;
   if (::geteuid() != 0) return true;
-  return (st.st_uid != 0 && (st.st_mode & S_IWUSR)) || (st.st_mode & (S_IWGRP | S_IWOTH));
+  // Root passes every permission test, so for root the write bit of the class it falls
+  // in tells whether the folder is meant to be written: chmod a-w closes it to root too.
+  if (st.st_uid == 0) return st.st_mode & S_IWUSR;
+  if (st.st_gid == ::getegid()) return st.st_mode & S_IWGRP;
+  return st.st_mode & S_IWOTH;
 }
 
 std::string UserFolder(const char* xdgVariable, const char* homeDefault) {
@@ -176,7 +180,14 @@ std::string UserFolder(const char* xdgVariable, const char* homeDefault) {
 TLayout ChooseLayout(const std::string& programFolder) {
   TLayout layout;
   layout.ProgramFolder = WithSlash(programFolder);
-  if (IsWritableFolder(layout.ProgramFolder)) {
+  // "/usr/bin/" -> "/usr/share/tudien/".
+  const std::string prefix = FolderOf(layout.ProgramFolder.substr(0, layout.ProgramFolder.size() - 1));
+  const std::string shared = prefix + "share/" + UserFolderName + "/";
+  const bool sharedData = !prefix.empty() && IsFolder(shared);
+  // Root may write into /usr/bin, but a root run must not fill a system install with
+  // settings and dictionaries: for root, a folder with installed data beside it is closed.
+  const bool closedToRoot = ::geteuid() == 0 && sharedData;
+  if (IsWritableFolder(layout.ProgramFolder) && !closedToRoot) {
     layout.Kind = TLayoutKind::Portable;
     layout.ShelfFolder = layout.ProgramFolder;
     layout.SettingsFile = layout.ProgramFolder + SettingsFileLeaf;
@@ -188,10 +199,7 @@ TLayout ChooseLayout(const std::string& programFolder) {
   const std::string data = UserFolder("XDG_DATA_HOME", ".local/share");
   if (!config.empty()) layout.SettingsFile = config + UserFolderName + "/" + SettingsFileLeaf;
   if (!data.empty()) layout.ShelfFolder = data + UserFolderName + "/";
-  // "/usr/bin/" -> "/usr/share/tudien/".
-  const std::string prefix = FolderOf(layout.ProgramFolder.substr(0, layout.ProgramFolder.size() - 1));
-  const std::string shared = prefix + "share/" + UserFolderName + "/";
-  layout.DataFolder = !prefix.empty() && IsFolder(shared) ? shared : layout.ProgramFolder;
+  layout.DataFolder = sharedData ? shared : layout.ProgramFolder;
   return layout;
 }
 

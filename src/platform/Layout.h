@@ -32,15 +32,15 @@ struct TLayout {
   std::string DataFolder;
 };
 
-// True when this process may create a file in the folder. Root passes every permission
-// test, so for root only write bits that some other user holds count: a folder owned by
-// root is a system folder (/usr/bin) that a root run must not fill with settings and
-// dictionaries. A folder on a read-only mount is never writable.
+// True when this process may create a file in the folder. A folder on a read-only mount
+// never is. Root passes every permission test, so for root the folder's write bits
+// decide, as they would for a user of root's uid and group without the privilege.
 bool IsWritableFolder(const std::string& folder);
 
 // The layout for programs in programFolder, from the environment's XDG_CONFIG_HOME,
 // XDG_DATA_HOME and HOME (only absolute XDG values count; the defaults are ~/.config
-// and ~/.local/share).
+// and ~/.local/share). For root, a program folder with share/tudien beside it counts
+// as read-only too: root can write into /usr/bin but must not fill it.
 TLayout ChooseLayout(const std::string& programFolder);
 
 // The user's folder for kind "config" or "data" by the XDG rules, ending in '/'; empty

@@ -61,13 +61,10 @@ class LayoutTest : public ::testing::Test {
     Closed.push_back(folder);
     return folder;
   }
-  // Root may write anywhere, so for root the folder belongs to another user who may.
   std::string WritableFolder(const std::string& name) {
     const std::string folder = Scratch.File(name);
     fs::create_directories(folder);
-    if (geteuid() == 0) {
-      EXPECT_EQ(chown(folder.c_str(), 65534, 65534), 0);
-    }
+    chmod(folder.c_str(), 0755);
     return folder;
   }
 
@@ -132,13 +129,21 @@ TEST_F(LayoutTest, AReadOnlyProgramFolderUsesTheUsersFolders) {
   EXPECT_EQ(layout.DataFolder, folder + "/");
 }
 
-TEST_F(LayoutTest, ARootOwnedFolderIsNotRootsToFill) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root passes every permission test";
-  const std::string folder = Scratch.File("bin");
-  fs::create_directories(folder);
-  chmod(folder.c_str(), 0755);
+// Root could write into /usr/bin; an installed data folder beside it closes it to root.
+TEST_F(LayoutTest, ASystemInstallIsClosedToRoot) {
+  const std::string folder = WritableFolder("usr/bin");
+  ASSERT_TRUE(IsWritableFolder(folder));
+  MakeDataFolder();
+  EXPECT_EQ(ChooseLayout(folder).Kind, geteuid() == 0 ? TLayoutKind::Installed : TLayoutKind::Portable);
+}
+
+TEST_F(LayoutTest, AFolderOfAnotherUserIsNotRootsToFill) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder away";
+  const std::string folder = WritableFolder("theirs");
+  ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
   EXPECT_FALSE(IsWritableFolder(folder));
-  EXPECT_EQ(ChooseLayout(folder).Kind, TLayoutKind::Installed);
+  chmod(folder.c_str(), 0757);
+  EXPECT_TRUE(IsWritableFolder(folder));
 }
 
 TEST_F(LayoutTest, MissingOrNonFolderIsNotWritable) {
