@@ -1,9 +1,15 @@
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
 #include "Tool.h"
+#include "formats/DictdWriter.h"
+#include "formats/StarDictWriter.h"
 #include "formats/TsvFormat.h"
+#include "platform/FileSystem.h"
+#include "platform/SafeFileName.h"
 #include "rtf/RtfDocument.h"
+#include "store/StoreConstants.h"
 #include "store/dictools.h"
 
 namespace tudien::tool {
@@ -32,11 +38,9 @@ bool WriteEntryLine(int index, std::string& out, bool rich) {
         line += Escape(rich || !IsRichText(text) ? text : rtf::PlainText(rtf::ReadRtf(text)));
         break;
       }
-      case TTextState::None:
-        break;
+      case TTextState::None: break;
       case TTextState::TooLong:
-        Error(where + ": the text is longer than the buffer size " + std::to_string(BufferSize()) +
-              "; entry left out");
+        Error(where + ": the text is longer than the buffer size " + std::to_string(BufferSize()) + "; entry left out");
         return false;
       case TTextState::Unreadable:
         Error(where + ": the text lies outside its file or cannot be read; entry left out");
@@ -52,21 +56,217 @@ bool WriteEntryLine(int index, std::string& out, bool rich) {
 
 bool WriteEntryLine(int index, std::string& out) { return WriteEntryLine(index, out, false); }
 
+namespace {
+
+enum class TFormat { Tsv, StarDict, Dictd };
+
+constexpr const char* ExportHelp =
+    "Usage: tudien-tool export [--format tsv|stardict|dictd] [--rich] FOLDER [OUTDIR]\n"
+    "Writes every entry of the dictionary in FOLDER.\n"
+    "\n"
+    "  tsv       (the default) to stdout, in index order and in import's format. Rich text\n"
+    "            is written as the plain text it shows; --rich writes it as it is stored,\n"
+    "            so that export then import gives the same entries. No OUTDIR.\n"
+    "  stardict  NAME.ifo, NAME.idx and NAME.dict.dz in OUTDIR, for StarDict readers such\n"
+    "            as sdcv. Rich text becomes HTML (type h); a dictionary without rich text\n"
+    "            is written as plain text (type m).\n"
+    "  dictd     NAME.index and NAME.dict.dz in OUTDIR, for the dictd server and its dict\n"
+    "            client; rich text becomes the plain text it shows. The database is UTF-8:\n"
+    "            dictd needs a UTF-8 locale (--locale C.UTF-8).\n"
+    "\n"
+    "NAME is the dictionary's name made safe as a file name; OUTDIR is the current folder\n"
+    "when left out. Both formats name their texts NAME.dict.dz: give each its own OUTDIR.\n"
+    "Existing files are never replaced: the export stops and says which file is in the\n"
+    "way. The files appear together once complete, never half-written.\n"
+    "Entries that cannot be read are left out and named on stderr, and the exit status\n"
+    "is then 1.\n";
+
+// The display name from the header of the data file, else the folder's name.
+std::string DisplayNameOf(const std::string& folder) {
+  TFileSystem& fs = FileSystem();
+  std::string name;
+  TFileHandle h = fs.OpenRead(InFolder(folder, DataFileName));
+  if (h != InvalidHandle) {
+    char header[MaxHeaderNameLength + 1] = {};
+    const std::int64_t n = fs.Read(h, 0, header, sizeof header - 1);
+    fs.Close(h);
+    if (n > 0) {
+      const std::string_view stored(header, static_cast<std::size_t>(n));
+      name = std::string(stored.substr(0, stored.find('\0')));
+    }
+  }
+  name = WordFromStore(name);
+  if (name.empty()) name = SettingsSectionOf(folder);
+  return name;
+}
+
+// The body of the rtf layer's HTML page: a StarDict text is a fragment, not a page.
+std::string HtmlFragment(const std::string& page) {
+  const std::string open = "<body>\n", close = "</body>";
+  const std::size_t from = page.find(open), to = page.rfind(close);
+  if (from == std::string::npos || to == std::string::npos || to < from) return page;
+  std::string body = page.substr(from + open.size(), to - from - open.size());
+  while (!body.empty() && body.back() == '\n') body.pop_back();
+  return body;
+}
+
+struct TRead {
+  std::string Word, Text;
+  bool Rich = false;
+};
+
+// Like WriteEntryLine: false, with the reason on stderr, when the entry cannot be read
+// in full.
+bool ReadEntryUtf8(int index, TRead& entry) {
+  const std::string where = "entry " + std::to_string(index);
+  const char* w = ReadWord(index);
+  if (!w) {
+    Error(where + ": the word cannot be read; entry left out");
+    return false;
+  }
+  entry.Word = WordFromStore(w);
+  entry.Text.clear();
+  entry.Rich = false;
+  try {
+    const char* t;
+    switch (ReadEntryTextState(index, t)) {
+      case TTextState::Text:
+        entry.Text = TextFromStore(t);
+        entry.Rich = IsRichText(entry.Text);
+        return true;
+      case TTextState::None: return true;
+      case TTextState::TooLong:
+        Error(where + ": the text is longer than the buffer size " + std::to_string(BufferSize()) + "; entry left out");
+        return false;
+      case TTextState::Unreadable:
+        Error(where + ": the text lies outside its file or cannot be read; entry left out");
+        return false;
+    }
+  } catch (const EBZip2Error& e) {
+    Error(where + ": the text does not decompress (" + e.what() + "); entry left out");
+  }
+  return false;
+}
+
+int ExportFiles(TFormat format, const std::string& folder, const std::string& outDir) {
+  if (!OpenFolder(folder, TOpenMode::ReadOnly)) return ExitFailure;
+  const std::string display = DisplayNameOf(folder);
+  std::string name = SafeFileName(display);
+  if (name == DefaultFileName) name = "dictionary";
+  int unreadable = 0;
+  std::vector<TRead> read;
+  read.reserve(static_cast<std::size_t>(std::max(0, EntryCount())));
+  bool anyRich = false;
+  for (int i = 0; i < EntryCount(); ++i) {
+    TRead e;
+    if (!ReadEntryUtf8(i, e)) {
+      ++unreadable;
+      continue;
+    }
+    if (format == TFormat::StarDict && !StarDictWordFits(e.Word)) {
+      Error("entry " + std::to_string(i) + ": the word is longer than StarDict's " +
+            std::to_string(StarDictMaxWordBytes) + " bytes in UTF-8; entry left out");
+      ++unreadable;
+      continue;
+    }
+    anyRich = anyRich || e.Rich;
+    read.push_back(std::move(e));
+  }
+  CloseDictionary();
+  std::vector<TExportEntry> entries;
+  entries.reserve(read.size());
+  // A plain dictionary stays plain for StarDict; one rich text makes every text HTML.
+  const bool html = format == TFormat::StarDict && anyRich;
+  for (TRead& e : read) {
+    std::string text;
+    if (e.Rich)
+      text = html ? HtmlFragment(rtf::Html(rtf::ReadRtf(e.Text))) : rtf::PlainText(rtf::ReadRtf(e.Text));
+    else
+      text = html ? PlainToHtml(e.Text) : std::move(e.Text);
+    entries.push_back({std::move(e.Word), std::move(text)});
+    e = TRead();
+  }
+  read.clear();
+  read.shrink_to_fit();
+  std::string error;
+  bool ok;
+  std::vector<std::string> written;
+  const std::string info = "Exported by tudien-tool " TUDIEN_VERSION " from the dictionary \"" + display + "\".";
+  if (format == TFormat::StarDict) {
+    ok = WriteStarDict(outDir, name, {display, html ? 'h' : 'm', info}, entries, error);
+    written = StarDictFileNames(name);
+  } else {
+    ok = WriteDictd(outDir, name, {display, "", info}, entries, error);
+    written = DictdFileNames(name);
+  }
+  if (!ok) {
+    Error(error + "; nothing was written");
+    return ExitFailure;
+  }
+  std::string list;
+  for (const std::string& f : written) list += InFolder(outDir, f) + '\n';
+  int result = WriteOut(list) && FlushOut() ? ExitOk : ExitFailure;
+  if (unreadable > 0) {
+    Error(folder + ": " + std::to_string(unreadable) + (unreadable == 1 ? " entry" : " entries") +
+          " could not be read in full and were left out");
+    result = ExitFailure;
+  }
+  return result;
+}
+
+}  // namespace
+
 int ExportCommand(const TArgs& argsIn) {
   if (WantsHelp(argsIn)) {
-    std::cout << "Usage: tudien-tool export [--rich] FOLDER\n"
-                 "Writes every entry of the dictionary in FOLDER to stdout, in index order and in\n"
-                 "import's format. Rich text is written as the plain text it shows; --rich writes\n"
-                 "it as it is stored, so that export then import gives the same entries.\n";
+    std::cout << ExportHelp;
     return ExitOk;
   }
   TArgs args;
   bool rich = false;
-  for (const std::string& a : argsIn) {
-    if (a == "--rich")
+  TFormat format = TFormat::Tsv;
+  for (std::size_t i = 0; i < argsIn.size(); ++i) {
+    const std::string& a = argsIn[i];
+    if (a == "--rich") {
       rich = true;
-    else
+    } else if (a == "--format" || a.starts_with("--format=")) {
+      std::string value;
+      if (a == "--format") {
+        if (i + 1 >= argsIn.size()) {
+          Error("--format needs tsv, stardict or dictd");
+          return ExitUsage;
+        }
+        value = argsIn[++i];
+      } else {
+        value = a.substr(9);
+      }
+      if (value == "tsv")
+        format = TFormat::Tsv;
+      else if (value == "stardict")
+        format = TFormat::StarDict;
+      else if (value == "dictd")
+        format = TFormat::Dictd;
+      else {
+        Error("unknown format \"" + value + "\"; export writes tsv, stardict or dictd");
+        return ExitUsage;
+      }
+    } else {
       args.push_back(a);
+    }
+  }
+  if (format != TFormat::Tsv) {
+    if (rich) {
+      Error("--rich is for the tsv format; stardict and dictd always convert rich text");
+      return ExitUsage;
+    }
+    if (args.empty() || args.size() > 2) {
+      Error("export needs FOLDER and at most OUTDIR; see tudien-tool export --help");
+      return ExitUsage;
+    }
+    return ExportFiles(format, args[0], args.size() == 2 ? args[1] : std::string("."));
+  }
+  if (args.size() == 2) {
+    Error("the tsv format writes to stdout and takes no OUTDIR; see tudien-tool export --help");
+    return ExitUsage;
   }
   if (args.size() != 1) {
     Error("export needs FOLDER; see tudien-tool export --help");

@@ -17,6 +17,8 @@ constexpr const char* Usage =
     "  create FOLDER NAME         make FOLDER and a new, empty dictionary named NAME in it\n"
     "  import FOLDER FILE.tsv     add the entries of FILE.tsv (\"-\" reads stdin) as original texts\n"
     "  export FOLDER              write every entry to stdout in import's format\n"
+    "  export --format stardict|dictd FOLDER [OUTDIR]\n"
+    "                             write StarDict's or dictd's files into OUTDIR\n"
     "  lookup FOLDER WORD...      for each WORD the nearest entry, as a line of export\n"
     "                             (\"-\" reads the words from stdin, one a line)\n"
     "  check FOLDER               report every problem of the dictionary's files\n"
