@@ -1,0 +1,447 @@
+#include "formats/ImportSource.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+
+#include "formats/FormatTexts.h"
+#include "formats/MarkupText.h"
+#include "formats/TsvFormat.h"
+#include "formats/TsvReader.h"
+#include "rtf/RtfDocument.h"
+#include "vietnamese/Collation.h"
+#include "vietnamese/Unicode.h"
+
+namespace tudien::formats {
+
+namespace {
+
+std::string LowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string FileNameOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string StemOf(const std::string& path) {
+  if (path == "-") return {};
+  std::string name = FileNameOf(path);
+  std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+// A reader as OpenSource gives it: it knows its format, and the file's stem names the
+// dictionary when the file itself does not.
+class TOpenedSource : public TSourceReader {
+ public:
+  TOpenedSource(std::unique_ptr<TSourceReader> inner, TSourceFormat format, std::string stem)
+      : FInner(std::move(inner)), FFormat(format), FStem(std::move(stem)) {
+    FInner->OnProblem = [this](const TReadProblem& p) { Problem(p.Place, p.What); };
+  }
+  bool Next(TSourceEntry& entry) override {
+    if (FInner->Next(entry)) return true;
+    if (!FInner->Error().empty()) return Fail(FInner->Error());
+    return false;
+  }
+  std::string SuggestedName() const override {
+    std::string own = FInner->SuggestedName();
+    return own.empty() ? FStem : own;
+  }
+  std::size_t ExpectedCount() const override { return FInner->ExpectedCount(); }
+  TSourceFormat Format() const { return FFormat; }
+
+ private:
+  std::unique_ptr<TSourceReader> FInner;
+  TSourceFormat FFormat;
+  std::string FStem;
+};
+
+// TSV is the tool's own export: a word that comes twice is a mistake in the file, and
+// the first line wins, as it always has.
+bool KeepsFirstOfEqualWords(const TSourceReader& reader) {
+  if (dynamic_cast<const TTsvReader*>(&reader)) return true;
+  const auto* opened = dynamic_cast<const TOpenedSource*>(&reader);
+  return opened && opened->Format() == TSourceFormat::Tsv;
+}
+
+// Text of a plain field: composed letters, LF line breaks, no other control character,
+// no whitespace at the end.
+std::u32string PlainOf(std::string_view utf8) {
+  std::u32string chars = ComposeLatin(DecodeUtf8(utf8));
+  std::u32string out;
+  out.reserve(chars.size());
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    char32_t c = chars[i];
+    if (c == '\r') {
+      if (i + 1 < chars.size() && chars[i + 1] == '\n') continue;
+      c = '\n';
+    }
+    if (c < 0x20 && c != '\n' && c != '\t') continue;
+    if (c == 0x7F) continue;
+    out += c;
+  }
+  return out;
+}
+
+void TrimEnd(std::u32string& s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == 0xA0)) s.pop_back();
+}
+
+bool IsPlainType(char t) { return t == 'm' || t == 't' || t == 'y'; }
+bool IsMarkupType(char t) { return t == 'h' || t == 'g' || t == 'x'; }
+
+std::string PlainBytes(const std::string& oneByte) {
+  std::string bytes;
+  bytes.reserve(oneByte.size() + oneByte.size() / 16);
+  for (char c : oneByte) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+}
+
+std::string StoreOfPlain(std::u32string text) {
+  TrimEnd(text);
+  TEncoded encoded = UnicodeToOneByte(text);
+  if (encoded.Ok()) return PlainBytes(encoded.Bytes);
+  return rtf::WriteRtf(PlainToDocument(text));
+}
+
+void AppendDocument(rtf::TDocument& to, rtf::TDocument&& from) {
+  for (rtf::TParagraph& p : from.Paragraphs) to.Paragraphs.push_back(std::move(p));
+}
+
+// The fields of one entry as one text: a phonetic line first, then each field on lines
+// of its own. False when no field holds text.
+bool ConvertFields(const std::vector<TSourceField>& fields, std::string& bytes, std::size_t& resources) {
+  std::vector<const TSourceField*> order;
+  for (const TSourceField& f : fields)
+    if (f.Type == 't') order.push_back(&f);
+  bool rich = false;
+  for (const TSourceField& f : fields) {
+    if (f.Type == 't') continue;
+    if (IsPlainType(f.Type) || IsMarkupType(f.Type)) {
+      order.push_back(&f);
+      rich |= IsMarkupType(f.Type);
+    } else {
+      ++resources;
+    }
+  }
+  if (order.empty()) return false;
+  auto plainOf = [](const TSourceField& f) {
+    std::u32string text = PlainOf(f.Data);
+    TrimEnd(text);
+    if (f.Type == 't') text = U"[" + text + U"]";
+    return text;
+  };
+  if (!rich) {
+    std::u32string text;
+    for (const TSourceField* f : order) {
+      if (!text.empty()) text += '\n';
+      text += plainOf(*f);
+    }
+    bytes = StoreOfPlain(std::move(text));
+    return true;
+  }
+  rtf::TDocument doc;
+  for (const TSourceField* f : order) {
+    switch (f->Type) {
+      case 'h': AppendDocument(doc, HtmlToDocument(f->Data)); break;
+      case 'g': AppendDocument(doc, PangoToDocument(f->Data)); break;
+      case 'x': AppendDocument(doc, XdxfToDocument(f->Data)); break;
+      default: AppendDocument(doc, PlainToDocument(plainOf(*f))); break;
+    }
+  }
+  bytes = rtf::WriteRtf(doc);
+  return true;
+}
+
+// Store bytes of a text as a document, for joining it with rich text.
+rtf::TDocument DocumentOf(const std::string& bytes) {
+  if (IsRichText(bytes)) return rtf::ReadRtf(bytes);
+  std::string oneByte;
+  oneByte.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) oneByte += bytes[i];
+  return PlainToDocument(OneByteToUnicode(oneByte));
+}
+
+rtf::TParagraph HeadwordParagraph(const std::string& word) {
+  rtf::TParagraph p;
+  rtf::TRun run{OneByteToUnicode(word), ImportTextFormat()};
+  run.Format.Bold = true;
+  p.Runs.push_back(std::move(run));
+  return p;
+}
+
+class TMerger {
+ public:
+  TMerger(TPreparedImport& out, std::size_t maxTextBytes, const std::function<void(std::string, std::string)>& skip)
+      : FOut(out), FMax(maxTextBytes), FSkip(skip) {}
+
+  // Joins entries[first, last), all of one word, into entries[first].
+  void Join(std::vector<TPreparedEntry>& entries, std::size_t first, std::size_t last) {
+    bool headed = false, rich = false;
+    for (std::size_t i = first; i < last; ++i) {
+      headed |= entries[i].Word != entries[first].Word;
+      rich |= IsRichText(entries[i].Text);
+    }
+    std::vector<std::size_t> parts;
+    std::size_t size = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      const TPreparedEntry& e = entries[i];
+      if (i > first) ++FOut.Merged;
+      if (e.Text.empty() && !headed) continue;
+      std::size_t more = Estimate(e, headed, rich) + (parts.empty() ? 0 : 4);
+      if (i > first && size + more > FMax) {
+        Reject(e);
+        continue;
+      }
+      size += more;
+      parts.push_back(i);
+    }
+    auto join = [&] {
+      // A text alone needs no headword: it is the entry's own.
+      if (parts.size() == 1) return entries[parts[0]].Text;
+      return rich ? JoinRich(entries, parts, headed) : JoinPlain(entries, parts, headed);
+    };
+    std::string joined = parts.empty() ? std::string() : join();
+    // The estimate of rich text may fall short by a little: the last parts give way.
+    while (joined.size() > FMax && parts.size() > 1) {
+      Reject(entries[parts.back()]);
+      parts.pop_back();
+      joined = join();
+    }
+    TPreparedEntry& target = entries[first];
+    target.Text = std::move(joined);
+    target.HasText = !target.Text.empty();
+  }
+
+ private:
+  void Reject(const TPreparedEntry& e) {
+    --FOut.Merged;
+    FSkip(e.Place, JoinedTooLongReason + std::to_string(FMax));
+  }
+
+  // Plain parts are exact; a rich part costs at most its own rich text, and a plain part
+  // turned rich about eight bytes a character (\'xx of the two-byte code).
+  static std::size_t Estimate(const TPreparedEntry& e, bool headed, bool rich) {
+    std::size_t head = headed ? e.Word.size() + 2 : 0;
+    if (!rich) return head + e.Text.size();
+    std::size_t text = IsRichText(e.Text) ? e.Text.size() : 8 * e.Text.size() + 64;
+    return (headed ? 8 * head + 64 : 0) + text;
+  }
+
+  static std::string JoinPlain(const std::vector<TPreparedEntry>& entries, const std::vector<std::size_t>& parts,
+                               bool headed) {
+    std::string joined;
+    for (std::size_t i : parts) {
+      if (!joined.empty()) joined += "\r\n\r\n";
+      if (headed) {
+        joined += entries[i].Word;
+        if (!entries[i].Text.empty()) joined += "\r\n";
+      }
+      joined += entries[i].Text;
+    }
+    return joined;
+  }
+
+  static std::string JoinRich(const std::vector<TPreparedEntry>& entries, const std::vector<std::size_t>& parts,
+                              bool headed) {
+    rtf::TDocument doc;
+    for (std::size_t i : parts) {
+      if (!doc.Paragraphs.empty()) doc.Paragraphs.emplace_back();
+      if (headed) doc.Paragraphs.push_back(HeadwordParagraph(entries[i].Word));
+      AppendDocument(doc, DocumentOf(entries[i].Text));
+    }
+    return rtf::WriteRtf(doc);
+  }
+
+  TPreparedImport& FOut;
+  std::size_t FMax;
+  const std::function<void(std::string, std::string)>& FSkip;
+};
+
+// Sorted by the collation, entries of one word in the file's order; the order is applied
+// in place, so that no second array of entries is ever held.
+void SortEntries(std::vector<TPreparedEntry>& entries) {
+  std::vector<std::uint32_t> order(entries.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    char c = CompareVnText(entries[a].Word, entries[b].Word);
+    return c == '<' || (c == '=' && a < b);
+  });
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    TPreparedEntry held = std::move(entries[i]);
+    std::size_t j = i;
+    while (order[j] != i) {
+      std::size_t from = order[j];
+      entries[j] = std::move(entries[from]);
+      order[j] = static_cast<std::uint32_t>(j);
+      j = from;
+    }
+    entries[j] = std::move(held);
+    order[j] = static_cast<std::uint32_t>(j);
+  }
+}
+
+}  // namespace
+
+TSourceFormat FormatOfFileName(const std::string& path) {
+  std::string name = LowerAscii(FileNameOf(path));
+  if (name.ends_with(".ifo")) return TSourceFormat::StarDict;
+  if (name.ends_with(".index")) return TSourceFormat::Dictd;
+  return TSourceFormat::Tsv;
+}
+
+std::optional<TSourceFormat> ParseFormatName(std::string_view name) {
+  std::string n = LowerAscii(name);
+  if (n == "tsv") return TSourceFormat::Tsv;
+  if (n == "stardict") return TSourceFormat::StarDict;
+  if (n == "dictd") return TSourceFormat::Dictd;
+  return std::nullopt;
+}
+
+std::string_view FormatName(TSourceFormat format) {
+  switch (format) {
+    case TSourceFormat::Tsv: return "tsv";
+    case TSourceFormat::StarDict: return "stardict";
+    case TSourceFormat::Dictd: return "dictd";
+  }
+  return "tsv";
+}
+
+std::unique_ptr<TSourceReader> OpenSource(const std::string& path, TSourceFormat format, std::string& error) {
+  std::unique_ptr<TSourceReader> inner;
+  switch (format) {
+    case TSourceFormat::Tsv: {
+      auto tsv = std::make_unique<TTsvReader>(path);
+      if (!tsv->Open()) {
+        error = path + ": cannot be read";
+        return nullptr;
+      }
+      inner = std::move(tsv);
+      break;
+    }
+    case TSourceFormat::StarDict:
+    case TSourceFormat::Dictd: error = path + ": this format cannot be read yet"; return nullptr;
+  }
+  if (!inner) return nullptr;
+  return std::make_unique<TOpenedSource>(std::move(inner), format, StemOf(path));
+}
+
+std::string SynonymText(std::string_view headwordUtf8) {
+  rtf::TParagraph p;
+  p.Runs.push_back({DecodeUtf8(SynonymArrow), ImportTextFormat()});
+  rtf::TRun word{ComposeLatin(DecodeUtf8(headwordUtf8)), ImportTextFormat()};
+  word.Format.Bold = true;
+  p.Runs.push_back(std::move(word));
+  rtf::TDocument doc;
+  doc.Paragraphs.push_back(std::move(p));
+  return rtf::WriteRtf(doc);
+}
+
+bool PrepareImport(TSourceReader& reader, std::size_t maxTextBytes, TPreparedImport& out, std::string& error,
+                   const std::function<bool(std::size_t, std::size_t)>& progress,
+                   const std::function<void(const TReadProblem&)>& onSkip) {
+  out = TPreparedImport();
+  const bool keepFirst = KeepsFirstOfEqualWords(reader);
+  const std::function<void(std::string, std::string)> skip = [&](std::string place, std::string what) {
+    ++out.Skipped;
+    if (onSkip) onSkip({std::move(place), std::move(what)});
+  };
+  // The reader's own skipped entries count and are reported with the others.
+  std::function<void(const TReadProblem&)> readerProblem = std::move(reader.OnProblem);
+  reader.OnProblem = [&](const TReadProblem& p) {
+    skip(p.Place, p.What);
+    if (readerProblem) readerProblem(p);
+  };
+  struct TRestore {
+    TSourceReader& Reader;
+    std::function<void(const TReadProblem&)>& Handler;
+    ~TRestore() { Reader.OnProblem = std::move(Handler); }
+  } restore{reader, readerProblem};
+
+  const std::size_t expected = reader.ExpectedCount();
+  std::vector<TPreparedEntry>& entries = out.Entries;
+  // A count the file announces is no promise: a false one costs only address space.
+  entries.reserve(std::min<std::size_t>(expected, 1u << 21));
+  TSourceEntry source;
+  std::string why;
+  while (reader.Next(source)) {
+    ++out.Read;
+    if (progress && out.Read % 16 == 0 && !progress(out.Read, expected)) {
+      error = CancelledError;
+      return false;
+    }
+    TPreparedEntry e;
+    if (!WordToStore(source.Word, e.Word, why)) {
+      skip(source.Place, why);
+      continue;
+    }
+    if (!source.SynonymOf.empty()) {
+      std::string target;
+      if (WordToStore(source.SynonymOf, target, why) && CompareVnText(target, e.Word) == '=') {
+        ++out.Merged;  // a synonym that is its own headword adds nothing
+        continue;
+      }
+      e.Text = SynonymText(source.SynonymOf);
+    } else if (keepFirst) {
+      if (!TextToStore(source.Fields.empty() ? std::string_view() : source.Fields[0].Data, e.Text, why)) {
+        skip(source.Place, why);
+        continue;
+      }
+    } else if (!ConvertFields(source.Fields, e.Text, out.Resources) && !source.Fields.empty()) {
+      skip(source.Place, OnlyResourcesReason);
+      continue;
+    }
+    if (e.Text.size() > maxTextBytes) {
+      skip(source.Place, TooLongReason + std::to_string(maxTextBytes));
+      continue;
+    }
+    e.HasText = !e.Text.empty();
+    e.Place = std::move(source.Place);
+    entries.push_back(std::move(e));
+    // A huge field's buffer is not kept for the rest of the file.
+    for (TSourceField& f : source.Fields)
+      if (f.Data.capacity() > (1u << 20)) std::string().swap(f.Data);
+  }
+  if (!reader.Error().empty()) {
+    error = reader.Error();
+    return false;
+  }
+  if (progress && !progress(out.Read, expected)) {
+    error = CancelledError;
+    return false;
+  }
+
+  SortEntries(entries);
+  TMerger merger(out, maxTextBytes, skip);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries.size();) {
+    std::size_t j = i + 1;
+    while (j < entries.size() && CompareVnText(entries[i].Word, entries[j].Word) == '=') ++j;
+    if (keepFirst) {
+      std::string line = std::to_string(TTsvReader::LineOfPlace(entries[i].Place));
+      for (std::size_t k = i + 1; k < j; ++k) skip(entries[k].Place, DuplicateOfLineReason + line);
+    } else if (j - i > 1) {
+      merger.Join(entries, i, j);
+    }
+    if (kept != i) entries[kept] = std::move(entries[i]);
+    ++kept;
+    i = j;
+  }
+  entries.resize(kept);
+  entries.shrink_to_fit();
+  out.SuggestedName = reader.SuggestedName();
+  return true;
+}
+
+}  // namespace tudien::formats

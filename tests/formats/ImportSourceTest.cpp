@@ -1,0 +1,337 @@
+// The preparation of an import: conversion of each entry's fields, the joining of entries
+// of one word, synonyms, words the one-byte code cannot hold, resources and the size
+// limit, on entries given by a reader made for the test.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats/FormatTexts.h"
+#include "formats/ImportSource.h"
+#include "formats/TsvFormat.h"
+#include "formats/TsvReader.h"
+#include "rtf/RtfDocument.h"
+#include "vietnamese/Collation.h"
+#include "vietnamese/Unicode.h"
+
+namespace tudien::formats {
+namespace {
+
+class TListReader : public TSourceReader {
+ public:
+  explicit TListReader(std::vector<TSourceEntry> entries, std::string name = {})
+      : FEntries(std::move(entries)), FName(std::move(name)) {}
+  bool Next(TSourceEntry& entry) override {
+    while (FNext < FEntries.size()) {
+      TSourceEntry& e = FEntries[FNext++];
+      if (e.Word == "<unreadable>") {
+        Problem(e.Place, "unreadable");
+        continue;
+      }
+      if (e.Word == "<fault>") return Fail("file.dict: damaged");
+      entry = e;
+      return true;
+    }
+    return false;
+  }
+  std::string SuggestedName() const override { return FName; }
+  std::size_t ExpectedCount() const override { return FEntries.size(); }
+
+ private:
+  std::vector<TSourceEntry> FEntries;
+  std::string FName;
+  std::size_t FNext = 0;
+};
+
+int Counter = 0;
+
+TSourceEntry Entry(std::string word, std::vector<TSourceField> fields) {
+  TSourceEntry e;
+  e.Word = std::move(word);
+  e.Fields = std::move(fields);
+  e.Place = "f:" + std::to_string(++Counter);
+  return e;
+}
+
+TSourceEntry Plain(std::string word, std::string text) { return Entry(std::move(word), {{'m', std::move(text)}}); }
+
+TSourceEntry Synonym(std::string word, std::string of) {
+  TSourceEntry e = Entry(std::move(word), {});
+  e.SynonymOf = std::move(of);
+  return e;
+}
+
+struct TResult {
+  bool Ok;
+  std::string Error;
+  TPreparedImport Import;
+  std::vector<TReadProblem> Skips;
+};
+
+TResult Prepare(std::vector<TSourceEntry> entries, std::size_t max = 1 << 20) {
+  TListReader reader(std::move(entries), "Own name");
+  TResult r;
+  r.Ok = PrepareImport(reader, max, r.Import, r.Error, {}, [&](const TReadProblem& p) { r.Skips.push_back(p); });
+  return r;
+}
+
+// A stored text as the user reads it: plain text in UTF-8 with LF, rich text as its
+// paragraphs with "**" around bold runs.
+std::string Shown(const std::string& bytes) {
+  if (!IsRichText(bytes)) return TextFromStore(bytes);
+  std::string out;
+  for (const rtf::TParagraph& p : rtf::ReadRtf(bytes).Paragraphs) {
+    if (!out.empty()) out += "\n";
+    for (const rtf::TRun& r : p.Runs) out += r.Format.Bold ? "**" + EncodeUtf8(r.Text) + "**" : EncodeUtf8(r.Text);
+  }
+  return out;
+}
+
+std::string Words(const TPreparedImport& import) {
+  std::string out;
+  for (const TPreparedEntry& e : import.Entries) out += WordFromStore(e.Word) + "|";
+  return out;
+}
+
+TEST(PrepareImport, PlainTextStaysPlainWhenTheCodeHoldsIt) {
+  TResult r = Prepare({Plain("nhà", "house\r\nhome\n\n"), Plain("b", "{@}")});
+  ASSERT_TRUE(r.Ok) << r.Error;
+  ASSERT_EQ(Words(r.Import), "b|nhà|");
+  EXPECT_TRUE(IsRichText(r.Import.Entries[0].Text)) << "'@' and '{' have no byte of their own";
+  EXPECT_EQ(Shown(r.Import.Entries[0].Text), "{@}");
+  EXPECT_EQ(r.Import.Entries[1].Text, "house\r\nhome");  // trailing lines trimmed
+  EXPECT_TRUE(r.Import.Entries[1].HasText);
+}
+
+TEST(PrepareImport, FieldsOfOneEntryOnLinesOfTheirOwnThePhoneticFirst) {
+  TResult r = Prepare({Entry("house", {{'m', "a building"}, {'t', "hauz"}}),
+                       Entry("rich", {{'t', "ri\xCA\xA7"}, {'h', "<b>wealthy</b>"}, {'m', "plain"}})});
+  ASSERT_TRUE(r.Ok);
+  ASSERT_EQ(r.Import.Entries.size(), 2u);
+  EXPECT_EQ(r.Import.Entries[0].Text, "[hauz]\r\na building");
+  EXPECT_EQ(Shown(r.Import.Entries[1].Text), "[riʧ]\n**wealthy**\nplain");
+}
+
+TEST(PrepareImport, MarkupBecomesRichText) {
+  TResult r = Prepare(
+      {Entry("g", {{'g', "<i>x</i>"}}), Entry("h", {{'h', "plain words"}}), Entry("x", {{'x', "<k>x</k>\ntext"}})});
+  ASSERT_TRUE(r.Ok);
+  for (const TPreparedEntry& e : r.Import.Entries) EXPECT_TRUE(IsRichText(e.Text)) << e.Word;
+  EXPECT_EQ(Shown(r.Import.Entries[2].Text), "**x**\ntext");
+}
+
+struct TMergeCase {
+  const char* Name;
+  std::vector<TSourceEntry> Entries;
+  std::string Words;
+  std::string Text;  // of the first entry, as shown
+  std::size_t Merged;
+};
+
+class MergeCase : public ::testing::TestWithParam<TMergeCase> {};
+
+TEST_P(MergeCase, EntriesOfOneWordBecomeOne) {
+  const TMergeCase& c = GetParam();
+  TResult r = Prepare(c.Entries);
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_EQ(Words(r.Import), c.Words);
+  ASSERT_FALSE(r.Import.Entries.empty());
+  EXPECT_EQ(Shown(r.Import.Entries[0].Text), c.Text);
+  EXPECT_EQ(r.Import.Merged, c.Merged);
+  EXPECT_EQ(r.Import.Skipped, 0u);
+  EXPECT_EQ(r.Import.Read, c.Entries.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Joining, MergeCase,
+    ::testing::Values(
+        TMergeCase{"same headword",
+                   {Plain("run", "to move"), Plain("sun", "x"), Plain("run", "a race")},
+                   "run|sun|",
+                   "to move\n\na race",
+                   1},
+        TMergeCase{"case differs",
+                   {Plain("Apple", "a fruit"), Plain("apple", "a company")},
+                   "Apple|",
+                   "Apple\na fruit\n\napple\na company",
+                   1},
+        TMergeCase{"punctuation the collation ignores",
+                   {Plain("a!b", "one"), Plain("a#b", "two")},
+                   "a!b|",
+                   "a!b\none\n\na#b\ntwo",
+                   1},
+        TMergeCase{"one part rich",
+                   {Plain("Apple", "a fruit"), Entry("apple", {{'h', "<i>a</i> company"}})},
+                   "Apple|",
+                   "**Apple**\na fruit\n\n**apple**\na company",
+                   1},
+        TMergeCase{
+            "rich, one headword", {Entry("w", {{'h', "<b>one</b>"}}), Plain("w", "two")}, "w|", "**one**\n\ntwo", 1},
+        TMergeCase{"a synonym beside an entry",
+                   {Plain("hue", "a colour"), Synonym("hue", "color")},
+                   "hue|",
+                   "a colour\n\n→ see **color**",
+                   1},
+        TMergeCase{"a synonym of itself", {Plain("color", "x"), Synonym("Color", "color")}, "color|", "x", 1}),
+    [](const auto& info) {
+      std::string name = info.param.Name;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+TEST(PrepareImport, EntriesComeSortedByTheCollation) {
+  TResult r = Prepare({Plain("c", "1"), Plain("ă", "2"), Plain("a", "3"), Plain("b", "4"), Plain("â", "5")});
+  ASSERT_TRUE(r.Ok);
+  EXPECT_EQ(Words(r.Import), "a|ă|â|b|c|");
+  for (std::size_t i = 1; i < r.Import.Entries.size(); ++i)
+    EXPECT_EQ(CompareVnText(r.Import.Entries[i - 1].Word, r.Import.Entries[i].Word), '<');
+}
+
+TEST(PrepareImport, ASynonymSaysWhichEntryItStandsFor) {
+  TResult r = Prepare({Plain("colour", "x"), Synonym("color", "colour")});
+  ASSERT_TRUE(r.Ok);
+  ASSERT_EQ(Words(r.Import), "color|colour|");
+  EXPECT_EQ(Shown(r.Import.Entries[0].Text), "→ see **colour**");
+  EXPECT_EQ(Shown(SynonymText("tiếng Việt")), "→ see **tiếng Việt**");
+}
+
+TEST(PrepareImport, WordsTheCodeCannotHoldAreSkippedWithTheirReasonAndPlace) {
+  TResult r = Prepare({Plain("naïve", "x"), Plain("Straße", "y"), Plain("a\x01z", "z"),
+                       Plain(std::string(256, 'w'), "l"), Plain("ok", "fine"), Plain("bad\xFF", "u")});
+  ASSERT_TRUE(r.Ok);
+  EXPECT_EQ(Words(r.Import), "ok|");
+  EXPECT_EQ(r.Import.Skipped, 5u);
+  ASSERT_EQ(r.Skips.size(), 5u);
+  EXPECT_NE(r.Skips[0].What.find("one-byte VNI code (U+00EF)"), std::string::npos) << r.Skips[0].What;
+  EXPECT_NE(r.Skips[1].What.find("U+00DF"), std::string::npos) << r.Skips[1].What;
+  EXPECT_NE(r.Skips[2].What.find("control character"), std::string::npos) << r.Skips[2].What;
+  EXPECT_NE(r.Skips[3].What.find("longer than 255 bytes"), std::string::npos) << r.Skips[3].What;
+  EXPECT_NE(r.Skips[4].What.find("UTF-8"), std::string::npos) << r.Skips[4].What;
+  for (const TReadProblem& p : r.Skips) EXPECT_TRUE(p.Place.starts_with("f:")) << p.Place;
+}
+
+TEST(PrepareImport, ResourcesAreCountedNotImported) {
+  TResult r = Prepare({Entry("pic", {{'m', "a picture"}, {'P', "\x89PNG"}, {'r', "img:a.png"}}),
+                       Entry("sound", {{'W', "RIFF"}}), Entry("empty", {{'m', ""}})});
+  ASSERT_TRUE(r.Ok);
+  EXPECT_EQ(r.Import.Resources, 3u);
+  EXPECT_EQ(Words(r.Import), "empty|pic|");
+  EXPECT_EQ(r.Import.Entries[1].Text, "a picture");
+  EXPECT_FALSE(r.Import.Entries[0].HasText);
+  ASSERT_EQ(r.Skips.size(), 1u);
+  EXPECT_EQ(r.Skips[0].What, OnlyResourcesReason);
+}
+
+TEST(PrepareImport, TextsLongerThanTheBufferAreSkipped) {
+  std::string long40(40, 'x');
+  TResult r = Prepare({Plain("a", std::string(51, 'y')), Plain("b", long40), Plain("B", long40), Plain("c", "z")}, 50);
+  ASSERT_TRUE(r.Ok);
+  EXPECT_EQ(Words(r.Import), "b|c|");
+  EXPECT_EQ(r.Import.Entries[0].Text, long40) << "the second part would pass the limit";
+  EXPECT_EQ(r.Import.Skipped, 2u);
+  EXPECT_EQ(r.Import.Merged, 0u);
+  ASSERT_EQ(r.Skips.size(), 2u);
+  EXPECT_EQ(r.Skips[0].What, TooLongReason + std::string("50"));
+  EXPECT_EQ(r.Skips[1].Place, "f:" + std::to_string(Counter - 1));
+  for (const TPreparedEntry& e : r.Import.Entries) EXPECT_LE(e.Text.size(), 50u);
+}
+
+TEST(PrepareImport, TheReadersOwnProblemsCountAsSkipped) {
+  int before = 0;
+  TListReader reader({Plain("a", "1"), Entry("<unreadable>", {}), Plain("b", "2")});
+  reader.OnProblem = [&](const TReadProblem&) { ++before; };
+  TPreparedImport out;
+  std::string error;
+  std::vector<std::string> places;
+  ASSERT_TRUE(PrepareImport(reader, 100, out, error, {}, [&](const TReadProblem& p) { places.push_back(p.Place); }));
+  EXPECT_EQ(out.Skipped, 1u);
+  EXPECT_EQ(places.size(), 1u);
+  EXPECT_EQ(before, 1) << "the caller's own handler still hears of it";
+  EXPECT_EQ(out.Entries.size(), 2u);
+}
+
+TEST(PrepareImport, AFaultOfTheFileFailsWithItsMessage) {
+  TResult r = Prepare({Plain("a", "1"), Entry("<fault>", {}), Plain("b", "2")});
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(r.Error, "file.dict: damaged");
+}
+
+TEST(PrepareImport, ProgressMayCancel) {
+  std::vector<TSourceEntry> many;
+  for (int i = 0; i < 100; ++i) many.push_back(Plain("w" + std::to_string(i), "x"));
+  TListReader reader(many);
+  TPreparedImport out;
+  std::string error;
+  std::size_t lastDone = 0, lastTotal = 0;
+  EXPECT_FALSE(PrepareImport(reader, 100, out, error, [&](std::size_t done, std::size_t total) {
+    lastDone = done;
+    lastTotal = total;
+    return done < 50;
+  }));
+  EXPECT_EQ(error, CancelledError);
+  EXPECT_GE(lastDone, 50u);
+  EXPECT_EQ(lastTotal, 100u);
+
+  TListReader again(many);
+  std::size_t calls = 0;
+  ASSERT_TRUE(PrepareImport(again, 100, out, error, [&](std::size_t done, std::size_t) {
+    ++calls;
+    lastDone = done;
+    return true;
+  }));
+  EXPECT_EQ(lastDone, 100u);
+  EXPECT_GT(calls, 1u);
+  EXPECT_EQ(out.Entries.size(), 100u);
+}
+
+TEST(PrepareImport, SuggestedNameIsTheFilesOwn) {
+  TResult r = Prepare({Plain("a", "1")});
+  EXPECT_EQ(r.Import.SuggestedName, "Own name");
+}
+
+// TSV is the tool's own export: the first line of a word wins and the others are
+// reported as duplicates; rich text is kept as it stands.
+TEST(PrepareImport, TsvKeepsTheFirstOfEqualWords) {
+  std::istringstream in("ba\tfirst\nno tab\nBA\tsecond\n\nca\t{\\rtf1 {\\b x}}\n");
+  TTsvReader reader(in, "in.tsv");
+  TPreparedImport out;
+  std::string error;
+  std::vector<std::string> skips;
+  ASSERT_TRUE(PrepareImport(reader, 1000, out, error, {},
+                            [&](const TReadProblem& p) { skips.push_back(p.Place + ": " + p.What); }));
+  EXPECT_EQ(Words(out), "ba|ca|");
+  EXPECT_EQ(out.Entries[0].Text, "first");
+  EXPECT_EQ(out.Entries[1].Text, "{\\rtf1 {\\b x}}");
+  EXPECT_EQ(out.Merged, 0u);
+  EXPECT_EQ(out.Skipped, 2u);
+  EXPECT_EQ(skips, (std::vector<std::string>{"in.tsv:2: no TAB between word and definition",
+                                             "in.tsv:3: duplicate of line 1"}));
+}
+
+TEST(ImportSource, FormatNames) {
+  EXPECT_EQ(FormatOfFileName("/x/wn.index"), TSourceFormat::Dictd);
+  EXPECT_EQ(FormatOfFileName("a/b.IFO"), TSourceFormat::StarDict);
+  EXPECT_EQ(FormatOfFileName("x.tsv"), TSourceFormat::Tsv);
+  EXPECT_EQ(FormatOfFileName("x.index.txt"), TSourceFormat::Tsv);
+  EXPECT_EQ(FormatOfFileName("-"), TSourceFormat::Tsv);
+  EXPECT_EQ(ParseFormatName("stardict"), TSourceFormat::StarDict);
+  EXPECT_EQ(ParseFormatName("dictd"), TSourceFormat::Dictd);
+  EXPECT_EQ(ParseFormatName("tsv"), TSourceFormat::Tsv);
+  EXPECT_FALSE(ParseFormatName("xdxf").has_value());
+  for (TSourceFormat f : {TSourceFormat::Tsv, TSourceFormat::StarDict, TSourceFormat::Dictd})
+    EXPECT_EQ(ParseFormatName(FormatName(f)), f);
+}
+
+TEST(ImportSource, AMissingFileIsNamed) {
+  std::string error;
+  for (TSourceFormat f : {TSourceFormat::Tsv, TSourceFormat::StarDict, TSourceFormat::Dictd}) {
+    error.clear();
+    EXPECT_EQ(OpenSource("/nonexistent/dir/x.file", f, error), nullptr);
+    EXPECT_NE(error.find("/nonexistent/dir/x"), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace tudien::formats

@@ -1,0 +1,174 @@
+// Markup of other programs' dictionaries, turned into rich text, written and read back
+// through the rich text reader as the store will keep it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/MarkupText.h"
+#include "rtf/RtfDocument.h"
+#include "vietnamese/Unicode.h"
+
+namespace tudien::formats {
+namespace {
+
+using rtf::TColor;
+using rtf::TDocument;
+
+// A paragraph as a line: "* " for a bullet, ">N " for an indent, each run as its text,
+// with [b] [i] [u] [s] [#rrggbb] [link] before a formatted run's text.
+std::string Describe(const TDocument& doc) {
+  std::string out;
+  for (const rtf::TParagraph& p : doc.Paragraphs) {
+    if (p.Bullet) out += "* ";
+    if (p.LeftIndent) out += ">" + std::to_string(p.LeftIndent) + " ";
+    if (p.Alignment == rtf::TAlignment::Center) out += "^ ";
+    for (const rtf::TRun& r : p.Runs) {
+      const rtf::TCharFormat& f = r.Format;
+      std::string marks;
+      if (f.Bold) marks += "b";
+      if (f.Italic) marks += "i";
+      if (f.Underline) marks += "u";
+      if (f.Strike) marks += "s";
+      if (f.Color) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02x%02x%02x", f.Color->Red, f.Color->Green, f.Color->Blue);
+        marks += hex;
+      }
+      if (!f.Link.empty()) marks += "@" + f.Link.str();
+      if (!marks.empty()) out += "[" + marks + "]";
+      out += EncodeUtf8(r.Text);
+      if (!marks.empty()) out += "[/]";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// What the store keeps and the editor reads.
+std::string RoundTrip(const TDocument& doc) { return Describe(rtf::ReadRtf(rtf::WriteRtf(doc))); }
+
+struct TCase {
+  const char* Markup;
+  const char* Expected;
+};
+
+class HtmlCase : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(HtmlCase, KeepsWhatTheModelHolds) {
+  EXPECT_EQ(RoundTrip(HtmlToDocument(GetParam().Markup)), GetParam().Expected) << GetParam().Markup;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Html, HtmlCase,
+    ::testing::Values(
+        TCase{"<b>bold</b> <i>it</i> <strong>s</strong><em>e</em> <u>un</u> <s>gone</s>",
+              "[b]bold[/] [i]it[/] [b]s[/][i]e[/] [u]un[/] [s]gone[/]\n"},
+        TCase{"a<br>b<br/><br>c", "a\nb\n\nc\n"},
+        TCase{"<p>one</p><p>two</p><div>three <div>four</div></div>", "one\ntwo\nthree\nfour\n"},
+        TCase{"  lots \n of\t  space  <b> here </b> ", "lots of space [b]here[/]\n"},
+        TCase{"<ul><li>x</li><li>y<ul><li>z</li></ul></li></ul>after", "* >360 x\n* >360 y\n* >720 z\nafter\n"},
+        TCase{"<ol><li>x</li><li>y</li></ol><ol start=\"7\"><li>z</li></ol>", ">360 1. x\n>360 2. y\n>360 7. z\n"},
+        TCase{"<font color=\"#ff0000\">red</font> <font color=\"navy\">navy</font>",
+              "[#ff0000]red[/] [#000080]navy[/]\n"},
+        TCase{"<span style=\"color: rgb(0, 128, 0); font-weight: bold\">g</span>"
+              "<span style=\"font-style:italic;text-decoration:underline\">iu</span>",
+              "[b#008000]g[/][iu]iu[/]\n"},
+        TCase{"<b>b <span style=\"font-weight:normal\">n</span></b>", "[b]b [/]n\n"},
+        TCase{"<h2>Title</h2>text<blockquote>quote</blockquote>", "[b]Title[/]\ntext\n>720 quote\n"},
+        TCase{"<center>mid</center><p align=\"right\">r</p>", "^ mid\nr\n"}, TCase{"<pre>a\n  b</pre>c", "a\n  b\nc\n"},
+        TCase{"<script>alert(1)</script><style>b{}</style>shown<!-- not -->", "shown\n"},
+        TCase{"&lt;tag&gt; &amp; &eacute;", "<tag> & é\n"},
+        TCase{"<a href=\"http://example.org\">web</a> <a href=\"bword://other\">word</a>",
+              "[@http://example.org]web[/] word\n"},
+        TCase{"<b>ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t</b> nh\xC3\xA0", "[b]tiếng Việt[/] nhà\n"},
+        TCase{"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "a\tb\nc\n"},
+        TCase{"<b>unclosed <i>tags", "[b]unclosed [/][bi]tags[/]\n"}, TCase{"", ""}));
+
+class PangoCase : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(PangoCase, KeepsWhatTheModelHolds) {
+  EXPECT_EQ(RoundTrip(PangoToDocument(GetParam().Markup)), GetParam().Expected) << GetParam().Markup;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pango, PangoCase,
+    ::testing::Values(TCase{"<b>b</b> <i>i</i> <u>u</u> <s>s</s>", "[b]b[/] [i]i[/] [u]u[/] [s]s[/]\n"},
+                      TCase{"<span weight=\"bold\" foreground=\"#00FF00\">g</span>"
+                            "<span style=\"italic\" underline=\"single\" strikethrough=\"true\">x</span>"
+                            "<span font_weight=\"700\" color=\"blue\">y</span>",
+                            "[b#00ff00]g[/][ius]x[/][b#0000ff]y[/]\n"},
+                      TCase{"first\nsecond\n\n  indented", "first\nsecond\n\n  indented\n"},
+                      TCase{"<b>a & b</b> &amp; &nbsp;c",
+                            "[b]a & b[/] & \xC2\xA0"
+                            "c\n"},
+                      TCase{"<b>a</i> &lt;c", "a <c\n"},  // not well-formed: its text
+                      TCase{"<span underline=\"none\">plain</span>", "plain\n"}));
+
+class XdxfCase : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(XdxfCase, KeepsTheLines) {
+  EXPECT_EQ(RoundTrip(XdxfToDocument(GetParam().Markup)), GetParam().Expected) << GetParam().Markup;
+}
+
+INSTANTIATE_TEST_SUITE_P(Xdxf, XdxfCase,
+                         ::testing::Values(TCase{"<k>word</k>\n<tr>w3:d</tr>\n<def>meaning <ex>an example</ex></def>",
+                                                 "[b]word[/]\n[w3:d]\nmeaning\n[i]an example[/]\n"},
+                                           TCase{"<k>a</k><def>one<def>sub</def></def><co>note</co>",
+                                                 "[b]a[/]\none\n>360 sub\nnote\n"},
+                                           TCase{"<k>k</k>\n1. <abr>n</abr> <c c=\"red\">red</c> <b>b</b>\nnext line",
+                                                 "[b]k[/]\n1. [i]n[/] [#ff0000]red[/] [b]b[/]\nnext line\n"},
+                                           TCase{"<k>k</k><rref>picture.png</rref>text", "[b]k[/]\ntext\n"}));
+
+TEST(MarkupText, XdxfExampleOnALineOfItsOwn) {
+  EXPECT_EQ(RoundTrip(XdxfToDocument("<def>meaning <ex>an example</ex> end</def>")),
+            "meaning\n[i]an example[/]\nend\n");
+}
+
+TEST(MarkupText, PlainTextIsAParagraphPerLine) { EXPECT_EQ(RoundTrip(PlainToDocument(U"a\n\nb\tc\n")), "a\n\nb\tc\n"); }
+
+TEST(MarkupText, ColoursAsBrowsersAndPangoWriteThem) {
+  struct {
+    const char* Text;
+    bool Ok;
+    TColor Color;
+  } cases[] = {
+      {"#abc", true, {0xAA, 0xBB, 0xCC}},
+      {"#A0B1C2", true, {0xA0, 0xB1, 0xC2}},
+      {"#ffff00000000", true, {255, 0, 0}},
+      {" Red ", true, {255, 0, 0}},
+      {"rgb(1,2,3)", true, {1, 2, 3}},
+      {"rgb(1,2)", false, {}},
+      {"rgb(1,2,300)", false, {}},
+      {"#12345", false, {}},
+      {"#gg0000", false, {}},
+      {"nocolour", false, {}},
+  };
+  for (const auto& c : cases) {
+    TColor color;
+    EXPECT_EQ(ParseColor(c.Text, color), c.Ok) << c.Text;
+    if (c.Ok) EXPECT_EQ(color, c.Color) << c.Text;
+  }
+}
+
+// Markup nested far deeper than any call stack would allow is read without recursion.
+TEST(MarkupText, DeepNestingNeitherCrashesNorLosesText) {
+  std::string html;
+  for (int i = 0; i < 100000; ++i) html += "<span>";
+  html += "deep";
+  EXPECT_EQ(PlainText(HtmlToDocument(html)), "deep");
+  std::string pango;
+  for (int i = 0; i < 100000; ++i) pango += "<b>";
+  EXPECT_EQ(PlainText(PangoToDocument(pango + "deep")), "deep");
+}
+
+// An entity of a document type is never expanded, and nothing is fetched.
+TEST(MarkupText, NoEntitiesFromADocumentType) {
+  TDocument doc = PangoToDocument("<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><b>&e;</b>");
+  EXPECT_EQ(PlainText(doc).find("root"), std::string::npos);
+  TDocument html = HtmlToDocument("<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><b>&e;</b>");
+  EXPECT_EQ(PlainText(html).find("root:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tudien::formats
