@@ -18,6 +18,17 @@ int main(int argc, char** argv) {
       std::printf("tudien %s\n", TUDIEN_VERSION);
       return 0;
     }
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf(
+          "Usage: tudien [--version | --help]\n"
+          "The Vietnamese dictionary program. Its settings and its shelf of dictionaries\n"
+          "are beside it when its folder is writable, else in ~/.config/tudien and\n"
+          "~/.local/share/tudien. See tudien(1).\n"
+          "\n"
+          "  --version  print the version and exit\n"
+          "  --help     print this help and exit\n");
+      return 0;
+    }
   }
   QApplication app(argc, argv);
   QApplication::setApplicationVersion(TUDIEN_VERSION);
