@@ -1,0 +1,71 @@
+// The data file of a StarDict or dictd dictionary, compressed or not, read by offset.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tudien::formats {
+
+// A .dz (gzip with dictzip's chunk table in the 'R','A' subfield of its FEXTRA field) is
+// read at random by decompressing only the chunks a read needs, a few of them cached. A
+// gzip file without a chunk table is decompressed once, whole, into an unnamed temporary
+// file, so that reads in any order cost no more than that one pass and memory stays small.
+// A file that is not gzip is read as it stands (a plain .dict). Sizes read from the file
+// are checked against the file's real size before anything is allocated for them.
+class TDictzipFile {
+ public:
+  enum class TKind { Plain, Gzip, Dictzip };
+
+  TDictzipFile() = default;
+  ~TDictzipFile();
+  TDictzipFile(const TDictzipFile&) = delete;
+  TDictzipFile& operator=(const TDictzipFile&) = delete;
+
+  // A gzip file whose header, data or trailer is damaged fails here when that can be
+  // seen without decompressing the chunks; error says what is wrong and where.
+  bool Open(const std::string& path, std::string& error);
+  void Close();
+  // The size bytes at offset of the uncompressed data. A range past the end, a damaged
+  // chunk or a failing read fails with error set; out is then undefined.
+  bool Read(std::uint64_t offset, std::uint32_t size, std::string& out, std::string& error);
+  // Of the uncompressed data.
+  std::uint64_t Size() const { return FSize; }
+  TKind Kind() const { return FKind; }
+  // The trailer's CRC against the data. Chunks decompressed in order from the first are
+  // checked on the way; the rest are decompressed now, one at a time. A plain file has no
+  // CRC, a gzip file was checked when it was opened.
+  bool Verify(std::string& error);
+
+ private:
+  struct TChunk {
+    std::uint32_t Index = 0;
+    std::uint64_t LastUse = 0;
+    std::string Data;
+  };
+
+  bool ParseHeader(std::uint64_t fileSize, std::string& error);
+  bool InflateWhole(std::string& error);
+  const std::string* Chunk(std::uint32_t index, std::string& error);
+  bool CheckCrc(std::uint32_t index, const std::string& data, std::string& error);
+
+  std::string FName;  // the file name without its folder, for messages
+  int FFile = -1;
+  std::FILE* FTemp = nullptr;  // the decompressed data of a gzip file without a chunk table
+  TKind FKind = TKind::Plain;
+  std::uint64_t FSize = 0;
+  // Dictzip: where each chunk's compressed bytes begin (one more for the end), and the
+  // uncompressed size of every chunk but the last.
+  std::vector<std::uint64_t> FChunkStart;
+  std::uint32_t FChunkLength = 0;
+  std::uint32_t FCrc = 0;  // from the trailer
+  std::uint32_t FCheckedCrc = 0;
+  std::uint32_t FCheckedChunks = 0;  // chunks 0 .. FCheckedChunks-1 went into FCheckedCrc
+  std::string FDamaged;  // set when the CRC was found wrong
+  std::vector<TChunk> FCache;
+  std::uint64_t FUse = 0;
+  void* FStream = nullptr;  // z_stream for raw inflate of one chunk
+};
+
+}  // namespace tudien::formats

@@ -1,0 +1,188 @@
+// The data file reader: dictzip chunks read at random, gzip without a chunk table,
+// plain files, and damaged files that fail with the reason instead of wrong bytes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "ReaderFixtures.h"
+#include "formats/Dictzip.h"
+
+namespace tudien::formats {
+namespace {
+
+using namespace fixtures;
+
+// Reads across chunk borders, backwards and forwards, from the first and last byte.
+const std::vector<std::pair<std::uint64_t, std::uint32_t>> Reads = {
+    {0, 1}, {0, 1000}, {999, 2}, {5000, 3000}, {1500, 10}, {9999, 1}, {0, 10000}, {4321, 0}, {7000, 2999}, {10, 1},
+};
+
+void ExpectReads(TDictzipFile& file, const std::string& data) {
+  ASSERT_EQ(file.Size(), data.size());
+  std::string out, error;
+  for (auto [offset, size] : Reads) {
+    ASSERT_TRUE(file.Read(offset, size, out, error)) << offset << " " << size << ": " << error;
+    EXPECT_EQ(out, data.substr(offset, size)) << offset << " " << size;
+  }
+  EXPECT_TRUE(file.Verify(error)) << error;
+}
+
+struct TKindCase {
+  const char* Name;
+  std::function<std::string(const std::string&)> Make;
+  TDictzipFile::TKind Kind;
+};
+
+class DictzipKinds : public testing::TestWithParam<TKindCase> {};
+
+TEST_P(DictzipKinds, ReadsAnyRangeInAnyOrder) {
+  TTempFolder t;
+  const std::string data = SampleText(10000);
+  WriteFile(t.Path + "/d.dz", GetParam().Make(data));
+  TDictzipFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(t.Path + "/d.dz", error)) << error;
+  EXPECT_EQ(file.Kind(), GetParam().Kind);
+  ExpectReads(file, data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DictzipKinds,
+    testing::Values(TKindCase{"Chunks", [](const std::string& d) { return DictzipBytes(d, 1000); },
+                              TDictzipFile::TKind::Dictzip},
+                    TKindCase{"OddChunks", [](const std::string& d) { return DictzipBytes(d, 777, "d.txt"); },
+                              TDictzipFile::TKind::Dictzip},
+                    TKindCase{"OneChunk", [](const std::string& d) { return DictzipBytes(d, 60000); },
+                              TDictzipFile::TKind::Dictzip},
+                    TKindCase{"Gzip", [](const std::string& d) { return GzipBytes(d); }, TDictzipFile::TKind::Gzip},
+                    TKindCase{"GzipMembers",
+                              [](const std::string& d) { return GzipBytes(d.substr(0, 3333)) + GzipBytes(d.substr(3333)); },
+                              TDictzipFile::TKind::Gzip},
+                    TKindCase{"Plain", [](const std::string& d) { return d; }, TDictzipFile::TKind::Plain}),
+    [](const auto& info) { return info.param.Name; });
+
+TEST(Dictzip, ReadsWhatDebiansDictzipWrites) {
+  if (std::system("command -v dictzip >/dev/null 2>&1") != 0) GTEST_SKIP() << "dictzip is not installed";
+  TTempFolder t;
+  // Several of dictzip's chunks (about 58 KB each).
+  const std::string data = SampleText(300000);
+  WriteFile(t.Path + "/d", data);
+  ASSERT_EQ(std::system(("dictzip '" + t.Path + "/d'").c_str()), 0);
+  TDictzipFile file;
+  std::string error, out;
+  ASSERT_TRUE(file.Open(t.Path + "/d.dz", error)) << error;
+  EXPECT_EQ(file.Kind(), TDictzipFile::TKind::Dictzip);
+  ASSERT_EQ(file.Size(), data.size());
+  for (std::uint64_t offset : {250000ull, 0ull, 58000ull, 299990ull, 116000ull, 57000ull}) {
+    ASSERT_TRUE(file.Read(offset, 10, out, error)) << error;
+    EXPECT_EQ(out, data.substr(offset, 10));
+  }
+  ASSERT_TRUE(file.Read(0, 300000, out, error)) << error;
+  EXPECT_EQ(out, data);
+  EXPECT_TRUE(file.Verify(error)) << error;
+}
+
+TEST(Dictzip, RefusesARangePastTheEnd) {
+  TTempFolder t;
+  WriteFile(t.Path + "/d.dz", DictzipBytes(SampleText(5000), 1000));
+  TDictzipFile file;
+  std::string error, out;
+  ASSERT_TRUE(file.Open(t.Path + "/d.dz", error)) << error;
+  for (auto [offset, size] : std::vector<std::pair<std::uint64_t, std::uint32_t>>{
+           {5000, 1}, {4999, 2}, {UINT64_MAX, 2}, {1, UINT32_MAX}, {6000, 0}}) {
+    EXPECT_FALSE(file.Read(offset, size, out, error)) << offset;
+    EXPECT_NE(error.find("past the end"), std::string::npos) << error;
+  }
+}
+
+// How a damaged file shows: at Open, or at the first read of the bad part (the CRC, at the
+// read of the last chunk when all were read in order).
+enum class TWhen { Open, Read };
+
+struct TDamage {
+  const char* Name;
+  std::function<std::string()> Make;
+  TWhen When;
+  const char* Message;
+};
+
+const std::string Data = SampleText(5000);
+std::string Dz() { return DictzipBytes(Data, 1000); }
+std::string Changed(std::string s, std::size_t at, char c) {
+  s[at] = c;
+  return s;
+}
+
+class DictzipDamage : public testing::TestWithParam<TDamage> {};
+
+TEST_P(DictzipDamage, FailsWithTheReason) {
+  TTempFolder t;
+  WriteFile(t.Path + "/d.dz", GetParam().Make());
+  TDictzipFile file;
+  std::string error, out;
+  bool ok = file.Open(t.Path + "/d.dz", error);
+  if (GetParam().When == TWhen::Open) {
+    EXPECT_FALSE(ok);
+  } else {
+    ASSERT_TRUE(ok) << error;
+    // Every chunk in order, as an import reads them.
+    bool read = true;
+    for (std::uint64_t at = 0; read && at < file.Size(); at += 500)
+      read = file.Read(at, static_cast<std::uint32_t>(std::min<std::uint64_t>(500, file.Size() - at)), out, error);
+    EXPECT_FALSE(read);
+  }
+  EXPECT_NE(error.find(GetParam().Message), std::string::npos) << error;
+  EXPECT_EQ(error.rfind("d.dz: ", 0), 0u) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DictzipDamage,
+    testing::Values(
+        TDamage{"CutInHeader", [] { return Dz().substr(0, 15); }, TWhen::Open, "cut off"},
+        TDamage{"CutInData", [] { return Dz().substr(0, Dz().size() - 200); }, TWhen::Open, "cut off"},
+        TDamage{"CutInTrailer", [] { return Dz().substr(0, Dz().size() - 3); }, TWhen::Open, "cut off"},
+        TDamage{"WrongMethod", [] { return Changed(Dz(), 2, 7); }, TWhen::Open, "compression method"},
+        TDamage{"ReservedFlags", [] { return Changed(Dz(), 3, '\x24'); }, TWhen::Open, "reserved"},
+        TDamage{"TableVersion", [] { return Changed(Dz(), 16, 2); }, TWhen::Open, "version"},
+        TDamage{"ZeroChunkLength",
+                [] { return Changed(Changed(Dz(), 18, 0), 19, 0); }, TWhen::Open, "chunk length 0"},
+        TDamage{"TrailerSize", [] { return Changed(Dz(), Dz().size() - 3, 9); }, TWhen::Open, "size in its trailer"},
+        // A deflate block of the reserved type at the start of chunk 3.
+        TDamage{"BadChunk",
+                [] {
+                  std::string s = Dz();
+                  std::size_t at = DictzipDataStart(5);
+                  for (int c = 0; c < 2; ++c) at += static_cast<unsigned char>(s[22 + 2 * c]) | s[23 + 2 * c] << 8;
+                  return Changed(s, at, '\xFF');
+                },
+                TWhen::Read, "chunk 3 of 5 is damaged"},
+        TDamage{"TableTooLong", [] { return Changed(Dz(), 20, '\xC8'); }, TWhen::Open, "do not fit"},
+        TDamage{"BadCrc", [] { return Changed(Dz(), Dz().size() - 8, '\x55'); }, TWhen::Read, "CRC"},
+        TDamage{"GzipBadCrc",
+                [] {
+                  std::string s = GzipBytes(Data);
+                  return Changed(s, s.size() - 8, static_cast<char>(s[s.size() - 8] ^ 1));
+                },
+                TWhen::Open, "damaged compressed data"},
+        TDamage{"GzipCut", [] { return GzipBytes(Data).substr(0, 100); }, TWhen::Open, "cut off"},
+        TDamage{"GzipBadData", [] { return Changed(GzipBytes(Data), 10, '\xFF'); }, TWhen::Open, "damaged"}),
+    [](const auto& info) { return info.param.Name; });
+
+TEST(Dictzip, VerifyFindsABadCrcWhenTheChunksWereReadOutOfOrder) {
+  TTempFolder t;
+  std::string s = Dz();
+  s[s.size() - 8] ^= 1;
+  WriteFile(t.Path + "/d.dz", s);
+  TDictzipFile file;
+  std::string error, out;
+  ASSERT_TRUE(file.Open(t.Path + "/d.dz", error)) << error;
+  ASSERT_TRUE(file.Read(4990, 10, out, error)) << error;
+  ASSERT_TRUE(file.Read(10, 2000, out, error)) << error;
+  EXPECT_FALSE(file.Verify(error));
+  EXPECT_EQ(error, "d.dz: damaged compressed data (the CRC does not match the data)");
+  EXPECT_FALSE(file.Read(4990, 10, out, error));
+}
+
+}  // namespace
+}  // namespace tudien::formats
