@@ -20,6 +20,7 @@ int ImportCommand(const TArgs& args);
 int ExportCommand(const TArgs& args);
 int LookupCommand(const TArgs& args);
 int CheckCommand(const TArgs& args);
+int SearchCommand(const TArgs& args);
 
 // "tudien-tool: " + message, on stderr.
 void Error(const std::string& message);

@@ -22,6 +22,10 @@ constexpr const char* Usage =
     "  lookup FOLDER WORD...      for each WORD the nearest entry, as a line of export\n"
     "                             (\"-\" reads the words from stdin, one a line)\n"
     "  check FOLDER               report every problem of the dictionary's files\n"
+    "  search [--data] [--loose] FOLDER PATTERN\n"
+    "                             the words whose entry matches PATTERN ('*' any run, '?' one\n"
+    "                             character); --data matches the texts through the search\n"
+    "                             index, --loose ignores tones and marks\n"
     "\n"
     "Options:\n"
     "  --version                  print the version and exit\n"
@@ -71,6 +75,7 @@ int main(int argcIn, char** argvIn) {
   if (command == "export") return ExportCommand(args);
   if (command == "lookup") return LookupCommand(args);
   if (command == "check") return CheckCommand(args);
+  if (command == "search") return SearchCommand(args);
   Error("unknown command \"" + command + "\"; see tudien-tool --help");
   return ExitUsage;
 }

@@ -1,0 +1,841 @@
+#include "search/SearchIndex.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/FileSystem.h"
+#include "platform/PrivateFolder.h"
+#include "search/SearchScan.h"
+#include "search/SearchTexts.h"
+#include "store/StoreConstants.h"
+#include "store/dictools.h"
+#include "vietnamese/LooseForm.h"
+#include "vietnamese/WordPattern.h"
+
+namespace tudien::search {
+
+namespace {
+
+// Bumped whenever what a row holds or how it is folded changes: an older file is rebuilt.
+constexpr int SchemaVersion = 1;
+constexpr int BusyTimeoutMs = 10000;
+
+std::string& ConfiguredCacheFolder() {
+  static std::string folder;
+  return folder;
+}
+
+std::string WithoutSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string Canonical(const std::string& folder) {
+  if (char* real = ::realpath(folder.c_str(), nullptr)) {
+    std::string path = real;
+    std::free(real);
+    return path;
+  }
+  return WithoutSlash(folder);
+}
+
+std::uint64_t Fnv1a(std::string_view bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char b : bytes) {
+    h ^= b;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// Every folder of the path that is missing, made 0700 as the cache folder's parents are.
+bool MakeFolders(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    ::mkdir(path.substr(0, slash).c_str(), 0700);
+  return MakePrivateFolder(path);
+}
+
+constexpr std::string_view DictionaryFiles[] = {IndexFileName, FreeFileName, AnnotationFileName, WordFileName,
+                                                DataFileName,  UserFileName, AttachmentFileName};
+
+std::string StampText(const std::optional<TFileStamp>& s) {
+  if (!s) return "-;";
+  return std::to_string(s->Device) + ':' + std::to_string(s->Inode) + ':' + std::to_string(s->Size) + ':' +
+         std::to_string(s->ModifiedNs) + ';';
+}
+
+// The seven files as they are now, as one text.
+std::string FilesStamps(const std::string& folder) {
+  std::string stamps;
+  for (std::string_view file : DictionaryFiles) stamps += StampText(FileSystem().Stamp(folder + std::string(file)));
+  return stamps;
+}
+
+// The files whose bytes the texts are read from: replaced, every record may point to
+// other bytes.
+std::string TextFilesIdentity(const std::string& folder) {
+  std::string id;
+  for (std::string_view file : {DataFileName, UserFileName}) {
+    const std::optional<TFileStamp> s = FileSystem().Stamp(folder + std::string(file));
+    id += s ? std::to_string(s->Device) + ':' + std::to_string(s->Inode) + ';' : "-;";
+  }
+  return id;
+}
+
+// The record fields that locate an entry's texts.
+std::string TextRecord(const IndexRecord& r) {
+  unsigned char bytes[16];
+  EncodeFixed32(bytes, r.OriginalOffset);
+  EncodeFixed32(bytes + 4, r.OriginalSize);
+  EncodeFixed32(bytes + 8, r.UserOffset);
+  EncodeFixed32(bytes + 12, r.UserSize);
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// Folded bytes as SQLite text: ASCII stays, the zero byte and bytes from 80 become the
+// characters U+0100 + byte, so that one byte is one character for the trigrams and for
+// GLOB's '?'.
+void AppendMapped(std::string& out, unsigned char b) {
+  if (b != 0 && b < 0x80) {
+    out.push_back(static_cast<char>(b));
+    return;
+  }
+  const unsigned c = 0x100u + b;
+  out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+  out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+}
+
+std::string Mapped(std::string_view folded) {
+  std::string out;
+  out.reserve(folded.size() + folded.size() / 4);
+  for (unsigned char b : folded) AppendMapped(out, b);
+  return out;
+}
+
+bool IsDamage(int rc) {
+  rc &= 0xFF;
+  return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB || rc == SQLITE_FORMAT;
+}
+
+}  // namespace
+
+std::string CacheFolder() {
+  if (!ConfiguredCacheFolder().empty()) return ConfiguredCacheFolder();
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache && *cache == '/') return WithoutSlash(cache) + "/tudien";
+  const char* home = std::getenv("HOME");
+  return WithoutSlash(home && *home ? home : "/tmp") + "/.cache/tudien";
+}
+
+void SetCacheFolder(std::string folder) { ConfiguredCacheFolder() = WithoutSlash(std::move(folder)); }
+
+std::string IndexFileOf(const std::string& dictionaryFolder) {
+  char name[40];
+  std::snprintf(name, sizeof name, "/search-%016llx.sqlite",
+                static_cast<unsigned long long>(Fnv1a(Canonical(dictionaryFolder))));
+  return CacheFolder() + name;
+}
+
+// ---- SQLite, thinly ----
+
+class TSearchIndex::TDatabase {
+ public:
+  class TStatement {
+   public:
+    TStatement() = default;
+    TStatement(sqlite3* db, const char* sql) { FRc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &FStmt, nullptr); }
+    ~TStatement() { sqlite3_finalize(FStmt); }
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
+    bool Ok() const { return FStmt != nullptr; }
+    int PrepareRc() const { return FRc; }
+    sqlite3_stmt* operator*() const { return FStmt; }
+    TStatement& Blob(int i, std::string_view b) {
+      sqlite3_bind_blob(FStmt, i, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+      return *this;
+    }
+    TStatement& Text(int i, std::string_view t) {
+      sqlite3_bind_text(FStmt, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+      return *this;
+    }
+    TStatement& Int(int i, long long v) {
+      sqlite3_bind_int64(FStmt, i, v);
+      return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error.
+    int Step() { return sqlite3_step(FStmt); }
+    void Reset() {
+      sqlite3_reset(FStmt);
+      sqlite3_clear_bindings(FStmt);
+    }
+    std::string_view ColumnBlob(int i) const {
+      const void* p = sqlite3_column_blob(FStmt, i);
+      return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(FStmt, i)))
+               : std::string_view();
+    }
+    long long ColumnInt(int i) const { return sqlite3_column_int64(FStmt, i); }
+
+   private:
+    sqlite3_stmt* FStmt = nullptr;
+    int FRc = SQLITE_OK;
+  };
+
+  ~TDatabase() {
+    Statements.clear();
+    if (Db) sqlite3_close_v2(Db);
+  }
+
+  int Exec(const char* sql) { return sqlite3_exec(Db, sql, nullptr, nullptr, nullptr); }
+
+  TStatement& Prepared(const char* sql) {
+    for (auto& s : Statements)
+      if (s.first == sql) {
+        s.second->Reset();
+        return *s.second;
+      }
+    Statements.emplace_back(sql, std::make_unique<TStatement>(Db, sql));
+    return *Statements.back().second;
+  }
+
+  sqlite3* Db = nullptr;
+  int Failure = SQLITE_OK;  // the first failure of the current operation
+  std::vector<std::pair<const char*, std::unique_ptr<TStatement>>> Statements;
+};
+
+namespace {
+
+using TStatement = TSearchIndex::TDatabase::TStatement;
+
+}  // namespace
+
+// ---- Opening ----
+
+TSearchIndex::TSearchIndex(const std::string& folder) : FFolder(folder) {
+  if (!FFolder.empty() && FFolder.back() != '/') FFolder += '/';
+  FCanonical = Canonical(folder);
+  FPath = IndexFileOf(folder);
+  Open();
+}
+
+TSearchIndex::~TSearchIndex() = default;
+
+bool TSearchIndex::Usable() const { return FDb != nullptr; }
+
+bool TSearchIndex::Open() {
+  FDb.reset();
+  FPhase = TPhase::Idle;
+  const std::string cache = CacheFolder();
+  if (!MakeFolders(cache) || ::access(cache.c_str(), W_OK | X_OK) != 0) {
+    FNotice = CacheUnwritableText(cache, errno ? std::strerror(errno) : "");
+    return false;
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto db = std::make_unique<TDatabase>();
+    int rc = sqlite3_open_v2(FPath.c_str(), &db->Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+      if (IsDamage(rc) && attempt == 0) {
+        db.reset();
+        Discard();
+        continue;
+      }
+      FNotice = CacheUnwritableText(cache, db->Db ? sqlite3_errmsg(db->Db) : sqlite3_errstr(rc));
+      return false;
+    }
+    sqlite3_busy_timeout(db->Db, BusyTimeoutMs);
+    sqlite3_extended_result_codes(db->Db, 1);
+    // A file cut short: SQLite would read the missing pages as zeros. With no
+    // write-ahead log beside it, the file holds every page its header counts.
+    bool damaged = false;
+    struct stat st {};
+    const bool hasLog = ::stat((FPath + "-wal").c_str(), &st) == 0 && st.st_size > 0;
+    if (::stat(FPath.c_str(), &st) == 0 && st.st_size >= 100 && !hasLog) {
+      TStatement pages(db->Db, "PRAGMA page_count");
+      TStatement size(db->Db, "PRAGMA page_size");
+      if (pages.Step() == SQLITE_ROW && size.Step() == SQLITE_ROW)
+        damaged = pages.ColumnInt(0) * size.ColumnInt(0) > st.st_size;
+      else
+        damaged = true;
+    }
+    rc = damaged ? SQLITE_CORRUPT : db->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+    if (rc == SQLITE_OK) {
+      // The layout: made here when the file is new, else checked to be ours, of this
+      // version and of this dictionary folder.
+      rc = db->Exec("BEGIN IMMEDIATE");
+      if (rc == SQLITE_OK) {
+        TStatement tables(db->Db, "SELECT count(*) FROM sqlite_master");
+        rc = tables.Step() == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db->Db);
+        const long long count = rc == SQLITE_OK ? tables.ColumnInt(0) : 0;
+        if (rc == SQLITE_OK && count == 0) {
+          // entry.id is the row of its text in body; a text indexed anew gets a new row
+          // and the old one is left to the next rebuild, since a contentless table
+          // forgets what it would need to delete it.
+          rc = db->Exec(
+              "CREATE TABLE meta(key TEXT PRIMARY KEY, value BLOB);"
+              "CREATE TABLE entry(id INTEGER PRIMARY KEY, word BLOB NOT NULL UNIQUE, record BLOB NOT NULL,"
+              " loose_word TEXT NOT NULL);"
+              "CREATE VIRTUAL TABLE body USING fts5(text, tokenize='ascii', content='', detail=none, columnsize=0);"
+              "CREATE TABLE term(id INTEGER PRIMARY KEY, word TEXT NOT NULL UNIQUE);"
+              "CREATE VIRTUAL TABLE term_text USING fts5(word, tokenize='trigram case_sensitive 1', content='term',"
+              " content_rowid='id');");
+          if (rc == SQLITE_OK) {
+            TStatement meta(db->Db, "INSERT INTO meta(key, value) VALUES('schema', ?1), ('folder', ?2),"
+                                    " ('stamps', ''), ('texts', ''), ('next', 1), ('dead', 0), ('terms', 0)");
+            meta.Int(1, SchemaVersion).Text(2, FCanonical);
+            rc = meta.Step() == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db->Db);
+          }
+        } else if (rc == SQLITE_OK) {
+          TStatement meta(db->Db, "SELECT (SELECT value FROM meta WHERE key='schema'),"
+                                  " (SELECT value FROM meta WHERE key='folder')");
+          if (!meta.Ok() || meta.Step() != SQLITE_ROW || meta.ColumnInt(0) != SchemaVersion ||
+              meta.ColumnBlob(1) != FCanonical)
+            rc = SQLITE_CORRUPT;  // another program's file, an older layout, another dictionary
+          else {
+            TStatement body(db->Db, "SELECT rowid FROM body LIMIT 0");
+            TStatement entry(db->Db, "SELECT id, word, record, loose_word FROM entry LIMIT 0");
+            TStatement terms(db->Db, "SELECT rowid, word FROM term_text LIMIT 0");
+            if (!body.Ok() || !entry.Ok() || !terms.Ok()) rc = SQLITE_CORRUPT;
+          }
+        }
+        if (rc == SQLITE_OK) rc = db->Exec("COMMIT");
+        if (rc != SQLITE_OK) db->Exec("ROLLBACK");
+      }
+    }
+    if (rc == SQLITE_OK) {
+      FDb = std::move(db);
+      FNotice.clear();
+      return true;
+    }
+    if (attempt == 0 && (IsDamage(rc) || (rc & 0xFF) == SQLITE_ERROR)) {
+      db.reset();
+      Discard();
+      continue;
+    }
+    FNotice = CacheUnwritableText(cache, db->Db ? sqlite3_errmsg(db->Db) : sqlite3_errstr(rc));
+    return false;
+  }
+  return false;
+}
+
+// Removes the file and its log; what it held is rebuilt from the dictionary.
+void TSearchIndex::Discard() {
+  FDb.reset();
+  FPhase = TPhase::Idle;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((FPath + suffix).c_str());
+}
+
+// ---- Staying current ----
+
+bool TSearchIndex::Current() {
+  if (!FDb || !DictionaryIsOpen() || DictionaryChanged()) return false;
+  TStatement& stamps = FDb->Prepared("SELECT value FROM meta WHERE key='stamps'");
+  const int rc = stamps.Step();
+  if (rc != SQLITE_ROW) {
+    if (IsDamage(rc)) {
+      Discard();
+      Open();
+    }
+    return false;
+  }
+  const bool current = stamps.ColumnBlob(0) == FilesStamps(FFolder);
+  stamps.Reset();
+  return current;
+}
+
+TRefreshProgress TSearchIndex::RefreshStep(std::chrono::milliseconds budget) {
+  const auto until = std::chrono::steady_clock::now() + budget;
+  TRefreshProgress progress;
+  if (!FDb && (FRebuilt || !Open())) return progress;
+  if (!DictionaryIsOpen() || DictionaryChanged()) {
+    FPhase = TPhase::Idle;
+    return progress;
+  }
+  bool ok = true;
+  if (FPhase != TPhase::Idle && FilesStamps(FFolder) != FWalkStamps) FPhase = TPhase::Idle;  // changed again
+  if (FPhase == TPhase::Idle) {
+    if (Current()) {
+      progress.Done = progress.Total = EntryCount();
+      progress.Finished = true;
+      return progress;
+    }
+    if (!FDb) return progress;
+    ok = StartWalk();
+  }
+  if (ok && FPhase == TPhase::Walk) ok = WalkSlice(until);
+  if (ok && FPhase == TPhase::Sweep) ok = SweepSlice(until);
+  if (ok && FPhase == TPhase::Idle) ok = Finish();
+  if (!ok) {
+    const int failure = FDb ? FDb->Failure : SQLITE_CORRUPT;
+    FPhase = TPhase::Idle;
+    if (IsDamage(failure) && !FRebuilt) {
+      // Built again from nothing, once per session: a file that keeps failing is left alone.
+      FRebuilt = true;
+      Discard();
+      Open();
+    }
+    return progress;
+  }
+  progress.Total = FTotal;
+  progress.Done = FPhase == TPhase::Walk ? FNext : FTotal;
+  progress.Finished = FPhase == TPhase::Idle && Current();
+  return progress;
+}
+
+namespace {
+
+// One write transaction; rolled back unless committed.
+class TTransaction {
+ public:
+  explicit TTransaction(TSearchIndex::TDatabase& db) : FDb(db) {
+    FDb.Failure = FDb.Exec("BEGIN IMMEDIATE");
+    FOpen = FDb.Failure == SQLITE_OK;
+  }
+  ~TTransaction() {
+    if (FOpen) FDb.Exec("ROLLBACK");
+  }
+  bool Ok() const { return FOpen; }
+  bool Commit() {
+    if (!FOpen) return false;
+    if (FDb.Failure != SQLITE_OK) return false;
+    FDb.Failure = FDb.Exec("COMMIT");
+    FOpen = FDb.Failure != SQLITE_OK && sqlite3_get_autocommit(FDb.Db) == 0;
+    return FDb.Failure == SQLITE_OK;
+  }
+
+ private:
+  TSearchIndex::TDatabase& FDb;
+  bool FOpen = false;
+};
+
+// What the body table's ascii tokenizer takes for a token: ASCII letters and digits, and
+// every byte that the mapping makes a character beyond ASCII.
+bool IsTokenByte(unsigned char b) {
+  return b >= 0x80 || b == 0 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+}
+
+// The tokens of folded bytes, as the tokenizer will see them, mapped.
+template <typename F>
+void ForEachToken(std::string_view folded, F&& f) {
+  std::size_t i = 0;
+  while (i < folded.size()) {
+    while (i < folded.size() && !IsTokenByte(static_cast<unsigned char>(folded[i]))) ++i;
+    const std::size_t start = i;
+    while (i < folded.size() && IsTokenByte(static_cast<unsigned char>(folded[i]))) ++i;
+    if (i > start) f(folded.substr(start, i - start));
+  }
+}
+
+std::string LowerToken(std::string_view token) {
+  std::string mapped = Mapped(token);
+  for (char& c : mapped)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  return mapped;
+}
+
+}  // namespace
+
+bool TSearchIndex::BeginWrite() {
+  FDb->Failure = SQLITE_OK;
+  TStatement& counters = FDb->Prepared(
+      "SELECT (SELECT value FROM meta WHERE key='next'), (SELECT value FROM meta WHERE key='dead'),"
+      " (SELECT value FROM meta WHERE key='terms')");
+  const int rc = counters.Step();
+  if (rc != SQLITE_ROW) {
+    FDb->Failure = rc;
+    return false;
+  }
+  FNextId = counters.ColumnInt(0);
+  FDead = counters.ColumnInt(1);
+  FTermsBehind = counters.ColumnInt(2) != 0;
+  counters.Reset();
+  FNewTerms.clear();
+  return true;
+}
+
+bool TSearchIndex::EndWrite() {
+  for (const std::string& term : FNewTerms) {
+    TStatement& insert = FDb->Prepared("INSERT INTO term(word) VALUES(?1) ON CONFLICT(word) DO NOTHING");
+    insert.Text(1, term);
+    int rc = insert.Step();
+    if (rc == SQLITE_DONE && sqlite3_changes(FDb->Db) == 1) {
+      TStatement& text = FDb->Prepared("INSERT INTO term_text(rowid, word) VALUES(?1, ?2)");
+      text.Int(1, sqlite3_last_insert_rowid(FDb->Db)).Text(2, term);
+      rc = text.Step();
+    }
+    if (rc != SQLITE_DONE) {
+      FDb->Failure = rc;
+      return false;
+    }
+  }
+  TStatement& save = FDb->Prepared(
+      "UPDATE meta SET value = CASE key WHEN 'next' THEN ?1 WHEN 'dead' THEN ?2 ELSE ?3 END"
+      " WHERE key IN ('next', 'dead', 'terms')");
+  save.Int(1, FNextId).Int(2, FDead).Int(3, FTermsBehind ? 1 : 0);
+  if (const int rc = save.Step(); rc != SQLITE_DONE) {
+    FDb->Failure = rc;
+    return false;
+  }
+  return true;
+}
+
+bool TSearchIndex::ClearRows() {
+  const int rc = FDb->Exec(
+      "DELETE FROM entry; INSERT INTO body(body) VALUES('delete-all');"
+      "INSERT INTO term_text(term_text) VALUES('delete-all'); DELETE FROM term;");
+  if (rc != SQLITE_OK) {
+    FDb->Failure = rc;
+    return false;
+  }
+  FNextId = 1;
+  FDead = 0;
+  FTermsBehind = false;
+  FNewTerms.clear();
+  return true;
+}
+
+bool TSearchIndex::StartWalk() {
+  // Checked before each walk, which is when another writer or a crash may have left
+  // something behind; a current index is not read through.
+  {
+    TStatement check(FDb->Db, "PRAGMA quick_check(1)");
+    const int rc = check.Step();
+    if (rc != SQLITE_ROW || check.ColumnBlob(0) != "ok") {
+      FDb->Failure = IsDamage(rc) || rc == SQLITE_ROW ? SQLITE_CORRUPT : rc;
+      return false;
+    }
+  }
+  TTransaction t(*FDb);
+  if (!t.Ok() || !BeginWrite()) return false;
+  const std::string texts = TextFilesIdentity(FFolder);
+  TStatement& known = FDb->Prepared("SELECT (SELECT value FROM meta WHERE key='texts'), (SELECT count(*) FROM entry)");
+  const int rc = known.Step();
+  if (rc != SQLITE_ROW) {
+    FDb->Failure = rc;
+    return false;
+  }
+  // Files replaced: every record may now point to other bytes. Many dead rows: a
+  // rebuild costs less than carrying them.
+  const bool replaced = known.ColumnBlob(0) != texts;
+  const bool worn = FDead > 10000 && FDead > known.ColumnInt(1);
+  known.Reset();
+  if (replaced || worn) {
+    if (!ClearRows()) return false;
+    TStatement& set = FDb->Prepared("UPDATE meta SET value=?1 WHERE key='texts'");
+    set.Blob(1, texts);
+    if (const int rc2 = set.Step(); rc2 != SQLITE_DONE) FDb->Failure = rc2;
+  }
+  if (!EndWrite() || !t.Commit()) return false;
+  FWalkStamps = FilesStamps(FFolder);
+  FTotal = EntryCount();
+  FNext = 0;
+  FSweepId = 0;
+  FPhase = TPhase::Walk;
+  return true;
+}
+
+bool TSearchIndex::IndexEntry(int index, std::string_view word) {
+  IndexRecord record;
+  if (!ReadIndexRecord(index, record)) return true;  // nothing to read: the next walk retries
+  const std::string recordBytes = TextRecord(record);
+  TStatement& find = FDb->Prepared("SELECT id, record FROM entry WHERE word=?1");
+  find.Blob(1, word);
+  int rc = find.Step();
+  long long id = -1;
+  if (rc == SQLITE_ROW) {
+    id = find.ColumnInt(0);
+    const bool unchanged = find.ColumnBlob(1) == recordBytes;
+    find.Reset();
+    if (unchanged) return true;
+  } else if (rc != SQLITE_DONE) {
+    FDb->Failure = rc;
+    return false;
+  }
+  std::string text = EntrySearchableBytes(index);
+  FoldForSearch(text, true);
+  const std::string loose = LooseFormOfVniWord(word);
+  const long long newId = FNextId++;
+  if (id < 0) {
+    TStatement& insert = FDb->Prepared("INSERT INTO entry(id, word, record, loose_word) VALUES(?1, ?2, ?3, ?4)");
+    insert.Int(1, newId).Blob(2, word).Blob(3, recordBytes).Text(4, loose);
+    rc = insert.Step();
+  } else {
+    TStatement& update = FDb->Prepared("UPDATE entry SET id=?2, record=?3, loose_word=?4 WHERE id=?1");
+    update.Int(1, id).Int(2, newId).Blob(3, recordBytes).Text(4, loose);
+    rc = update.Step();
+    ++FDead;
+  }
+  if (rc == SQLITE_DONE) {
+    TStatement& body = FDb->Prepared("INSERT INTO body(rowid, text) VALUES(?1, ?2)");
+    body.Int(1, newId).Text(2, Mapped(text));
+    rc = body.Step();
+  }
+  if (rc != SQLITE_DONE) {
+    FDb->Failure = rc;
+    return false;
+  }
+  if (FPhase == TPhase::Idle) {
+    // One entry of the program's own: its terms go in now, each offered once.
+    ForEachToken(text, [this](std::string_view token) { FNewTerms.push_back(LowerToken(token)); });
+    std::sort(FNewTerms.begin(), FNewTerms.end());
+    FNewTerms.erase(std::unique(FNewTerms.begin(), FNewTerms.end()), FNewTerms.end());
+  } else {
+    // A walk takes the terms from the body's vocabulary when it ends (SyncTerms), far
+    // cheaper than term by term; until then the index is not current.
+    FTermsBehind = true;
+  }
+  return true;
+}
+
+bool TSearchIndex::DropEntry(long long id) {
+  TStatement& drop = FDb->Prepared("DELETE FROM entry WHERE id=?1");
+  drop.Int(1, id);
+  if (const int rc = drop.Step(); rc != SQLITE_DONE) {
+    FDb->Failure = rc;
+    return false;
+  }
+  ++FDead;
+  return true;
+}
+
+bool TSearchIndex::SyncTerms() {
+  TTransaction t(*FDb);
+  if (!t.Ok() || !BeginWrite()) return false;
+  if (FDb->Exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.vocabulary USING fts5vocab(main, body, 'row')") != SQLITE_OK)
+    return false;
+  TStatement& last = FDb->Prepared("SELECT coalesce(max(id), 0) FROM term");
+  if (last.Step() != SQLITE_ROW) return false;
+  const long long before = last.ColumnInt(0);
+  last.Reset();
+  for (const char* sql : {"INSERT INTO term(word) SELECT term FROM temp.vocabulary WHERE true ON CONFLICT(word) DO NOTHING",
+                          "INSERT INTO term_text(rowid, word) SELECT id, word FROM term WHERE id > ?1"}) {
+    TStatement& add = FDb->Prepared(sql);
+    if (sqlite3_bind_parameter_count(*add) > 0) add.Int(1, before);
+    if (const int rc = add.Step(); rc != SQLITE_DONE) {
+      FDb->Failure = rc;
+      return false;
+    }
+  }
+  FTermsBehind = false;
+  return EndWrite() && t.Commit();
+}
+
+bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
+  TTransaction t(*FDb);
+  if (!t.Ok() || !BeginWrite()) return false;
+  // Under the write lock: a walk of files that changed meanwhile starts again.
+  if (FilesStamps(FFolder) != FWalkStamps) {
+    FPhase = TPhase::Idle;
+    return true;
+  }
+  std::string word;
+  for (int done = 0; FNext < FTotal; ++done) {
+    if (done % 16 == 15 && std::chrono::steady_clock::now() >= until) break;
+    if (const char* stored = ReadWord(FNext)) {
+      word.assign(stored, strnlen(stored, MaxWordLength));
+      if (!IndexEntry(FNext, word)) break;
+    }
+    ++FNext;
+  }
+  if (!EndWrite() || !t.Commit()) return false;
+  if (FNext >= FTotal) {
+    if (FTermsBehind && !SyncTerms()) return false;
+    // Rows of words that are gone: only when there are more rows than entries.
+    TStatement& rows = FDb->Prepared("SELECT count(*) FROM entry");
+    const int rc = rows.Step();
+    if (rc != SQLITE_ROW) {
+      FDb->Failure = rc;
+      return false;
+    }
+    FPhase = rows.ColumnInt(0) > FTotal ? TPhase::Sweep : TPhase::Idle;
+    rows.Reset();
+  }
+  return true;
+}
+
+bool TSearchIndex::SweepSlice(std::chrono::steady_clock::time_point until) {
+  for (;;) {
+    TTransaction t(*FDb);
+    if (!t.Ok() || !BeginWrite()) return false;
+    if (FilesStamps(FFolder) != FWalkStamps) {
+      FPhase = TPhase::Idle;
+      return true;
+    }
+    std::vector<std::pair<long long, std::string>> rows;
+    {
+      TStatement& next = FDb->Prepared("SELECT id, word FROM entry WHERE id > ?1 ORDER BY id LIMIT 512");
+      next.Int(1, FSweepId);
+      int rc;
+      while ((rc = next.Step()) == SQLITE_ROW) rows.emplace_back(next.ColumnInt(0), std::string(next.ColumnBlob(1)));
+      next.Reset();
+      if (rc != SQLITE_DONE) {
+        FDb->Failure = rc;
+        return false;
+      }
+    }
+    for (const auto& [id, word] : rows) {
+      bool found = false;
+      const int index = FindWord(word, found);
+      const char* stored = found ? ReadWord(index) : nullptr;
+      if (stored && word == std::string_view(stored, strnlen(stored, MaxWordLength))) continue;
+      if (!DropEntry(id)) return false;
+    }
+    if (!EndWrite() || !t.Commit()) return false;
+    if (rows.empty()) {
+      FPhase = TPhase::Idle;
+      return true;
+    }
+    FSweepId = rows.back().first;
+    if (std::chrono::steady_clock::now() >= until) return true;
+  }
+}
+
+bool TSearchIndex::Finish() {
+  TTransaction t(*FDb);
+  if (!t.Ok()) return false;
+  // Only the files the walk read are vouched for.
+  if (FilesStamps(FFolder) != FWalkStamps) return true;
+  TStatement& set = FDb->Prepared("UPDATE meta SET value=?1 WHERE key='stamps'");
+  set.Blob(1, FWalkStamps);
+  if (const int rc = set.Step(); rc != SQLITE_DONE) {
+    FDb->Failure = rc;
+    return false;
+  }
+  return t.Commit();
+}
+
+// ---- The program's own changes ----
+
+void TSearchIndex::BeforeChange() { FWasCurrent = Current(); }
+
+void TSearchIndex::EntryChanged(std::string_view word) {
+  if (!FDb || !DictionaryIsOpen()) return;
+  TTransaction t(*FDb);
+  if (!t.Ok() || !BeginWrite()) return;
+  // Its terms as a walk takes them: a walk under way restarts anyway, the files having
+  // changed.
+  const TPhase phase = FPhase;
+  FPhase = TPhase::Idle;
+  bool found = false;
+  const int index = FindWord(word, found);
+  const char* stored = found ? ReadWord(index) : nullptr;
+  bool ok;
+  if (stored && word == std::string_view(stored, strnlen(stored, MaxWordLength))) {
+    ok = IndexEntry(index, word);
+  } else {
+    TStatement& find = FDb->Prepared("SELECT id FROM entry WHERE word=?1");
+    find.Blob(1, word);
+    const int rc = find.Step();
+    const long long id = rc == SQLITE_ROW ? find.ColumnInt(0) : -1;
+    find.Reset();
+    ok = rc == SQLITE_DONE || (rc == SQLITE_ROW && DropEntry(id));
+  }
+  FPhase = phase;
+  if (ok && EndWrite()) t.Commit();
+}
+
+void TSearchIndex::AfterChange() {
+  const bool wasCurrent = FWasCurrent;
+  FWasCurrent = false;
+  // Another program's change met inside ours shows as DictionaryChanged: then only a
+  // walk can vouch for the index.
+  if (!wasCurrent || !FDb || DictionaryChanged()) return;
+  TTransaction t(*FDb);
+  if (!t.Ok()) return;
+  TStatement& set = FDb->Prepared("UPDATE meta SET value=?1 WHERE key='stamps'");
+  set.Blob(1, FilesStamps(FFolder));
+  if (const int rc = set.Step(); rc != SQLITE_DONE) FDb->Failure = rc;
+  t.Commit();
+}
+
+// ---- Searching ----
+
+namespace {
+
+// A piece that matches more terms than this narrows little; it is not asked.
+constexpr std::size_t MaxTermsPerPiece = 2000;
+
+}  // namespace
+
+std::optional<std::vector<int>> TSearchIndex::Search(std::string_view pattern, bool loose) {
+  FLastCandidates = 0;
+  if (!Current()) return std::nullopt;
+  const std::string contains = ContainsPattern(pattern);
+  const TWordPattern matcher(FoldPattern(contains, loose));
+  // Every text that matches holds each run of token bytes of the loosely folded pattern
+  // inside one of its tokens: the terms that contain the run, one of them per run.
+  std::string expression;
+  bool none = false;
+  auto fail = [&](int rc) {
+    if (IsDamage(rc)) {
+      Discard();
+      Open();
+    }
+    return std::nullopt;
+  };
+  std::vector<std::string> pieces;
+  ForEachToken(FoldPattern(contains, true), [&](std::string_view run) {
+    std::size_t i = 0;
+    while (i < run.size()) {
+      const std::size_t end = std::min(run.find_first_of("*?", i), run.size());
+      if (end - i >= 3) pieces.push_back(LowerToken(run.substr(i, end - i)));
+      i = end + 1;
+    }
+  });
+  for (const std::string& piece : pieces) {
+    TStatement& terms =
+        FDb->Prepared("SELECT word FROM term WHERE id IN (SELECT rowid FROM term_text WHERE term_text MATCH ?1)");
+    terms.Text(1, "\"" + piece + "\"");
+    std::string group;
+    std::size_t count = 0;
+    int rc;
+    while ((rc = terms.Step()) == SQLITE_ROW && ++count <= MaxTermsPerPiece) {
+      group += group.empty() ? "\"" : " OR \"";
+      group += terms.ColumnBlob(0);
+      group += '"';
+    }
+    terms.Reset();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
+    if (count > MaxTermsPerPiece) continue;
+    if (count == 0) {
+      none = true;
+      break;
+    }
+    expression += expression.empty() ? "(" : " AND (";
+    expression += group + ")";
+  }
+  std::vector<int> found;
+  if (none) return found;
+  if (expression.empty()) return std::nullopt;  // nothing to narrow by: the scan is as fast
+  std::vector<std::string> words;
+  {
+    TStatement& candidates =
+        FDb->Prepared("SELECT word FROM entry WHERE id IN (SELECT rowid FROM body WHERE body MATCH ?1)");
+    candidates.Text(1, expression);
+    int rc;
+    while ((rc = candidates.Step()) == SQLITE_ROW) words.emplace_back(candidates.ColumnBlob(0));
+    candidates.Reset();
+    if (rc != SQLITE_DONE) return fail(rc);
+  }
+  FLastCandidates = static_cast<int>(words.size());
+  for (const std::string& word : words) {
+    bool exact = false;
+    const int index = FindWord(word, exact);
+    const char* stored = exact ? ReadWord(index) : nullptr;
+    if (!stored || word != std::string_view(stored, strnlen(stored, MaxWordLength))) continue;
+    std::string text = EntrySearchableBytes(index);
+    FoldForSearch(text, loose);
+    if (matcher.Matches(text)) found.push_back(index);
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+}  // namespace tudien::search

@@ -1,0 +1,131 @@
+// The full-text index of a dictionary's texts: a cache over the store, kept in SQLite
+// FTS5 in the user's cache folder, one file per dictionary folder. Deleting it loses
+// nothing. Qt-free.
+//
+// What it holds: per entry, keyed by its word (indexes shift on every insert), the record
+// fields that locate its texts, the loose form of its word, and the tokens of its current
+// text as Search in Data reads it, folded loosely (case, tones and modifiers dropped)
+// byte for byte; and every token once more under the trigram tokenizer. A pattern's runs
+// of token bytes find, through the trigrams, the tokens that contain them, and those the
+// entries. Loose folding loses nothing a strict search needs: every strict match is a
+// loose match, so one index serves both, and every candidate is checked against the
+// real text from the store before it is returned.
+//
+// Use from the program (one thread; the store is not thread-safe):
+//   - After opening a dictionary: `TSearchIndex index(folder)`. Opening never builds.
+//   - Keep it current from a timer: `RefreshStep(budget)` does a bounded slice of work and
+//     says how far it got; while `Current()` is false Search in Data scans as before
+//     (`ScanTexts`), and `Search` answers nullopt.
+//   - Around each of the program's own changes (add, delete, undelete, rename, save,
+//     restore): `BeforeChange()`, the store operation, `EntryChanged(word)` for every word
+//     it touched (both words of a rename), `AfterChange()`. An index that was current
+//     stays current, without a walk.
+//   - `Search(pattern, loose)`: the matching entries in index order, the same as
+//     `ScanTexts` gives.
+// Changes from outside (another process, tudien-tool import) show in the files' stamps:
+// the next refresh walks the index records and re-reads only entries whose record
+// changed. Several processes may use one index at once: WAL, a busy timeout, and one
+// short transaction per slice. A refresh killed midway loses only its unfinished slice;
+// the index stays marked stale until a walk completes.
+//
+// Faults: a file that is not SQLite, of another layout or version, of another dictionary
+// folder, cut short, or that fails an integrity check is removed and built again. A
+// cache folder that cannot be written makes `Usable()` false with one `Notice()`; the
+// search then scans.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tudien::search {
+
+// $XDG_CACHE_HOME/tudien, else ~/.cache/tudien; tests set their own. An empty folder
+// restores the default.
+std::string CacheFolder();
+void SetCacheFolder(std::string folder);
+// The index file of a dictionary folder: a hash of its canonical path in the name.
+std::string IndexFileOf(const std::string& dictionaryFolder);
+
+struct TRefreshProgress {
+  int Done = 0;   // entries walked
+  int Total = 0;  // entries to walk
+  bool Finished = false;  // the index is current
+};
+
+class TSearchIndex {
+ public:
+  // The dictionary of `folder` must be open in the store.
+  explicit TSearchIndex(const std::string& folder);
+  ~TSearchIndex();
+  TSearchIndex(const TSearchIndex&) = delete;
+  TSearchIndex& operator=(const TSearchIndex&) = delete;
+
+  // False when the index cannot be kept (see Notice); the search scans.
+  bool Usable() const;
+  // Why the index is not used, for the user, once; empty when it is.
+  const std::string& Notice() const { return FNotice; }
+  const std::string& FilePath() const { return FPath; }
+
+  // The index holds every entry of the dictionary's files as they are now.
+  bool Current();
+  // Brings the index up to date by at most about `budget` of work; Finished when current.
+  // Waits (returns unfinished, doing nothing) while the store has not followed another
+  // program's change (DictionaryChanged), since it would read the old files.
+  TRefreshProgress RefreshStep(std::chrono::milliseconds budget);
+
+  void BeforeChange();
+  // The word's row follows the store: indexed anew when the entry exists, else removed.
+  void EntryChanged(std::string_view word);
+  void AfterChange();
+
+  // Entries whose current text contains the pattern (one-byte code, '*' and '?'), folded
+  // as Search in Data folds, or loosely; in index order. nullopt when the index cannot
+  // answer now (not current, not usable): scan instead.
+  std::optional<std::vector<int>> Search(std::string_view pattern, bool loose);
+
+  // How many candidates the last Search checked against the store (benchmarks, tests).
+  int LastCandidates() const { return FLastCandidates; }
+
+  class TDatabase;  // the SQLite connection, inside SearchIndex.cpp
+
+ private:
+  bool Open();
+  void Discard();
+  bool StartWalk();
+  bool WalkSlice(std::chrono::steady_clock::time_point until);
+  bool SweepSlice(std::chrono::steady_clock::time_point until);
+  bool Finish();
+  bool IndexEntry(int index, std::string_view word);
+  bool DropEntry(long long id);
+  bool ClearRows();
+  bool SyncTerms();
+  // A write transaction's counters and new terms, read at its start, written before it
+  // commits.
+  bool BeginWrite();
+  bool EndWrite();
+
+  std::string FFolder;     // as given
+  std::string FCanonical;  // the key
+  std::string FPath;
+  std::string FNotice;
+  std::unique_ptr<TDatabase> FDb;
+  // The walk: the files' stamps when it began, where it is, what it covers.
+  enum class TPhase { Idle, Walk, Sweep } FPhase = TPhase::Idle;
+  std::string FWalkStamps;
+  int FNext = 0;
+  int FTotal = 0;
+  long long FSweepId = 0;
+  bool FWasCurrent = false;
+  int FLastCandidates = 0;
+  bool FRebuilt = false;  // the file was discarded once already in this session
+  long long FNextId = 1;  // the next body row
+  long long FDead = 0;    // body rows no entry points to
+  bool FTermsBehind = false;           // the body holds terms the term table lacks
+  std::vector<std::string> FNewTerms;  // for the term table at the next commit
+};
+
+}  // namespace tudien::search

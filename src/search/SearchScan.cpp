@@ -1,0 +1,163 @@
+#include "search/SearchScan.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <exception>
+
+#include "rtf/RtfDocument.h"
+#include "store/StoreConstants.h"
+#include "store/dictools.h"
+#include "vietnamese/Collation.h"
+#include "vietnamese/LooseForm.h"
+#include "vietnamese/Unicode.h"
+#include "vietnamese/WordPattern.h"
+
+namespace tudien::search {
+
+namespace {
+
+// Marked text: lines parted by CR LF, the first byte of each a mark, not text.
+std::string MarkedPlainBytes(std::string_view text) {
+  std::string plain;
+  plain.reserve(text.size());
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    const bool last = end == std::string_view::npos;
+    if (last) end = text.size();
+    if (end > start) plain.append(text.substr(start + 1, end - start - 1));
+    if (last) break;
+    plain.push_back('\n');
+    start = end + 2;
+  }
+  return plain;
+}
+
+// Each byte's fold, strict and loose. The loose byte is the one-byte code of the loose
+// form of the strictly folded byte's character; a character whose loose form the code
+// cannot hold in one byte keeps its strict fold, and nothing may become a wildcard.
+struct TFoldTables {
+  std::array<unsigned char, 256> Strict, Loose;
+  TFoldTables() {
+    for (int b = 0; b < 256; ++b) {
+      const unsigned char strict = MatchFoldChar(static_cast<unsigned char>(b));
+      Strict[b] = strict;
+      unsigned char loose = strict;
+      if (const char32_t c = LooseChar(OneByteToUnicode(strict))) {
+        const TEncoded encoded = UnicodeToOneByte(std::u32string(1, c));
+        if (encoded.Ok() && encoded.Bytes.size() == 1) loose = static_cast<unsigned char>(encoded.Bytes[0]);
+      }
+      if ((loose == '*' || loose == '?') != (strict == '*' || strict == '?')) loose = strict;
+      Loose[b] = loose;
+    }
+    // The loose form of a loose byte is itself, so that folding twice changes nothing.
+    for (int b = 0; b < 256; ++b) Loose[b] = Loose[Loose[b]];
+  }
+};
+
+const TFoldTables& Tables() {
+  static const TFoldTables tables;
+  return tables;
+}
+
+// Reads the clock-free way: asks to go on every so many entries.
+class TPacer {
+ public:
+  TPacer(const TSearchHooks& hooks, unsigned every) : FHooks(hooks), FEvery(every) {}
+  bool Step(int reached) {
+    if (++FSince < FEvery) return true;
+    FSince = 0;
+    return !FHooks.Continue || FHooks.Continue(reached);
+  }
+
+ private:
+  const TSearchHooks& FHooks;
+  const unsigned FEvery;
+  unsigned FSince = 0;
+};
+
+}  // namespace
+
+std::string SearchableBytes(std::string_view text) {
+  if (rtf::IsRtf(text)) return UnicodeToOneByte(DecodeUtf8(rtf::PlainText(rtf::ReadRtf(text)))).Bytes;
+  return MarkedPlainBytes(text);
+}
+
+std::string EntrySearchableBytes(int index) {
+  try {
+    bool inRange = false;
+    if (const char* text = ReadEntryText(index, inRange)) return SearchableBytes(text);
+  } catch (const std::exception&) {
+    // a damaged text holds nothing to find
+  }
+  return {};
+}
+
+void FoldForSearch(std::string& bytes, bool loose) {
+  const auto& table = loose ? Tables().Loose : Tables().Strict;
+  for (char& b : bytes) b = static_cast<char>(table[static_cast<unsigned char>(b)]);
+}
+
+std::string FoldPattern(std::string_view pattern, bool loose) {
+  std::string folded(pattern);
+  FoldForSearch(folded, loose);
+  return folded;
+}
+
+TWordRange WordScanRange(std::string_view pattern) {
+  const int count = EntryCount();
+  if (count <= 0 || pattern.empty()) return {};
+  bool found;
+  // Every match begins with the bytes before the first wildcard; the block of words that
+  // begin with them starts where FindWord finds them. The pattern as a whole would start
+  // too late: '?' sorts after the digits it may stand for.
+  const std::string_view prefix = pattern.substr(0, pattern.find_first_of("*?"));
+  int first = prefix.empty() ? 0 : FindWord(prefix, found);
+  int last = 0;
+  const auto c = static_cast<unsigned char>(pattern[0]);
+  if (c != '*' && c != '?' && IsCollationChar(c)) {
+    const unsigned char next = NextCollationChar(c);
+    if (next != 0) last = FindWord(std::string_view(reinterpret_cast<const char*>(&next), 1), found);
+  }
+  if (last == 0) last = count - 1;  // no bound
+  first = std::clamp(first, 0, count - 1);
+  last = std::min(last, count - 1);
+  return {first, last};
+}
+
+bool ScanWords(std::string_view typed, bool loose, const TSearchHooks& hooks) {
+  const int count = EntryCount();
+  const std::string pattern = FoldPattern(typed, loose);
+  // A loose pattern's first letter says nothing of where its words stand: ê sorts after e.
+  const TWordRange range = loose ? TWordRange{0, count - 1} : WordScanRange(pattern);
+  const TWordPattern folded(pattern);
+  TPacer pacer(hooks, 256);
+  std::string word;
+  for (int i = range.First; i <= range.Last; ++i) {
+    if (EntryCount() != count) return false;
+    if (const char* stored = ReadWord(i)) {
+      word.assign(stored, strnlen(stored, MaxWordLength));
+      FoldForSearch(word, loose);
+      if (folded.Matches(word) && hooks.Match) hooks.Match(i);
+    }
+    if (!pacer.Step(i)) return false;
+  }
+  return EntryCount() == count;
+}
+
+bool ScanTexts(std::string_view pattern, bool loose, const TSearchHooks& hooks) {
+  const int count = EntryCount();
+  const TWordPattern contains(FoldPattern(ContainsPattern(pattern), loose));
+  TPacer pacer(hooks, 16);
+  for (int i = 0; i < count; ++i) {
+    if (EntryCount() != count) return false;
+    std::string plain = EntrySearchableBytes(i);
+    FoldForSearch(plain, loose);
+    if (contains.Matches(plain) && hooks.Match) hooks.Match(i);
+    if (!pacer.Step(i)) return false;
+  }
+  return EntryCount() == count;
+}
+
+}  // namespace tudien::search

@@ -1,0 +1,52 @@
+// The pattern search without an index, and the text forms the index keeps: what the
+// word pattern search window matches, written once for the window, the index and
+// tudien-tool. Qt-free; works on the dictionary the store has open.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tudien::search {
+
+// An entry's current text as Search in Data reads it, in the one-byte code: rich text
+// through the RTF reader's plain export (a character the code cannot hold becomes '?',
+// which a pattern only ever reads as a wildcard), marked text with each line's mark
+// dropped, lines joined by '\n'.
+std::string SearchableBytes(std::string_view text);
+// The current text of entry `index` so; empty for no text, an unreadable or damaged one.
+std::string EntrySearchableBytes(int index);
+
+// Folds in place for matching: capitals to small letters (MatchFoldChar), and with loose
+// also every tone and modifier dropped (ê -> e, đ -> d). Byte for byte, so that a '?' of
+// a pattern still stands for one character; '*' and '?' stay themselves.
+void FoldForSearch(std::string& bytes, bool loose);
+// A copy of the one-byte pattern, folded so.
+std::string FoldPattern(std::string_view pattern, bool loose);
+
+struct TSearchHooks {
+  std::function<void(int index)> Match;
+  // Called every few entries with the entry reached; the search stops when it answers
+  // false.
+  std::function<bool(int reached)> Continue;
+};
+
+// Words matching the pattern (one-byte code), as Search in Entry matches them: the whole
+// word, both sides folded. Without loose only the block of the pattern's first letter is
+// read. True when it ran to its end; false when stopped or when the dictionary's entry
+// count changed under it.
+bool ScanWords(std::string_view pattern, bool loose, const TSearchHooks& hooks);
+// Entries whose current text contains the pattern, as Search in Data matches them: one
+// decompression per entry.
+bool ScanTexts(std::string_view pattern, bool loose, const TSearchHooks& hooks);
+
+// The first entry and the last that a word search without loose needs to read: from the
+// pattern's literal prefix to the end of the block of its first letter. Last < First for
+// none.
+struct TWordRange {
+  int First = 0;
+  int Last = -1;
+};
+TWordRange WordScanRange(std::string_view foldedPattern);
+
+}  // namespace tudien::search

@@ -1,0 +1,139 @@
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+
+#include "Tool.h"
+#include "formats/TsvFormat.h"
+#include "search/SearchIndex.h"
+#include "search/SearchScan.h"
+#include "store/dictools.h"
+#include "vietnamese/LooseForm.h"
+#include "vietnamese/Unicode.h"
+
+namespace tudien::tool {
+
+namespace {
+
+// The refresh's progress on stderr, drawn only on a terminal.
+class TIndexProgress {
+ public:
+  explicit TIndexProgress(bool show) : FShow(show) {}
+  ~TIndexProgress() {
+    if (FDrawn) std::cerr << '\n';
+  }
+  void Show(int done, int total) {
+    if (!FShow || total <= 0) return;
+    const int percent = static_cast<int>(static_cast<long long>(done) * 100 / total);
+    if (percent == FLast) return;
+    FLast = percent;
+    FDrawn = true;
+    std::string bar(static_cast<std::size_t>(percent / 4), '#');
+    bar.resize(25, ' ');
+    std::cerr << "\rindexing [" << bar << "] " << percent << "% (" << done << " of " << total << ")" << std::flush;
+  }
+
+ private:
+  bool FShow;
+  bool FDrawn = false;
+  int FLast = -1;
+};
+
+// Brings the index up to date; false when it cannot be used now.
+bool RefreshIndex(search::TSearchIndex& index, const std::string& folder) {
+  TIndexProgress progress(isatty(STDERR_FILENO));
+  // A step that does nothing met a failure or another writer's lock; a dictionary that
+  // another program keeps changing is followed a few times, then scanned.
+  int failures = 0, reopened = 0;
+  while (failures < 3 && reopened < 10) {
+    const search::TRefreshProgress p = index.RefreshStep(std::chrono::milliseconds(500));
+    if (p.Finished) return true;
+    if (!index.Usable()) return false;
+    if (DictionaryChanged()) {
+      if (!OpenFolder(folder, TOpenMode::ReadOnly)) return false;
+      ++reopened;
+      continue;
+    }
+    if (p.Total == 0) ++failures;
+    progress.Show(p.Done, p.Total);
+  }
+  return false;
+}
+
+}  // namespace
+
+int SearchCommand(const TArgs& argsIn) {
+  if (WantsHelp(argsIn)) {
+    std::cout << "Usage: tudien-tool search [--data] [--loose] FOLDER PATTERN\n"
+                 "Prints the words of the entries that match PATTERN (UTF-8), one a line, in the\n"
+                 "dictionary's order. '*' stands for any run of characters, '?' for one; capitals\n"
+                 "match their small letters.\n"
+                 "  --data   match the entries' texts (PATTERN anywhere in the text) instead of\n"
+                 "           their words, through the search index in the cache folder\n"
+                 "           ($XDG_CACHE_HOME/tudien), built or brought up to date first; a\n"
+                 "           progress bar shows when stderr is a terminal\n"
+                 "  --loose  ignore tones and marks as well: \"tieng viet\" finds \"tiếng Việt\"\n";
+    return ExitOk;
+  }
+  bool data = false, loose = false;
+  TArgs args;
+  for (const std::string& a : argsIn) {
+    if (a == "--data")
+      data = true;
+    else if (a == "--loose")
+      loose = true;
+    else if (a.size() > 1 && a[0] == '-' && args.empty()) {
+      Error("search: unknown option " + a + "; see tudien-tool search --help");
+      return ExitUsage;
+    } else
+      args.push_back(a);
+  }
+  if (args.size() != 2 || args[1].empty()) {
+    Error("search needs FOLDER and PATTERN; see tudien-tool search --help");
+    return ExitUsage;
+  }
+  const std::string& folder = args[0];
+  const TEncoded pattern = UnicodeToOneByte(DecodeUtf8(loose ? LooseFormUtf8(args[1]) : args[1]));
+  if (!pattern.Ok()) {
+    Error("\"" + args[1] + "\": the dictionary's code has no character " + EncodeUtf8(pattern.Unencodable.substr(0, 1)));
+    return ExitUsage;
+  }
+  if (!OpenFolder(folder, TOpenMode::ReadOnly)) return ExitFailure;
+
+  std::vector<int> found;
+  search::TSearchHooks hooks;
+  hooks.Match = [&found](int index) { found.push_back(index); };
+  bool ok = true;
+  if (!data) {
+    ok = search::ScanWords(pattern.Bytes, loose, hooks);
+  } else {
+    search::TSearchIndex index(folder);
+    std::optional<std::vector<int>> indexed;
+    if (index.Usable() && RefreshIndex(index, folder)) indexed = index.Search(pattern.Bytes, loose);
+    if (indexed) {
+      found = std::move(*indexed);
+    } else {
+      if (!index.Notice().empty()) Error(index.Notice());
+      ok = search::ScanTexts(pattern.Bytes, loose, hooks);
+    }
+  }
+  if (!ok) {
+    Error(folder + ": the dictionary changed during the search");
+    CloseDictionary();
+    return ExitFailure;
+  }
+  int result = ExitOk;
+  std::string out;
+  for (int i : found) {
+    if (const char* word = ReadWord(i)) out += formats::WordFromStore(word) + '\n';
+    if (out.size() > 65536) {
+      if (!WriteOut(out)) result = ExitFailure;
+      out.clear();
+    }
+  }
+  if (!WriteOut(out) || !FlushOut()) result = ExitFailure;
+  CloseDictionary();
+  return result;
+}
+
+}  // namespace tudien::tool
