@@ -95,7 +95,8 @@ int SearchCommand(const TArgs& argsIn) {
   const std::string& folder = args[0];
   const TEncoded pattern = UnicodeToOneByte(DecodeUtf8(loose ? LooseFormUtf8(args[1]) : args[1]));
   if (!pattern.Ok()) {
-    Error("\"" + args[1] + "\": the dictionary's code has no character " + EncodeUtf8(pattern.Unencodable.substr(0, 1)));
+    Error("\"" + args[1] + "\": the dictionary's code has no character " +
+          EncodeUtf8(pattern.Unencodable.substr(0, 1)));
     return ExitUsage;
   }
   if (!OpenFolder(folder, TOpenMode::ReadOnly)) return ExitFailure;

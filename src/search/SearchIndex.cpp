@@ -150,7 +150,9 @@ class TSearchIndex::TDatabase {
   class TStatement {
    public:
     TStatement() = default;
-    TStatement(sqlite3* db, const char* sql) { FRc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &FStmt, nullptr); }
+    TStatement(sqlite3* db, const char* sql) {
+      FRc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &FStmt, nullptr);
+    }
     ~TStatement() { sqlite3_finalize(FStmt); }
     TStatement(const TStatement&) = delete;
     TStatement& operator=(const TStatement&) = delete;
@@ -286,14 +288,16 @@ bool TSearchIndex::Open() {
               "CREATE VIRTUAL TABLE term_text USING fts5(word, tokenize='trigram case_sensitive 1', content='term',"
               " content_rowid='id');");
           if (rc == SQLITE_OK) {
-            TStatement meta(db->Db, "INSERT INTO meta(key, value) VALUES('schema', ?1), ('folder', ?2),"
-                                    " ('stamps', ''), ('texts', ''), ('next', 1), ('dead', 0), ('terms', 0)");
+            TStatement meta(db->Db,
+                            "INSERT INTO meta(key, value) VALUES('schema', ?1), ('folder', ?2),"
+                            " ('stamps', ''), ('texts', ''), ('next', 1), ('dead', 0), ('terms', 0)");
             meta.Int(1, SchemaVersion).Text(2, FCanonical);
             rc = meta.Step() == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db->Db);
           }
         } else if (rc == SQLITE_OK) {
-          TStatement meta(db->Db, "SELECT (SELECT value FROM meta WHERE key='schema'),"
-                                  " (SELECT value FROM meta WHERE key='folder')");
+          TStatement meta(db->Db,
+                          "SELECT (SELECT value FROM meta WHERE key='schema'),"
+                          " (SELECT value FROM meta WHERE key='folder')");
           if (!meta.Ok() || meta.Step() != SQLITE_ROW || meta.ColumnInt(0) != SchemaVersion ||
               meta.ColumnBlob(1) != FCanonical)
             rc = SQLITE_CORRUPT;  // another program's file, an older layout, another dictionary
@@ -613,8 +617,9 @@ bool TSearchIndex::SyncTerms() {
   if (last.Step() != SQLITE_ROW) return false;
   const long long before = last.ColumnInt(0);
   last.Reset();
-  for (const char* sql : {"INSERT INTO term(word) SELECT term FROM temp.vocabulary WHERE true ON CONFLICT(word) DO NOTHING",
-                          "INSERT INTO term_text(rowid, word) SELECT id, word FROM term WHERE id > ?1"}) {
+  for (const char* sql :
+       {"INSERT INTO term(word) SELECT term FROM temp.vocabulary WHERE true ON CONFLICT(word) DO NOTHING",
+        "INSERT INTO term_text(rowid, word) SELECT id, word FROM term WHERE id > ?1"}) {
     TStatement& add = FDb->Prepared(sql);
     if (sqlite3_bind_parameter_count(*add) > 0) add.Int(1, before);
     if (const int rc = add.Step(); rc != SQLITE_DONE) {

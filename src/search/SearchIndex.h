@@ -51,8 +51,8 @@ void SetCacheFolder(std::string folder);
 std::string IndexFileOf(const std::string& dictionaryFolder);
 
 struct TRefreshProgress {
-  int Done = 0;   // entries walked
-  int Total = 0;  // entries to walk
+  int Done = 0;           // entries walked
+  int Total = 0;          // entries to walk
   bool Finished = false;  // the index is current
 };
 
@@ -121,9 +121,9 @@ class TSearchIndex {
   long long FSweepId = 0;
   bool FWasCurrent = false;
   int FLastCandidates = 0;
-  bool FRebuilt = false;  // the file was discarded once already in this session
-  long long FNextId = 1;  // the next body row
-  long long FDead = 0;    // body rows no entry points to
+  bool FRebuilt = false;               // the file was discarded once already in this session
+  long long FNextId = 1;               // the next body row
+  long long FDead = 0;                 // body rows no entry points to
   bool FTermsBehind = false;           // the body holds terms the term table lacks
   std::vector<std::string> FNewTerms;  // for the term table at the next commit
 };
