@@ -1,15 +1,14 @@
 #include <unistd.h>
 
 #include <cstdio>
-
-#include <algorithm>
-#include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 #include "Tool.h"
-#include "formats/TsvFormat.h"
+#include "formats/ImportSource.h"
 #include "store/dictools.h"
-#include "vietnamese/Collation.h"
 
 namespace tudien::tool {
 
@@ -17,152 +16,176 @@ using namespace tudien::formats;
 
 namespace {
 
-struct TLine {
-  std::size_t Number;
-  TImportEntry Entry;
-};
-
-// A bar on stderr, redrawn when the percentage changes.
+// A bar on stderr, redrawn when the percentage changes; a count when the total is not
+// known.
 class TProgress {
  public:
-  explicit TProgress(bool show) : FShow(show) {}
+  TProgress(bool show, const char* label) : FShow(show), FLabel(label) {}
   void operator()(std::size_t done, std::size_t total) {
-    if (!FShow || total == 0) return;
+    if (!FShow) return;
+    if (total == 0 || done > total) {
+      if (done / 1000 == FLast) return;
+      FLast = static_cast<long long>(done / 1000);
+      std::cerr << "\r" << FLabel << " " << done << " entries" << std::flush;
+      return;
+    }
     int percent = static_cast<int>(done * 100 / total);
     if (percent == FLast) return;
     FLast = percent;
     std::string bar(static_cast<std::size_t>(percent / 4), '#');
     bar.resize(25, ' ');
-    std::cerr << "\rimporting [" << bar << "] " << percent << "% (" << done << " of " << total << ")" << std::flush;
+    std::cerr << "\r" << FLabel << " [" << bar << "] " << percent << "% (" << done << " of " << total << ")"
+              << std::flush;
     if (done == total) std::cerr << '\n';
+  }
+  // Ends a count's line.
+  void Done() {
+    if (FShow && FLast >= 0) std::cerr << '\n';
+    FLast = -1;
+    FShow = false;
   }
 
  private:
   bool FShow;
-  int FLast = -1;
+  const char* FLabel;
+  long long FLast = -1;
 };
+
+constexpr const char* Help =
+    "Usage: tudien-tool import [--format tsv|stardict|dictd] [--verbose] [--quiet] FOLDER FILE\n"
+    "Adds the entries of FILE to the dictionary in FOLDER, as their original texts. The\n"
+    "format follows the file's name: NAME.ifo is StarDict (beside it NAME.idx or\n"
+    "NAME.idx.gz, NAME.dict or NAME.dict.dz, and NAME.syn if there is one), NAME.index is\n"
+    "dictd (beside NAME.dict.dz or NAME.dict), anything else is TSV (\"-\" reads stdin);\n"
+    "--format names it instead.\n"
+    "\n"
+    "StarDict and dictd: plain text stays plain when every character fits the one-byte\n"
+    "VNI code; HTML, Pango markup and XDXF become rich text, keeping bold, italic,\n"
+    "underline, colour, line breaks and lists; a phonetic field is a line in [brackets].\n"
+    "Pictures, sounds and other data are counted as resources, not imported. Each synonym\n"
+    "becomes an entry pointing to its headword. Entries whose words the collation finds\n"
+    "equal (\"Apple\" and \"apple\") become one, their texts a blank line apart, each\n"
+    "headed by its own headword when the headwords differ. Entries whose word the\n"
+    "one-byte code cannot hold, or whose text is longer than the dictionary's BufferSize,\n"
+    "are skipped; --verbose lists each with its reason and place. A summary ends the\n"
+    "import: imported N entries, merged M, skipped K, resources R.\n"
+    "\n"
+    "TSV: each line is UTF-8: WORD, a TAB, the definition, with \\n for a line break and\n"
+    "\\\\ for a backslash. A definition beginning with {\\rtf is stored as it stands;\n"
+    "any other becomes plain text in one-byte VNI, or rich text when a character does not\n"
+    "fit that code. Lines that cannot be stored, and words equal to an earlier line or to\n"
+    "an entry already there, are reported and skipped. Lines may end in LF, CR LF or CR;\n"
+    "decomposed letters are composed and a byte-order mark on the first line is dropped.\n"
+    "ASCII @ ^ ` { | } ~ have no byte in the one-byte code (it keeps capitals there):\n"
+    "a definition holding one is stored as rich text, a word holding one is skipped.\n"
+    "\n"
+    "The import is all or nothing: interrupted at any point, or stopped by a damaged\n"
+    "file, the dictionary keeps exactly the entries it had. A progress bar shows when\n"
+    "stderr is a terminal; --quiet leaves it out there too.\n"
+    "\n"
+    "Plain definitions and the program's \"Formated\" setting: with Formated=1 the\n"
+    "program shows plain text as marked text. Each line then begins with a mark\n"
+    "('*' headword or sense, '-' bullet, '/' sub-bullet; any other first character\n"
+    "continues the paragraph and is not shown) and its last character is not shown,\n"
+    "as the dictionaries' own texts end each line with a space. Write such a\n"
+    "definition as, for example: *nhà \\n-house \\n-home \n"
+    "With Formated=0 (the default) plain text is shown as it stands.\n";
 
 }  // namespace
 
 int ImportCommand(const TArgs& argsIn) {
   if (WantsHelp(argsIn)) {
-    std::cout << "Usage: tudien-tool import [--quiet] FOLDER FILE.tsv\n"
-                 "Adds the entries of FILE.tsv (\"-\" reads stdin) to the dictionary in FOLDER, as\n"
-                 "their original texts. Each line is UTF-8: WORD, a TAB, the definition, with \\n\n"
-                 "for a line break and \\\\ for a backslash. A definition beginning with {\\rtf is\n"
-                 "stored as it stands; any other becomes plain text in one-byte VNI, or rich text\n"
-                 "when a character does not fit that code. Lines that cannot be stored, and words\n"
-                 "equal to an earlier line or to an entry already there, are reported and skipped.\n"
-                 "The import is all or nothing: interrupted at any point, the dictionary keeps\n"
-                 "exactly the entries it had. A progress bar shows when stderr is a terminal;\n"
-                 "--quiet leaves it out there too. Lines may end in LF, CR LF or CR; decomposed\n"
-                 "letters are composed and a byte-order mark on the first line is dropped.\n"
-                 "ASCII @ ^ ` { | } ~ have no byte in the one-byte code (it keeps capitals there):\n"
-                 "a definition holding one is stored as rich text, a word holding one is skipped.\n"
-                 "\n"
-                 "Plain definitions and the program's \"Formated\" setting: with Formated=1 the\n"
-                 "program shows plain text as marked text. Each line then begins with a mark\n"
-                 "('*' headword or sense, '-' bullet, '/' sub-bullet; any other first character\n"
-                 "continues the paragraph and is not shown) and its last character is not shown,\n"
-                 "as the dictionaries' own texts end each line with a space. Write such a\n"
-                 "definition as, for example: *nhà \\n-house \\n-home \n"
-                 "With Formated=0 (the default) plain text is shown as it stands.\n";
+    std::cout << Help;
     return ExitOk;
   }
   TArgs args;
-  bool quiet = false;
-  for (const std::string& a : argsIn) {
-    if (a == "--quiet" || a == "-q")
+  bool quiet = false, verbose = false;
+  std::optional<TSourceFormat> format;
+  for (std::size_t i = 0; i < argsIn.size(); ++i) {
+    const std::string& a = argsIn[i];
+    if (a == "--quiet" || a == "-q") {
       quiet = true;
-    else
+    } else if (a == "--verbose" || a == "-v") {
+      verbose = true;
+    } else if (a == "--format" || a.starts_with("--format=")) {
+      std::string name = a == "--format" ? (i + 1 < argsIn.size() ? argsIn[++i] : std::string()) : a.substr(9);
+      format = ParseFormatName(name);
+      if (!format) {
+        Error("--format takes tsv, stardict or dictd, not \"" + name + "\"");
+        return ExitUsage;
+      }
+    } else {
       args.push_back(a);
+    }
   }
   if (args.size() != 2) {
-    Error("import needs FOLDER and FILE.tsv; see tudien-tool import --help");
+    Error("import needs FOLDER and FILE; see tudien-tool import --help");
     return ExitUsage;
   }
   const std::string& folder = args[0];
   const std::string& file = args[1];
-  std::ifstream in;
-  if (file != "-") {
-    in.open(file, std::ios::binary);
-    if (!in) {
-      Error(file + ": cannot be read");
-      return ExitFailure;
-    }
+  if (!format) format = FormatOfFileName(file);
+  const bool tsv = *format == TSourceFormat::Tsv;
+  std::string error;
+  std::unique_ptr<TSourceReader> reader = OpenSource(file, *format, error);
+  if (!reader) {
+    Error(error);
+    return ExitFailure;
   }
-  std::istream& input = file == "-" ? std::cin : in;
   if (!OpenFolder(folder)) return ExitFailure;
 
-  std::vector<TLine> lines;
-  std::string line, word, text, why;
-  int skippedLines = 0;
-  auto skip = [&](std::size_t number, const std::string& reason) {
-    std::cerr << file << ":" << number << ": " << reason << ", skipped\n";
-    ++skippedLines;
+  // TSV has always named each line it leaves out; other files may skip thousands, so
+  // only --verbose lists them.
+  std::size_t skippedCount = 0;
+  auto skip = [&](const std::string& place, const std::string& reason) {
+    ++skippedCount;
+    if (tsv || verbose) std::cerr << place << ": " << reason << ", skipped\n";
   };
-  for (std::size_t number = 1; ReadLine(input, line); ++number) {
-    // A byte-order mark, as some editors write, is no part of the first word.
-    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-    if (line.empty()) continue;
-    std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) {
-      skip(number, "no TAB between word and definition");
-      continue;
-    }
-    if (!WordToStore(Unescape(std::string_view(line).substr(0, tab)), word, why) ||
-        !TextToStore(Unescape(std::string_view(line).substr(tab + 1)), text, why)) {
-      skip(number, why);
-      continue;
-    }
-    if (text.size() > static_cast<std::size_t>(BufferSize())) {
-      skip(number, "definition longer than the buffer size " + std::to_string(BufferSize()));
-      continue;
-    }
-    TLine l{number, {word, text, !text.empty()}};
-    lines.push_back(std::move(l));
-  }
-  if (input.bad()) {
-    Error(file + ": read error");
+  const bool bar = !quiet && isatty(STDERR_FILENO);
+  TProgress reading(bar, "reading");
+  TPreparedImport prepared;
+  bool ok = PrepareImport(
+      *reader, static_cast<std::size_t>(BufferSize()), prepared, error,
+      [&](std::size_t done, std::size_t total) {
+        reading(done, total);
+        return true;
+      },
+      [&](const TReadProblem& p) { skip(p.Place, p.What); });
+  reading.Done();
+  reader.reset();
+  if (!ok) {
     CloseDictionary();
+    Error(error + "; nothing was imported and the dictionary is unchanged");
     return ExitFailure;
   }
 
-  // Sorted once; of words the collation finds equal, the first line wins.
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const TLine& a, const TLine& b) { return CompareVnText(a.Entry.Word, b.Entry.Word) == '<'; });
   std::vector<TImportEntry> entries;
-  std::vector<std::size_t> numbers;
-  entries.reserve(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!entries.empty() && CompareVnText(entries.back().Word, lines[i].Entry.Word) == '=') {
-      std::size_t first = numbers.back();
-      skip(lines[i].Number, "duplicate of line " + std::to_string(first));
-      continue;
-    }
-    entries.push_back(std::move(lines[i].Entry));
-    numbers.push_back(lines[i].Number);
-  }
-  lines.clear();
-
+  entries.reserve(prepared.Entries.size());
+  for (TPreparedEntry& e : prepared.Entries) entries.push_back({std::move(e.Word), std::move(e.Text), e.HasText});
   // A bar only on a terminal; a file or a pipe gets the summary alone.
-  TProgress progress(!quiet && isatty(STDERR_FILENO));
+  TProgress progress(bar, "importing");
   std::vector<TImportSkipped> skipped;
-  bool ok = ImportEntries(entries, skipped, std::ref(progress));
+  ok = ImportEntries(entries, skipped, std::ref(progress));
   for (const TImportSkipped& s : skipped) {
     const char* reason = s.Reason == TImportSkip::Duplicate ? "word already in the dictionary"
                          : s.Reason == TImportSkip::TooLong ? "definition longer than the buffer size"
                                                             : "word cannot be stored";
-    skip(numbers[s.Entry], reason);
+    skip(prepared.Entries[s.Entry].Place, reason);
   }
   CloseDictionary();
   if (!ok) {
     Error(StoreFailureText(folder) + "; the import failed and the dictionary is unchanged");
     return ExitFailure;
   }
-  std::cerr << "imported " << entries.size() - skipped.size() << " entries";
-  if (skippedLines) std::cerr << ", skipped " << skippedLines << " lines";
-  std::cerr << '\n';
+  std::size_t imported = entries.size() - skipped.size();
+  if (tsv) {
+    std::cerr << "imported " << imported << " entries";
+    if (skippedCount) std::cerr << ", skipped " << skippedCount << " lines";
+    std::cerr << '\n';
+  } else {
+    std::cerr << "imported " << imported << " entries, merged " << prepared.Merged << ", skipped " << skippedCount
+              << ", resources " << prepared.Resources << '\n';
+  }
   return ExitOk;
 }
 
