@@ -128,6 +128,25 @@ install(FILES ${TUDIEN_DATA_DIR}/completion/tudien-tool
   DESTINATION share/bash-completion/completions ${system})
 install(FILES ${TUDIEN_PACKAGE_DIR}/copyright ${TUDIEN_PACKAGE_DIR}/changelog.gz
   DESTINATION share/doc/tudien ${system})
+# Folders made on the way to a file get their mode through the umask; a package wants
+# 0755 whatever the umask of the one who builds it.
+set(folders . bin share share/tudien share/applications share/icons share/icons/hicolor
+  share/metainfo share/man share/man/man1 share/bash-completion
+  share/bash-completion/completions share/doc share/doc/tudien)
+foreach(size ${TUDIEN_ICON_SIZES} scalable)
+  if(NOT size STREQUAL "scalable")
+    set(size ${size}x${size})
+  endif()
+  list(APPEND folders share/icons/hicolor/${size} share/icons/hicolor/${size}/apps)
+endforeach()
+install(CODE "
+  foreach(folder ${folders})
+    set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${folder}\")
+    if(IS_DIRECTORY \"\${path}\")
+      file(CHMOD \"\${path}\" DIRECTORY_PERMISSIONS \${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+    endif()
+  endforeach()
+" ${system})
 
 # The Debian package: the system component alone, under /usr.
 set(CPACK_GENERATOR DEB)

@@ -13,8 +13,9 @@ class SystemInstallTest : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "tudien-stage-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     Stage = new fs::path(pattern);
-    Install = new TRun(RunCommand("DESTDIR=" + Quote(Stage->string()) + " " + Quote(TUDIEN_CMAKE) + " --install " +
-                                  Quote(TUDIEN_BUILD_DIR) + " --component system --prefix /usr"));
+    // A strict umask must not leak into the modes of the folders it makes.
+    Install = new TRun(RunCommand("umask 077 && DESTDIR=" + Quote(Stage->string()) + " " + Quote(TUDIEN_CMAKE) +
+                                  " --install " + Quote(TUDIEN_BUILD_DIR) + " --component system --prefix /usr"));
   }
   static void TearDownTestSuite() {
     std::error_code ec;

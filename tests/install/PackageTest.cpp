@@ -15,9 +15,10 @@ TEST_F(InstallTest, DebianPackageHoldsTheLayoutAndPassesLintian) {
   for (const char* program : {"dpkg-deb", "dpkg-shlibdeps", "file", "lintian"})
     if (!HaveProgram(program)) GTEST_SKIP() << program << " is not installed (apt install dpkg-dev file lintian)";
 
-  // Made from what the build has; `cpack` in the build folder does the same.
-  const TRun cpack =
-      RunCommand("cd " + Quote(TUDIEN_BUILD_DIR) + " && " + Quote(TUDIEN_CPACK) + " -G DEB -B " + Quote(Root.string()));
+  // Made from what the build has, as `cpack` in the build folder does, under a strict umask
+  // that must not reach the package's modes.
+  const TRun cpack = RunCommand("cd " + Quote(TUDIEN_BUILD_DIR) + " && umask 077 && " + Quote(TUDIEN_CPACK) +
+                                " -G DEB -B " + Quote(Root.string()));
   ASSERT_EQ(cpack.Status, 0) << cpack.Out;
   const TRun arch = RunCommand("dpkg --print-architecture");
   ASSERT_EQ(arch.Status, 0);
