@@ -144,6 +144,11 @@ TEST_F(InstallTest, PlainInstallIsThePortableFolderAlone) {
   EXPECT_TRUE(fs::exists(folder / "+Poetry/qdidx.dic"));
   EXPECT_FALSE(fs::exists(folder / "bin"));
   EXPECT_FALSE(fs::exists(folder / "share"));
+  // Its desktop entry comes from the same template as the package's.
+  if (!HaveProgram("desktop-file-validate")) GTEST_SKIP() << "desktop-file-validate is not installed";
+  const TRun check = RunCommand("desktop-file-validate " + Quote((folder / "tudien.desktop").string()));
+  EXPECT_EQ(check.Status, 0) << check.Out;
+  EXPECT_EQ(check.Out, "");
 }
 
 }  // namespace
