@@ -1,0 +1,239 @@
+// tudien-tool export --format stardict|dictd, read back by the peers themselves: Debian's
+// sdcv for StarDict, a private dictd server with the dict client for dictd, and dictzip
+// for the compressed texts. Each test skips when its peer is not installed.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "ToolFixture.h"
+
+namespace tudien {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Installed(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Plain texts, a rich text with bold and two paragraphs, capitals and a text with
+// characters that HTML escapes.
+constexpr const char* SampleTsv =
+    "Anh\tnước Anh\n"
+    "ăn\tto eat\\ndòng hai\n"
+    "Đà Nẵng\tthành phố <lớn> & đẹp\n"
+    "xin chào\t{\\\\rtf1\\\\ansi{\\\\fonttbl{\\\\f0 Arial;}}\\\\f0 \\\\b lời\\\\b0  chào\\\\par dòng sau\\\\par}\n"
+    "Ưu tiên\tquyền trước\n";
+
+class ExportFormats : public ToolTest {
+ protected:
+  std::string Sample(const std::string& tsv = SampleTsv) {
+    const std::string folder = Root + "/+Tho";
+    EXPECT_EQ(Run({"create", folder, "Từ điển thử"}).Status, 0);
+    Import(folder, tsv);
+    return folder;
+  }
+  std::string Out(const std::string& name) {
+    const std::string dir = Root + "/" + name;
+    fs::create_directory(dir);
+    return dir;
+  }
+  // The peer's output; its cache goes to the test's folder, not the user's.
+  std::string Shell(const std::string& command) {
+    const std::string cmd = "HOME=" + Quote(Root) + " XDG_CACHE_HOME=" + Quote(Root + "/cache") + " " + command + " >" +
+                            Quote(Root + "/peer.out") + " 2>&1";
+    LastStatus = std::system(cmd.c_str());
+    return Read(Root + "/peer.out");
+  }
+  int LastStatus = 0;
+};
+
+TEST_F(ExportFormats, StarDictFilesOpenInSdcv) {
+  if (!Installed("sdcv")) GTEST_SKIP() << "sdcv is not installed (apt install sdcv)";
+  const std::string folder = Sample(), out = Out("sd");
+  TRun r = Run({"export", "--format", "stardict", folder, out});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, out + "/Từ điển thử.ifo\n" + out + "/Từ điển thử.idx\n" + out + "/Từ điển thử.dict.dz\n");
+  EXPECT_NE(Read(out + "/Từ điển thử.ifo").find("\nsametypesequence=h\n"), std::string::npos);
+  const std::pair<std::string, std::vector<std::string>> lookups[] = {
+      {"Anh", {"-->Anh", "nước Anh"}},
+      {"anh", {"-->Anh", "nước Anh"}},
+      {"ăn", {"-->ăn", "to eat<br>dòng hai"}},
+      {"Đà Nẵng", {"-->Đà Nẵng", "thành phố &lt;lớn&gt; &amp; đẹp"}},
+      {"xin chào", {"-->xin chào", "<b>lời</b>", "dòng sau", "<p "}},
+      {"Ưu tiên", {"-->Ưu tiên", "quyền trước"}},
+  };
+  for (const auto& [word, pieces] : lookups) {
+    const std::string found = Shell("sdcv --data-dir " + Quote(out) + " -n --utf8-output " + Quote(word));
+    EXPECT_EQ(LastStatus, 0) << found;
+    EXPECT_NE(found.find("-->Từ điển thử"), std::string::npos) << found;
+    for (const std::string& p : pieces)
+      EXPECT_NE(found.find(p), std::string::npos) << word << ": " << p << "\n" << found;
+  }
+  EXPECT_NE(Shell("sdcv --data-dir " + Quote(out) + " -n --utf8-output không-có").find("Nothing similar"),
+            std::string::npos);
+}
+
+TEST_F(ExportFormats, APlainDictionaryIsPlainTextForStarDict) {
+  if (!Installed("sdcv")) GTEST_SKIP() << "sdcv is not installed (apt install sdcv)";
+  const std::string folder = Sample("một\tsố <1>\\ndòng hai\nhai\tsố 2\n"), out = Out("sd");
+  ASSERT_EQ(Run({"export", "--format=stardict", folder, out}).Status, 0);
+  EXPECT_NE(Read(out + "/Từ điển thử.ifo").find("\nsametypesequence=m\n"), std::string::npos);
+  const std::string found = Shell("sdcv --data-dir " + Quote(out) + " -n --utf8-output một");
+  EXPECT_NE(found.find("số <1>\ndòng hai"), std::string::npos) << found;
+}
+
+// The dictzip layout: dictzip itself tests the file and reads a range through its table.
+TEST_F(ExportFormats, TheCompressedTextsPassDictzip) {
+  if (!Installed("dictzip")) GTEST_SKIP() << "dictzip is not installed (apt install dictzip)";
+  std::string tsv;
+  for (int i = 0; i < 3000; ++i) tsv += "từ " + std::to_string(i) + "\tnghĩa thứ " + std::to_string(i * 7) + "\n";
+  const std::string folder = Sample(tsv), out = Out("dd");
+  ASSERT_EQ(Run({"export", "--format", "dictd", folder, out}).Status, 0);
+  const std::string dz = Quote(out + "/Từ điển thử.dict.dz");
+  Shell("dictzip -t " + dz);
+  EXPECT_EQ(LastStatus, 0) << Read(Root + "/peer.out");
+  const std::string whole = Shell("dictzip -d -c " + dz);
+  ASSERT_EQ(LastStatus, 0) << whole;
+  ASSERT_GT(whole.size(), 70000u);  // more than one chunk
+  EXPECT_EQ(Shell("dictzip -d -c -s 58000 -e 1000 " + dz), whole.substr(58000, 1000));
+}
+
+// A free port on the loopback, for a private server.
+int FreePort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    close(s);
+    return 0;
+  }
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+bool Accepts(int port) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return ok;
+}
+
+// dictd in the foreground on its own configuration and port, stopped with the test.
+class TDictdServer {
+ public:
+  TDictdServer(const std::string& root, const std::string& index, const std::string& data) {
+    FPort = FreePort();
+    const std::string conf = root + "/dictd.conf";
+    std::ofstream(conf) << "access { allow 127.0.0.1 allow localhost }\n"
+                        << "database tho { data \"" << data << "\" index \"" << index << "\" }\n";
+    const std::string port = std::to_string(FPort), log = root + "/dictd.log";
+    FPid = fork();
+    if (FPid == 0) {
+      freopen(log.c_str(), "w", stdout);
+      freopen(log.c_str(), "a", stderr);
+      execlp("dictd", "dictd", "-c", conf.c_str(), "-p", port.c_str(), "--locale", "C.UTF-8", "-d", "nodetach",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 100 && !Accepts(FPort); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ~TDictdServer() {
+    if (FPid > 0) {
+      kill(FPid, SIGTERM);
+      waitpid(FPid, nullptr, 0);
+    }
+  }
+  int Port() const { return FPort; }
+  bool Running() const { return FPort > 0 && Accepts(FPort); }
+
+ private:
+  pid_t FPid = -1;
+  int FPort = 0;
+};
+
+TEST_F(ExportFormats, DictdFilesAreServedByDictdToDict) {
+  if (!Installed("dictd") || !Installed("dict"))
+    GTEST_SKIP() << "dictd or dict is not installed (apt install dictd dict)";
+  const std::string folder = Sample(), out = Out("dd");
+  TRun r = Run({"export", "--format", "dictd", folder, out});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, out + "/Từ điển thử.index\n" + out + "/Từ điển thử.dict.dz\n");
+  // Started as root, dictd runs as its own user, which must read the files.
+  if (geteuid() == 0) {
+    for (const std::string& dir : {Root, out})
+      fs::permissions(dir,
+                      fs::perms::group_exec | fs::perms::others_exec | fs::perms::group_read | fs::perms::others_read,
+                      fs::perm_options::add);
+  }
+  TDictdServer server(Root, out + "/Từ điển thử.index", out + "/Từ điển thử.dict.dz");
+  ASSERT_TRUE(server.Running()) << Read(Root + "/dictd.log");
+  const std::string dict = "dict -h localhost -p " + std::to_string(server.Port()) + " ";
+  const std::pair<std::string, std::vector<std::string>> lookups[] = {
+      {"Anh", {"From Từ điển thử [tho]", "  Anh\n  nước Anh"}},
+      {"ANH", {"  Anh\n  nước Anh"}},
+      {"ăn", {"  ăn\n  to eat\n  dòng hai"}},
+      {"đà nẵng", {"  Đà Nẵng\n  thành phố <lớn> & đẹp"}},
+      {"xin chào", {"  xin chào\n  lời chào\n  dòng sau"}},
+      {"ưu tiên", {"  Ưu tiên\n  quyền trước"}},
+  };
+  for (const auto& [word, pieces] : lookups) {
+    const std::string found = Shell(dict + "-d tho " + Quote(word));
+    EXPECT_EQ(LastStatus, 0) << word << "\n" << found;
+    for (const std::string& p : pieces)
+      EXPECT_NE(found.find(p), std::string::npos) << word << ": " << p << "\n" << found;
+  }
+  EXPECT_NE(Shell(dict + "-D").find("tho        Từ điển thử"), std::string::npos) << Read(Root + "/peer.out");
+  EXPECT_NE(Shell(dict + "-d tho " + Quote("không có")).find("No definitions found"), std::string::npos)
+      << Read(Root + "/peer.out");
+}
+
+TEST_F(ExportFormats, AnExistingFileIsNeverReplaced) {
+  const std::string folder = Sample(), out = Out("sd");
+  Write(out + "/Từ điển thử.idx", "mine");
+  TRun r = Run({"export", "--format", "stardict", folder, out});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("Từ điển thử.idx: exists already; it is not replaced; nothing was written"), std::string::npos)
+      << r.Err;
+  EXPECT_EQ(Read(out + "/Từ điển thử.idx"), "mine");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Từ điển thử.idx"});
+}
+
+TEST_F(ExportFormats, WrongUsageIsRefusedWithItsReason) {
+  const std::string folder = Sample();
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"export", folder, Root}, "the tsv format writes to stdout and takes no OUTDIR"},
+      {{"export", "--format", "xdxf", folder}, "unknown format \"xdxf\""},
+      {{"export", "--format"}, "--format needs tsv, stardict or dictd"},
+      {{"export", "--format", "dictd", "--rich", folder}, "--rich is for the tsv format"},
+      {{"export", "--format", "dictd"}, "export needs FOLDER"},
+  };
+  for (const auto& [args, message] : cases) {
+    TRun r = Run(args);
+    EXPECT_EQ(r.Status, 2) << message;
+    EXPECT_NE(r.Err.find(message), std::string::npos) << r.Err;
+  }
+  TRun missing = Run({"export", "--format", "dictd", folder, Root + "/nowhere"});
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_NE(missing.Err.find("nowhere"), std::string::npos) << missing.Err;
+  EXPECT_FALSE(fs::exists(Root + "/nowhere"));
+}
+
+}  // namespace
+}  // namespace tudien
