@@ -91,6 +91,7 @@ void TCDDatForm::ReportStoreFailure(const QString& message) {
       return;
     case TStoreFailure::None:
     case TStoreFailure::Limit:
+    case TStoreFailure::Cancelled:  // the user's own choice
       break;
   }
   if (!message.isEmpty()) ShowMessageDialog(message, dkError, DialogButtons({dbOK}));

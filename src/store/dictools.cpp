@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
@@ -597,6 +599,8 @@ std::string StoreErrorText() {
       return Error.File + ": changed by another program meanwhile";
     case TStoreFailure::Busy:
       return Error.File + ": another program kept the dictionary locked";
+    case TStoreFailure::Cancelled:
+      return "the import was cancelled; the dictionary keeps the entries it had";
     case TStoreFailure::File:
     case TStoreFailure::Limit:
       break;
@@ -943,9 +947,43 @@ bool CreateDictionaryFiles(const std::string& folderPath, std::string_view displ
 
 namespace {
 
+// An import compresses its texts in batches on every core: the batch bounds the memory
+// that compressed blocks take before they are written, and the caller's keepGoing is
+// asked between batches. Blocks come out in entry order, so the files are the same bytes
+// a serial import writes.
+constexpr std::size_t ImportBatchEntries = 4096;
+constexpr std::size_t ImportBatchBytes = 4 << 20;
+
+void CompressBatch(const std::vector<TImportEntry>& entries, const std::vector<std::size_t>& batch,
+                   std::vector<std::string>& blocks) {
+  blocks.assign(batch.size(), {});
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    try {
+      for (std::size_t i; !failed && (i = next++) < batch.size();) {
+        const TImportEntry& entry = entries[batch[i]];
+        if (entry.HasText) blocks[i] = CompressBlock(entry.Text);
+      }
+    } catch (...) {
+      if (!failed.exchange(true)) failure = std::current_exception();
+    }
+  };
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t helpers = std::min(cores, batch.size()) - (batch.empty() ? 0 : 1);
+  std::vector<std::thread> threads;
+  threads.reserve(helpers);
+  for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
 bool ImportLocked(const std::vector<TImportEntry>& entries, std::vector<TImportSkipped>& skipped,
-                  const std::function<void(std::size_t, std::size_t)>& progress, std::int64_t wordEnd,
-                  std::int64_t dataEnd, bool& replaced) {
+                  const std::function<void(std::size_t, std::size_t)>& progress,
+                  const std::function<bool()>& keepGoing, std::int64_t wordEnd, std::int64_t dataEnd,
+                  bool& replaced) {
   replaced = false;
   const int oldCount = S.Count;
   // Words and blocks are gathered and written in large appends.
@@ -967,60 +1005,81 @@ bool ImportLocked(const std::vector<TImportEntry>& entries, std::vector<TImportS
   fresh.reserve(entries.size());
   char buf[MaxWordLength + 1];
   int old = 0;  // the merge's place in the old index
-  for (std::size_t e = 0; ok && e < entries.size(); ++e) {
-    const TImportEntry& entry = entries[e];
-    if (progress && e % 1024 == 0) progress(e, entries.size());
-    if (!ValidWord(entry.Word)) {
-      skipped.push_back({e, TImportSkip::BadWord});
-      continue;
-    }
-    if (entry.HasText && entry.Text.size() > static_cast<std::size_t>(S.BufSize)) {
-      skipped.push_back({e, TImportSkip::TooLong});
-      continue;
-    }
-    // Entries come sorted, so each old word is passed once in all.
-    char cmp = '>';
-    while (old < oldCount) {
-      std::string_view w;
-      if (!WordAt(old, buf, w)) {
-        ok = FileFailed(fWords);
-        break;
-      }
-      cmp = CompareVnText(entry.Word, w);
-      if (cmp != '>') break;
-      ++old;
-    }
-    if (!ok) break;
-    if (old < oldCount && cmp == '=') {
-      skipped.push_back({e, TImportSkip::Duplicate});
-      continue;
-    }
-    TNew n;
-    n.Position = old;
-    std::int64_t at = wordEnd + static_cast<std::int64_t>(words.size());
-    if (!FitsOffset(at, entry.Word.size())) {
-      ok = Fail(TStoreFailure::Limit, std::string(WordFileName), EFBIG);
+  std::vector<std::size_t> batch;  // the entries taken, in order
+  std::vector<int> positions;      // their places in the old index
+  std::vector<std::string> blocks;
+  for (std::size_t e = 0; ok && e < entries.size();) {
+    if (progress) progress(e, entries.size());
+    if (keepGoing && !keepGoing()) {
+      ok = Fail(TStoreFailure::Cancelled);
       break;
     }
-    n.Record.WordOffset = static_cast<std::int32_t>(at);
-    n.Record.WordLength = static_cast<std::uint8_t>(entry.Word.size());
-    std::size_t w0 = words.size();
-    words.append(entry.Word);
-    Scramble(words.data() + w0, entry.Word.size());
-    if (entry.HasText) {
-      std::string block = CompressBlock(entry.Text);
-      std::int64_t dat = dataEnd + static_cast<std::int64_t>(data.size());
-      if (!FitsOffset(dat, block.size())) {
-        ok = Fail(TStoreFailure::Limit, std::string(DataFileName), EFBIG);
+    // Which entries are taken is decided in order, as the merge with the old index needs.
+    batch.clear();
+    positions.clear();
+    std::size_t textBytes = 0;
+    for (; e < entries.size() && batch.size() < ImportBatchEntries && textBytes < ImportBatchBytes; ++e) {
+      const TImportEntry& entry = entries[e];
+      if (!ValidWord(entry.Word)) {
+        skipped.push_back({e, TImportSkip::BadWord});
+        continue;
+      }
+      if (entry.HasText && entry.Text.size() > static_cast<std::size_t>(S.BufSize)) {
+        skipped.push_back({e, TImportSkip::TooLong});
+        continue;
+      }
+      // Entries come sorted, so each old word is passed once in all.
+      char cmp = '>';
+      while (old < oldCount) {
+        std::string_view w;
+        if (!WordAt(old, buf, w)) {
+          ok = FileFailed(fWords);
+          break;
+        }
+        cmp = CompareVnText(entry.Word, w);
+        if (cmp != '>') break;
+        ++old;
+      }
+      if (!ok) break;
+      if (old < oldCount && cmp == '=') {
+        skipped.push_back({e, TImportSkip::Duplicate});
+        continue;
+      }
+      batch.push_back(e);
+      positions.push_back(old);
+      if (entry.HasText) textBytes += entry.Text.size();
+    }
+    if (!ok) break;
+    CompressBatch(entries, batch, blocks);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      const TImportEntry& entry = entries[batch[i]];
+      TNew n;
+      n.Position = positions[i];
+      std::int64_t at = wordEnd + static_cast<std::int64_t>(words.size());
+      if (!FitsOffset(at, entry.Word.size())) {
+        ok = Fail(TStoreFailure::Limit, std::string(WordFileName), EFBIG);
         break;
       }
-      n.Record.OriginalOffset = static_cast<std::int32_t>(dat);
-      n.Record.OriginalSize = static_cast<std::int32_t>(block.size());
-      data.append(block);
+      n.Record.WordOffset = static_cast<std::int32_t>(at);
+      n.Record.WordLength = static_cast<std::uint8_t>(entry.Word.size());
+      std::size_t w0 = words.size();
+      words.append(entry.Word);
+      Scramble(words.data() + w0, entry.Word.size());
+      if (entry.HasText) {
+        const std::string& block = blocks[i];
+        std::int64_t dat = dataEnd + static_cast<std::int64_t>(data.size());
+        if (!FitsOffset(dat, block.size())) {
+          ok = Fail(TStoreFailure::Limit, std::string(DataFileName), EFBIG);
+          break;
+        }
+        n.Record.OriginalOffset = static_cast<std::int32_t>(dat);
+        n.Record.OriginalSize = static_cast<std::int32_t>(block.size());
+        data.append(block);
+      }
+      fresh.push_back(n);
+      if (words.size() >= Flush) flush(fWords, words, wordEnd);
+      if (data.size() >= Flush) flush(fData, data, dataEnd);
     }
-    fresh.push_back(n);
-    if (words.size() >= Flush) flush(fWords, words, wordEnd);
-    if (data.size() >= Flush) flush(fData, data, dataEnd);
   }
   flush(fWords, words, wordEnd);
   flush(fData, data, dataEnd);
@@ -1046,7 +1105,8 @@ bool ImportLocked(const std::vector<TImportEntry>& entries, std::vector<TImportS
 }  // namespace
 
 bool ImportEntries(const std::vector<TImportEntry>& entries, std::vector<TImportSkipped>& skipped,
-                   const std::function<void(std::size_t, std::size_t)>& progress) {
+                   const std::function<void(std::size_t, std::size_t)>& progress,
+                   const std::function<bool()>& keepGoing) {
   if (!S.Open) return false;
   TChange change(false);
   if (!change.Ok()) return false;
@@ -1056,7 +1116,7 @@ bool ImportEntries(const std::vector<TImportEntry>& entries, std::vector<TImport
   // Once the new index is in place the import has taken effect, even if syncing its
   // folder failed afterwards.
   bool replaced;
-  if (ImportLocked(entries, skipped, progress, wordEnd, dataEnd, replaced) || replaced) return true;
+  if (ImportLocked(entries, skipped, progress, keepGoing, wordEnd, dataEnd, replaced) || replaced) return true;
   // Nothing points at what a failed import appended: it goes again, so that attempts
   // on a full disk do not pile up dead bytes. The lock keeps other writers out.
   Fs().Truncate(S.Files[fWords], wordEnd);

@@ -40,6 +40,7 @@ enum class TStoreFailure {
   Changed,  // another process changed the dictionary; it was followed, nothing was done
   Busy,     // another process kept the dictionary locked for longer than the wait
   Limit,    // the text, word or file does not fit the dictionary's limits
+  Cancelled,  // the caller stopped an import; nothing was changed
 };
 struct TStoreError {
   TStoreFailure Kind = TStoreFailure::None;
@@ -147,8 +148,12 @@ struct TImportSkipped {
 // appended and made durable first; the index is then replaced in one rename, which is
 // the moment the import takes effect: stopped at any point before it, the dictionary
 // keeps exactly its old entries. Entries equal to an existing word, with an unusable
-// word, or with a text longer than BufferSize are skipped and listed.
+// word, or with a text longer than BufferSize are skipped and listed. The texts are
+// compressed on every core, a batch at a time; keepGoing is asked before each batch, and
+// false stops the import as a failure would (TStoreFailure::Cancelled), the dictionary
+// unchanged.
 bool ImportEntries(const std::vector<TImportEntry>& entries, std::vector<TImportSkipped>& skipped,
-                   const std::function<void(std::size_t done, std::size_t total)>& progress = {});
+                   const std::function<void(std::size_t done, std::size_t total)>& progress = {},
+                   const std::function<bool()>& keepGoing = {});
 
 }  // namespace tudien

@@ -1,0 +1,91 @@
+// The bulk import compresses its texts in batches on every core: the files must hold the
+// same bytes as one block after another in entry order, and a caller may stop it between
+// batches, leaving the dictionary as it was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "StoreFixture.h"
+#include "store/BZip2Block.h"
+
+namespace tudien::test {
+namespace {
+
+using ImportBatches = StoreTest;
+
+// Enough entries for several batches, texts of many sizes (one past a batch's bytes
+// alone), entries without text, an existing word and an unusable one.
+std::vector<TImportEntry> ManyEntries() {
+  std::vector<TImportEntry> list;
+  char word[16];
+  for (int i = 0; i < 9000; ++i) {
+    std::snprintf(word, sizeof word, "w%05d", i);
+    std::string text;
+    if (i % 7 != 3) text = "nghia " + std::string(static_cast<std::size_t>(i % 300), static_cast<char>('a' + i % 26));
+    if (i == 4500) text = std::string(5 << 20, 'x') + "end";
+    list.push_back({word, text, i % 7 != 3});
+  }
+  list[100].Word = "";  // unusable: skipped
+  // list[200], "w00200", is in the dictionary already: skipped
+  return list;
+}
+
+TEST_F(ImportBatches, TheFilesHoldEveryBlockInEntryOrder) {
+  WriteSettings("[test]\nBufferSize=8000000\n");  // room for the long text
+  MakeAndOpen();
+  ImportOriginals({{"w00200", "already here"}});
+  const std::string before = ReadFile(PathOf(DataFileName));
+  const std::vector<TImportEntry> list = ManyEntries();
+  std::vector<TImportSkipped> skipped;
+  int asked = 0;
+  ASSERT_TRUE(ImportEntries(list, skipped, {}, [&] { return ++asked > 0; })) << StoreErrorText();
+  EXPECT_GE(asked, 3) << "keepGoing is asked before every batch";
+  ASSERT_EQ(skipped.size(), 2u);
+  EXPECT_EQ(skipped[0].Entry, 100u);
+  EXPECT_EQ(skipped[0].Reason, TImportSkip::BadWord);
+  EXPECT_EQ(skipped[1].Entry, 200u);
+  EXPECT_EQ(skipped[1].Reason, TImportSkip::Duplicate);
+
+  std::string expected = before;
+  for (std::size_t e = 0; e < list.size(); ++e)
+    if (e != 100 && e != 200 && list[e].HasText) expected += CompressBlock(list[e].Text);
+  const std::string after = ReadFile(PathOf(DataFileName));
+  EXPECT_EQ(after.size(), expected.size());
+  EXPECT_TRUE(after == expected) << "the blocks differ from a serial import's";
+
+  ASSERT_EQ(EntryCount(), 8999);
+  bool found;
+  for (int e : {0, 3, 4500, 8999}) {
+    const int index = FindWord(list[static_cast<std::size_t>(e)].Word, found);
+    ASSERT_TRUE(found) << e;
+    EXPECT_EQ(Text(index).value_or("<none>"),
+              list[static_cast<std::size_t>(e)].HasText ? list[static_cast<std::size_t>(e)].Text : "<none>")
+        << e;
+  }
+}
+
+TEST_F(ImportBatches, StoppingBetweenBatchesChangesNothing) {
+  MakeAndOpen();
+  ImportOriginals({{"w00200", "already here"}});
+  std::map<std::string_view, std::string> before;
+  for (std::string_view f : {IndexFileName, DataFileName, WordFileName, FreeFileName}) before[f] = ReadFile(PathOf(f));
+  const std::vector<TImportEntry> list = ManyEntries();
+  for (int stopAt : {1, 2, 3}) {
+    SCOPED_TRACE(stopAt);
+    std::vector<TImportSkipped> skipped;
+    int asked = 0;
+    EXPECT_FALSE(ImportEntries(list, skipped, {}, [&] { return ++asked < stopAt; }));
+    EXPECT_EQ(asked, stopAt);
+    EXPECT_EQ(LastStoreError().Kind, TStoreFailure::Cancelled);
+    EXPECT_NE(StoreErrorText().find("cancelled"), std::string::npos) << StoreErrorText();
+    for (const auto& [f, bytes] : before) EXPECT_TRUE(ReadFile(PathOf(f)) == bytes) << f << " changed";
+    EXPECT_EQ(Words(), std::vector<std::string>{"w00200"});
+  }
+  // A later import still works.
+  std::vector<TImportSkipped> skipped;
+  ASSERT_TRUE(ImportEntries({{"a", "text a", true}}, skipped, {}, [] { return true; }));
+  EXPECT_EQ(Words(), (std::vector<std::string>{"a", "w00200"}));
+}
+
+}  // namespace
+}  // namespace tudien::test
