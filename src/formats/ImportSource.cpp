@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <numeric>
 
+#include "formats/DictdReader.h"
 #include "formats/FormatTexts.h"
 #include "formats/MarkupText.h"
+#include "formats/ReaderSupport.h"
+#include "formats/StarDictReader.h"
 #include "formats/TsvFormat.h"
 #include "formats/TsvReader.h"
 #include "rtf/RtfDocument.h"
@@ -21,11 +24,6 @@ std::string LowerAscii(std::string_view s) {
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
-}
-
-std::string FileNameOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string StemOf(const std::string& path) {
@@ -330,8 +328,8 @@ std::unique_ptr<TSourceReader> OpenSource(const std::string& path, TSourceFormat
       inner = std::move(tsv);
       break;
     }
-    case TSourceFormat::StarDict:
-    case TSourceFormat::Dictd: error = path + ": this format cannot be read yet"; return nullptr;
+    case TSourceFormat::StarDict: inner = OpenStarDict(path, error); break;
+    case TSourceFormat::Dictd: inner = OpenDictd(path, error); break;
   }
   if (!inner) return nullptr;
   return std::make_unique<TOpenedSource>(std::move(inner), format, StemOf(path));

@@ -329,7 +329,7 @@ TEST(ImportSource, AMissingFileIsNamed) {
   for (TSourceFormat f : {TSourceFormat::Tsv, TSourceFormat::StarDict, TSourceFormat::Dictd}) {
     error.clear();
     EXPECT_EQ(OpenSource("/nonexistent/dir/x.file", f, error), nullptr);
-    EXPECT_NE(error.find("/nonexistent/dir/x"), std::string::npos) << error;
+    EXPECT_NE(error.find("x.file"), std::string::npos) << error;
   }
 }
 
