@@ -1,5 +1,9 @@
-// The manual pages and the bash completion name the same commands and options as the
-// programs' --help, and the completion offers them, folders and importable files.
+// The manual pages and the bash completion name the same commands, options and formats as
+// the programs' --help, and the completion offers them, folders and importable files.
+//
+// A command's options are those of its usage line ("Usage: tudien-tool import [--quiet]
+// ..."); the tool's own are those under "Options:" in `tudien-tool --help`, and --help.
+// Other options a text names in passing (another program's, say) do not count.
 #include "InstallFixture.h"
 
 namespace tudien {
@@ -13,27 +17,62 @@ std::string ToolHelp(const std::string& command = "") {
   return help.Out;
 }
 
-// The commands that `tudien-tool --help` lists under "Commands:".
-std::vector<std::string> HelpCommands() {
-  std::vector<std::string> commands;
-  std::istringstream lines(ToolHelp());
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The lines of a block of --help that begins with the line title and ends at a blank line.
+std::vector<std::string> HelpBlock(const std::string& help, const std::string& title) {
+  std::vector<std::string> block;
+  std::istringstream lines(help);
   bool in = false;
-  static const std::regex item(R"(^  ([a-z]+) )");
   for (std::string line; std::getline(lines, line);) {
-    if (line == "Commands:")
+    if (line == title)
       in = true;
     else if (line.empty())
       in = false;
-    else if (std::smatch m; in && std::regex_search(line, m, item))
-      commands.push_back(m[1]);
+    else if (in)
+      block.push_back(line);
   }
+  return block;
+}
+
+// The commands that `tudien-tool --help` lists under "Commands:", each once.
+std::vector<std::string> HelpCommands() {
+  std::vector<std::string> commands;
+  static const std::regex item(R"(^  ([a-z]+)( |$))");
+  for (const std::string& line : HelpBlock(ToolHelp(), "Commands:"))
+    if (std::smatch m;
+        std::regex_search(line, m, item) && std::find(commands.begin(), commands.end(), m[1].str()) == commands.end())
+      commands.push_back(m[1]);
   return commands;
 }
 
-// A manual page source: the text of each "# SECTION", and of each "## name" under COMMANDS.
+std::set<std::string> ToolOptions() {
+  std::string block;
+  for (const std::string& line : HelpBlock(ToolHelp(), "Options:")) block += line + "\n";
+  std::set<std::string> options = LongOptions(block);
+  options.insert("--help");
+  return options;
+}
+
+// The values a usage line gives --format ("--format tsv|stardict|dictd"), scdoc's marks
+// left out.
+std::set<std::string> FormatValues(std::string usage) {
+  usage.erase(std::remove(usage.begin(), usage.end(), '*'), usage.end());
+  std::set<std::string> values;
+  std::smatch m;
+  if (std::regex_search(usage, m, std::regex(R"(--format \[?([a-z]+(\|[a-z]+)*))"))) {
+    std::istringstream names(m[1].str());
+    for (std::string name; std::getline(names, name, '|');) values.insert(name);
+  }
+  return values;
+}
+
+// A manual page source: the text of each "# SECTION", and of each "## name" under
+// COMMANDS, whose first line is the command's synopsis.
 struct TManPage {
   std::map<std::string, std::string> Sections;
   std::vector<std::string> Commands;
+  std::map<std::string, std::string> Synopsis;
   std::map<std::string, std::string> CommandText;
 };
 
@@ -49,7 +88,10 @@ TManPage ReadManPage(const std::string& name) {
       command = line.substr(3);
       page.Commands.push_back(command);
     } else if (!command.empty()) {
-      page.CommandText[command] += line + "\n";
+      if (page.Synopsis[command].empty())
+        page.Synopsis[command] = line;
+      else
+        page.CommandText[command] += line + "\n";
     } else {
       page.Sections[section] += line + "\n";
     }
@@ -57,7 +99,8 @@ TManPage ReadManPage(const std::string& name) {
   return page;
 }
 
-// The completion's lists: commands="...", global="..." and each `name) opts="..." ;;`.
+// The completion's lists: commands="...", global="...", formats="..." and each
+// `name) opts="..." ;;`.
 struct TCompletion {
   std::vector<std::string> Commands;
   std::set<std::string> Global;
@@ -90,13 +133,19 @@ TEST(ManPageTest, ToolPageAndCompletionNameTheOptionsOfHelp) {
   const TManPage page = ReadManPage("tudien-tool");
   ASSERT_TRUE(page.Sections.count("OPTIONS"));
   const TCompletion completion = ReadCompletion();
-  const std::set<std::string> global = LongOptions(ToolHelp());
-  EXPECT_EQ(LongOptions(page.Sections.at("OPTIONS")), global);
-  EXPECT_EQ(completion.Global, global);
+  EXPECT_EQ(LongOptions(page.Sections.at("OPTIONS")), ToolOptions());
+  EXPECT_EQ(completion.Global, ToolOptions());
   for (const std::string& command : HelpCommands()) {
-    const std::set<std::string> options = LongOptions(ToolHelp(command));
-    EXPECT_EQ(LongOptions(page.CommandText.count(command) ? page.CommandText.at(command) : ""), options)
-        << "tudien-tool(1), " << command;
+    const std::string usage = FirstLine(ToolHelp(command));
+    const std::set<std::string> options = LongOptions(usage);
+    const std::string synopsis = page.Synopsis.count(command) ? page.Synopsis.at(command) : "";
+    EXPECT_EQ(LongOptions(synopsis), options) << "tudien-tool(1), " << command << ": " << synopsis;
+    EXPECT_EQ(FormatValues(synopsis), FormatValues(usage)) << "tudien-tool(1), " << command;
+    // Each option is described, not only named in the synopsis.
+    const std::set<std::string> described =
+        LongOptions(page.CommandText.count(command) ? page.CommandText.at(command) : "");
+    for (const std::string& option : options)
+      EXPECT_TRUE(described.count(option)) << "tudien-tool(1), " << command << " " << option;
     EXPECT_EQ(completion.Options.count(command) ? completion.Options.at(command) : std::set<std::string>{}, options)
         << "completion, " << command;
   }
@@ -108,7 +157,7 @@ TEST(ManPageTest, ProgramPageNamesTheOptionsOfHelp) {
   EXPECT_EQ(help.Out.rfind("Usage: tudien", 0), 0u) << help.Out;
   const TManPage page = ReadManPage("tudien");
   ASSERT_TRUE(page.Sections.count("OPTIONS"));
-  EXPECT_EQ(LongOptions(page.Sections.at("OPTIONS")), LongOptions(help.Out));
+  EXPECT_EQ(LongOptions(page.Sections.at("OPTIONS")), LongOptions(FirstLine(help.Out)));
 }
 
 // The completion run by bash in a folder holding a dictionary and a few files.
@@ -140,20 +189,28 @@ class CompletionTest : public InstallTest {
   }
 };
 
-TEST_F(CompletionTest, OffersCommandsOptionsFoldersAndFiles) {
+TEST_F(CompletionTest, OffersCommandsOptionsFormatsAndFolders) {
   const std::vector<std::string> commands = HelpCommands();
   const std::set<std::string> commandSet(commands.begin(), commands.end());
   EXPECT_EQ(Complete({""}), commandSet);
-  EXPECT_EQ(Complete({"--"}), LongOptions(ToolHelp()));
+  EXPECT_EQ(Complete({"--"}), ToolOptions());
   EXPECT_EQ(Complete({"--settings", "x", ""}), commandSet);
   const std::set<std::string> folders = {"+Poetry", "other folder"};
   for (const std::string& command : commands) {
-    std::set<std::string> options = LongOptions(ToolHelp(command));
+    const std::string usage = FirstLine(ToolHelp(command));
+    std::set<std::string> options = LongOptions(usage);
     options.insert("--help");
     EXPECT_EQ(Complete({command, "--"}), options) << command;
     EXPECT_EQ(Complete({command, ""}), folders) << command;
     EXPECT_EQ(Complete({command, "+"}), std::set<std::string>{"+Poetry"}) << command;
+    if (const std::set<std::string> formats = FormatValues(usage); !formats.empty()) {
+      EXPECT_EQ(Complete({command, "--format", ""}), formats) << command;
+      EXPECT_EQ(Complete({command, "--format", "x", "+"}), std::set<std::string>{"+Poetry"}) << command;
+    }
   }
+}
+
+TEST_F(CompletionTest, OffersTheFilesAnImportReads) {
   EXPECT_EQ(Complete({"import", "+Poetry", ""}),
             (std::set<std::string>{"+Poetry", "other folder", "words.tsv", "notes.txt", "book.ifo", "book.index"}));
   EXPECT_EQ(Complete({"import", "+Poetry", "bo"}), (std::set<std::string>{"book.ifo", "book.index"}));
