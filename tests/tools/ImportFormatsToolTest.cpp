@@ -1,0 +1,179 @@
+// tudien-tool import of StarDict and dictd files that the tests write byte by byte: the
+// format from the name or --format, markup kept as rich text, synonyms, resources,
+// entries of one word joined, unholdable words skipped, the summary and --verbose, and a
+// damaged file that leaves the dictionary as it was.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ToolFixture.h"
+
+namespace tudien {
+namespace {
+
+std::string BigEndian(std::uint64_t value, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+std::string Base64Number(std::uint64_t value) {
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  do {
+    out.insert(out.begin(), digits[value % 64]);
+    value /= 64;
+  } while (value);
+  return out;
+}
+
+class ImportFormats : public ToolTest {
+ protected:
+  // NAME.ifo, NAME.idx, NAME.dict and, with synonyms, NAME.syn. Each entry's data is
+  // given whole, as the .dict holds it.
+  std::string StarDict(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries,
+                       const std::string& ifoExtra, bool offsets64 = false,
+                       const std::vector<std::pair<std::string, int>>& synonyms = {}) {
+    std::string idx, dict;
+    for (const auto& [word, data] : entries) {
+      idx += word + '\0' + BigEndian(dict.size(), offsets64 ? 8 : 4) + BigEndian(data.size(), 4);
+      dict += data;
+    }
+    std::string base = Root + "/" + name;
+    std::string ifo = "StarDict's dict ifo file\nversion=" + std::string(offsets64 ? "3.0.0" : "2.4.2") +
+                      "\nwordcount=" + std::to_string(entries.size()) + "\nidxfilesize=" + std::to_string(idx.size()) +
+                      "\nbookname=" + name + "\n" + ifoExtra;
+    if (offsets64) ifo += "idxoffsetbits=64\n";
+    if (!synonyms.empty()) {
+      std::string syn;
+      for (const auto& [word, index] : synonyms) syn += word + '\0' + BigEndian(static_cast<std::uint64_t>(index), 4);
+      Write(base + ".syn", syn);
+      ifo += "synwordcount=" + std::to_string(synonyms.size()) + "\n";
+    }
+    Write(base + ".ifo", ifo);
+    Write(base + ".idx", idx);
+    Write(base + ".dict", dict);
+    return base + ".ifo";
+  }
+
+  // NAME.index and NAME.dict; a line given as "!LINE" goes into the index as it stands.
+  std::string Dictd(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string index, dict;
+    for (const auto& [word, text] : entries) {
+      if (word.starts_with("!")) {
+        index += word.substr(1) + "\n";
+        continue;
+      }
+      index += word + "\t" + Base64Number(dict.size()) + "\t" + Base64Number(text.size()) + "\n";
+      dict += text;
+    }
+    Write(Root + "/" + name + ".index", index);
+    Write(Root + "/" + name + ".dict", dict);
+    return Root + "/" + name + ".index";
+  }
+
+  std::string DictdSample() {
+    return Dictd("tiny", {{"00-database-short", "00-database-short\n    Tiny dictd\n"},
+                          {"00-database-utf8", "\n"},
+                          {"apple", "apple\n   a fruit\n"},
+                          {"naïve", "naïve\n   innocent\n"},
+                          {"Apple", "Apple\n   a company\n\n"},
+                          {"!bad\t!!\tB", ""},
+                          {"nhà", "nhà\n   house\n"}});
+  }
+};
+
+TEST_F(ImportFormats, StarDictWithHtmlAndSynonyms) {
+  std::string ifo = StarDict("html", {{"bold", "<b>strong</b> text"}, {"list", "<ul><li>one</li><li>two</li></ul>"}},
+                             "sametypesequence=h\n", false, {{"heavy", 0}});
+  std::string folder = Dict();
+  TRun r = Run({"import", folder, ifo});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "imported 3 entries, merged 0, skipped 0, resources 0\n");
+  EXPECT_EQ(Run({"export", folder}).Out, "bold\tstrong text\nheavy\t→ see bold\nlist\t• one\\n• two\n");
+  std::string bold = Run({"export", "--rich", folder}).Out;
+  EXPECT_NE(bold.find("\\\\b "), std::string::npos) << bold;
+}
+
+TEST_F(ImportFormats, StarDictFieldsWithTheirOwnTypesAnd64BitOffsets) {
+  std::string picture = "\x89PNG data";
+  std::string ifo = StarDict("typed",
+                             {{"pic", std::string("ma picture") + '\0' + "P" + BigEndian(picture.size(), 4) + picture},
+                              {"say", std::string("tsei") + '\0' + "mto speak" + '\0'}},
+                             "", true);
+  std::string folder = Dict();
+  TRun r = Run({"import", folder, ifo});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "imported 2 entries, merged 0, skipped 0, resources 1\n");
+  EXPECT_EQ(Run({"export", folder}).Out, "pic\ta picture\nsay\t[sei]\\nto speak\n");
+}
+
+TEST_F(ImportFormats, DictdJoinsEqualWordsAndSkipsWhatTheCodeCannotHold) {
+  std::string index = DictdSample();
+  std::string folder = Dict();
+  TRun r = Run({"import", folder, index});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "imported 2 entries, merged 1, skipped 2, resources 0\n");
+  EXPECT_EQ(Run({"export", folder}).Out,
+            "apple\tapple\\napple\\n   a fruit\\n\\nApple\\nApple\\n   a company\n"
+            "nhà\tnhà\\n   house\n");
+}
+
+TEST_F(ImportFormats, VerboseListsEachSkippedEntryWithItsPlaceAndReason) {
+  std::string index = DictdSample();
+  std::string folder = Dict();
+  TRun r = Run({"import", "--verbose", folder, index});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Err.find("tiny.index:4: word cannot be written in the one-byte VNI code (U+00EF), skipped\n"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Err.find("tiny.index:6: "), std::string::npos) << r.Err;
+  EXPECT_TRUE(r.Err.ends_with("imported 2 entries, merged 1, skipped 2, resources 0\n")) << r.Err;
+}
+
+// The name decides the format unless --format does: a TSV file named like a dictd index.
+TEST_F(ImportFormats, FormatOptionOverridesTheName) {
+  Write(Root + "/words.index", "ba\tthree\n");
+  std::string folder = Dict();
+  TRun byName = Run({"import", folder, Root + "/words.index"});
+  EXPECT_EQ(byName.Status, 1);
+  EXPECT_NE(byName.Err.find("words.dict"), std::string::npos) << byName.Err;
+  TRun r = Run({"import", "--format", "tsv", folder, Root + "/words.index"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Run({"export", folder}).Out, "ba\tthree\n");
+  std::string index = DictdSample();
+  std::string renamed = Root + "/tiny-index.txt";
+  std::filesystem::rename(index, renamed);
+  std::filesystem::rename(Root + "/tiny.dict", renamed + ".dict");
+  TRun dictd = Run({"import", "--format=dictd", folder, renamed});
+  EXPECT_EQ(dictd.Status, 0) << dictd.Err;
+  TRun wrong = Run({"import", "--format", "xdxf", folder, renamed});
+  EXPECT_EQ(wrong.Status, 2);
+  EXPECT_NE(wrong.Err.find("tsv, stardict or dictd"), std::string::npos) << wrong.Err;
+}
+
+// A file that ends in a fault imports nothing: the dictionary keeps what it had, and
+// the message names the file and the place.
+TEST_F(ImportFormats, ADamagedFileLeavesTheDictionaryAsItWas) {
+  std::string folder = Dict();
+  Import(folder, "an\tone\n");
+  std::string before = Run({"export", folder}).Out;
+  std::string ifo = StarDict("cut", {{"ba", "two"}, {"ca", "three"}}, "sametypesequence=m\n");
+  std::string idx = Read(Root + "/cut.idx");
+  Write(Root + "/cut.idx", idx.substr(0, idx.size() - 3));
+  TRun r = Run({"import", folder, ifo});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("cut.idx: entry 2"), std::string::npos) << r.Err;
+  EXPECT_EQ(Run({"export", folder}).Out, before);
+
+  std::string ifo2 = StarDict("nomagic", {{"ba", "two"}}, "sametypesequence=m\n");
+  Write(ifo2, "not a dictionary\n");
+  TRun magic = Run({"import", folder, ifo2});
+  EXPECT_EQ(magic.Status, 1);
+  EXPECT_NE(magic.Err.find("nomagic.ifo"), std::string::npos) << magic.Err;
+  EXPECT_EQ(Run({"export", folder}).Out, before);
+}
+
+}  // namespace
+}  // namespace tudien
