@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Tool.h"
+#include "platform/Layout.h"
 #include "platform/ProgramFolder.h"
 
 namespace {
@@ -32,7 +33,8 @@ constexpr const char* Usage =
     "Options:\n"
     "  --version                  print the version and exit\n"
     "  --settings FILE            the settings file (its [NAME] BufferSize=... sections);\n"
-    "                             by default the program's tudien.ini beside tudien-tool\n"
+    "                             by default the program's: tudien.ini beside tudien-tool,\n"
+    "                             or ~/.config/tudien/tudien.ini when its folder is read-only\n"
     "\n"
     "Lines of FILE.tsv are UTF-8: WORD, a TAB, then the definition, with \\n for a line\n"
     "break and \\\\ for a backslash. Exit status: 0 done, 1 failed or problems found,\n"
@@ -42,9 +44,11 @@ constexpr const char* Usage =
 
 int main(int argcIn, char** argvIn) {
   using namespace tudien::tool;
-  // The program's own settings file, so that a dictionary's BufferSize is the same for
-  // both; --settings names another, anywhere on the line.
-  tudien::SetSettingsFileName(tudien::FolderOf(tudien::ExecutablePath()) + "tudien.ini");
+  // The program's own settings file by the same layout rule, so that a dictionary's
+  // BufferSize is the same for both; --settings names another, anywhere on the line.
+  // The tool only reads them, so it makes no folders and copies nothing.
+  const tudien::TLayout layout = tudien::ChooseLayout(tudien::FolderOf(tudien::ExecutablePath()));
+  tudien::SetSettingsFileName(layout.SettingsFile);
   std::vector<char*> kept{argvIn[0]};
   for (int i = 1; i < argcIn; ++i) {
     const std::string_view a = argvIn[i];

@@ -8,6 +8,7 @@
 #include "dialogs/CdAdd.h"
 #include "mainwindow/onlyInstance.h"
 #include "mainwindow/roder.h"
+#include "mainwindow/StartUp.h"
 #include "vietnamese/VCodeCnv.h"
 #include "widgets/FontsFolder.h"
 
@@ -33,10 +34,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationVersion(TUDIEN_VERSION);
   QApplication::setWindowIcon(QIcon(":/icons/tudien.png"));
-  const QString folder = QCoreApplication::applicationDirPath();
-  tudien::SetCodeTableFolder(QDir(folder).filePath("qdc").toStdString());
   tudien::InstallFontSubstitutions();
-  tudien::AddFontsFolder(QDir(folder).filePath("fonts"));
+  // Settings, shelf and shipped data: beside the program when its folder is writable,
+  // else in the user's folders and the installed data folder.
+  tudien::ApplyLayout(QCoreApplication::applicationDirPath());
 
   tudien::TCDDatForm form;
   // A declined second start ends before its window shows.

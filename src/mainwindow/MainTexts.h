@@ -14,6 +14,8 @@ inline constexpr char PasswordPromptSuffix[] = " dictionary :";
 inline constexpr char CounterSeparator[] = " / ";
 inline constexpr char SearchTextPanel[] = "Search Text";
 inline constexpr char ModifiedPanel[] = "Modified";
+// printf format: the settings file, the shelf folder.
+inline constexpr char UserFoldersFailedText[] = "tudien: cannot prepare the settings %s or the shelf %s\n";
 
 // Settings file sections and keys.
 inline constexpr char OptionsSection[] = "Options";

@@ -8,8 +8,8 @@ namespace tudien {
 // Full path of the running executable, empty when the system does not tell it.
 std::string ExecutablePath();
 
-// The folder that holds the dictionaries, ending in '/'. By default the executable's
-// folder; tests and the tool set another one.
+// The folder that holds the dictionaries (the shelf), ending in '/'. By default the
+// executable's folder; the program sets its layout's shelf (Layout.h), tests their own.
 std::string ProgramFolder();
 // An empty folder restores the default. A missing trailing '/' is added.
 void SetProgramFolder(std::string folder);
