@@ -49,6 +49,21 @@ TEST_F(InstallTest, DebianPackageHoldsTheLayoutAndPassesLintian) {
     EXPECT_EQ(entry.Mode.substr(1), program ? "rwxr-xr-x" : "rw-r--r--") << path;
   }
 
+  // Unpacked: stripped programs, and no file that names the folders it was built from.
+  const fs::path unpacked = Root / "unpacked";
+  const TRun extract = RunCommand("dpkg-deb -x " + Quote(deb.string()) + " " + Quote(unpacked.string()));
+  ASSERT_EQ(extract.Status, 0) << extract.Out;
+  for (const char* program : {"usr/bin/tudien", "usr/bin/tudien-tool"}) {
+    const TRun type = RunCommand("file -b " + Quote((unpacked / program).string()));
+    EXPECT_NE(type.Out.find(", stripped"), std::string::npos) << program << ": " << type.Out;
+  }
+  for (const auto& e : fs::recursive_directory_iterator(unpacked)) {
+    if (!e.is_regular_file()) continue;
+    const std::string bytes = ReadAll(e.path());
+    EXPECT_EQ(bytes.find(TUDIEN_BUILD_DIR), std::string::npos) << e.path();
+    EXPECT_EQ(bytes.find(TUDIEN_SOURCE_DIR), std::string::npos) << e.path();
+  }
+
   const TRun depends = RunCommand("dpkg-deb -f " + Quote(deb.string()) + " Depends");
   EXPECT_NE(depends.Out.find("fonts-dejavu-core"), std::string::npos) << depends.Out;
   EXPECT_NE(depends.Out.find("libqt6widgets6"), std::string::npos) << "not computed from the binaries: " << depends.Out;
