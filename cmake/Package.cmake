@@ -13,6 +13,11 @@
 # Its rules are EXCLUDE_FROM_ALL, so that a plain `cmake --install` stays the portable
 # folder of Install.cmake. Included after Install.cmake, when the program targets exist.
 
+# The system layout is a Linux desktop's; elsewhere the portable folder is the install.
+if(NOT UNIX OR APPLE)
+  return()
+endif()
+
 set(TUDIEN_HOMEPAGE "https://github.com/tudien/tudien" CACHE STRING
   "The project's web address, named by the package and its metainfo")
 set(TUDIEN_PACKAGE_MAINTAINER "tudien maintainers <tudien@example.org>" CACHE STRING
