@@ -13,7 +13,8 @@ namespace {
 using namespace tudien::formats;
 
 void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -51,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (DecodeDictdNumber(files[0].substr(0, 12), v)) {
     std::string back;
     for (std::uint64_t x = v; x; x >>= 6)
-      back.insert(back.begin(),
-                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[x & 63]);
+      back.insert(back.begin(), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[x & 63]);
     const std::string digits = files[0].substr(0, 12);
     const std::size_t first = digits.find_first_not_of('A');
     if (back != (first == std::string::npos ? "" : digits.substr(first))) std::abort();

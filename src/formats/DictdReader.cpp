@@ -149,7 +149,9 @@ bool TDictdReader::Next(TSourceEntry& entry) {
     }
     if (IsMetadata(f[0])) continue;
     const std::string_view word = f.size() >= 4 && !f[3].empty() ? f[3] : f[0];
-    if (word.empty()) {
+    // The first column is what a search finds: a line without it is broken, whatever the
+    // fourth column says.
+    if (f[0].empty()) {
       Problem(std::move(place), "empty headword");
       continue;
     }

@@ -180,7 +180,8 @@ bool TDictzipFile::ParseHeader(std::uint64_t fileSize, std::string& error) {
   FCrc = Le32(trailer);
   const std::uint32_t storedSize = Le32(trailer + 4);
   if (sizes.empty()) {
-    if (storedSize != 0) return bad("damaged dictzip file (no chunks, but a size of " + std::to_string(storedSize) + ")");
+    if (storedSize != 0)
+      return bad("damaged dictzip file (no chunks, but a size of " + std::to_string(storedSize) + ")");
     FSize = 0;
   } else {
     // The trailer keeps the size modulo 2^32; the chunk table bounds it to one chunk.
@@ -351,9 +352,10 @@ bool TDictzipFile::Read(std::uint64_t offset, std::uint32_t size, std::string& o
   out.resize(size);
   if (FKind != TKind::Dictzip) {
     const int fd = FKind == TKind::Gzip ? fileno(FTemp) : FFile;
-    if (ReadAt(fd, offset, out.data(), size) != size) {
+    const std::int64_t got = ReadAt(fd, offset, out.data(), size);
+    if (got != size) {
       error = FName + ": cannot read " + std::to_string(size) + " bytes at " + std::to_string(offset) + ": " +
-              (errno ? std::strerror(errno) : "the file is shorter than it was");
+              (got < 0 ? std::strerror(errno) : "the file has become shorter");
       return false;
     }
     return true;

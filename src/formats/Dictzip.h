@@ -62,7 +62,7 @@ class TDictzipFile {
   std::uint32_t FCrc = 0;  // from the trailer
   std::uint32_t FCheckedCrc = 0;
   std::uint32_t FCheckedChunks = 0;  // chunks 0 .. FCheckedChunks-1 went into FCheckedCrc
-  std::string FDamaged;  // set when the CRC was found wrong
+  std::string FDamaged;              // set when the CRC was found wrong
   std::vector<TChunk> FCache;
   std::uint64_t FUse = 0;
   void* FStream = nullptr;  // z_stream for raw inflate of one chunk

@@ -27,8 +27,7 @@ bool IsUtf8(std::string_view s) {
       v = v << 6 | (t & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF.
-    if ((n == 2 && v < 0x800) || (n == 3 && v < 0x10000) || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF)
-      return false;
+    if ((n == 2 && v < 0x800) || (n == 3 && v < 0x10000) || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) return false;
     i += n + 1;
   }
   return true;

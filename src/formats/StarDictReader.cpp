@@ -66,8 +66,7 @@ bool TakeField(std::string_view data, std::size_t& pos, char type, bool last, bo
   return true;
 }
 
-bool ParseFields(std::string_view data, const std::string& types, std::vector<TSourceField>& fields,
-                 std::string& why) {
+bool ParseFields(std::string_view data, const std::string& types, std::vector<TSourceField>& fields, std::string& why) {
   fields.clear();
   std::size_t pos = 0;
   if (!types.empty()) {
@@ -246,8 +245,8 @@ bool TStarDictReader::Open(const std::string& ifoPath, std::string& error) {
       FPending.Add(FIfoName, "synwordcount=" + std::to_string(FSynCount) + ", but " + FSynName + " holds " +
                                  std::to_string(FSynStarts.size()) + " entries");
   } else if (FHasSynCount && FSynCount > 0) {
-    FPending.Add(FIfoName, "synwordcount=" + std::to_string(FSynCount) + ", but there is no " +
-                               FileNameOf(synPath) + "; no synonyms are read");
+    FPending.Add(FIfoName, "synwordcount=" + std::to_string(FSynCount) + ", but there is no " + FileNameOf(synPath) +
+                               "; no synonyms are read");
   }
 
   std::string dictPath = base + ".dict.dz";
@@ -276,8 +275,8 @@ bool TStarDictReader::NextMain(TSourceEntry& entry) {
       continue;
     }
     if (length > MaxWordSize) {
-      Skip(std::move(place), "headword of " + std::to_string(length) + " bytes, longer than " +
-                                 std::to_string(MaxWordSize));
+      Skip(std::move(place),
+           "headword of " + std::to_string(length) + " bytes, longer than " + std::to_string(MaxWordSize));
       continue;
     }
     if (size > MaxFieldSize) {
@@ -322,8 +321,8 @@ bool TStarDictReader::NextSynonym(TSourceEntry& entry) {
       continue;
     }
     if (length > MaxWordSize) {
-      Skip(std::move(place), "synonym of " + std::to_string(length) + " bytes, longer than " +
-                                 std::to_string(MaxWordSize));
+      Skip(std::move(place),
+           "synonym of " + std::to_string(length) + " bytes, longer than " + std::to_string(MaxWordSize));
       continue;
     }
     const std::string word(p, length);

@@ -104,8 +104,8 @@ TEST(DictdReader, OlderMetadataNamesAndLatin1) {
   TRead r = ReadAll(d.Write(t.Path));
   ASSERT_TRUE(r.Reader) << r.OpenError;
   EXPECT_EQ(r.Reader->SuggestedName(), "Oldé Dict");
-  EXPECT_EQ(WordsAndTexts(r), (std::vector<std::pair<std::string, std::string>>{{"café", "café\n  coffee\n"},
-                                                                                 {"naive", "plain"}}));
+  EXPECT_EQ(WordsAndTexts(r),
+            (std::vector<std::pair<std::string, std::string>>{{"café", "café\n  coffee\n"}, {"naive", "plain"}}));
 }
 
 TEST(DictdReader, ANameWithoutItsHeadwordLine) {
@@ -247,9 +247,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "bad.index:4", "not HEADWORD TAB OFFSET TAB SIZE", 2},
         TBadCase{"EmptyHeadword", [](const std::string& b) { ReplaceIndex(b, "apple\t", "\t"); }, nullptr,
                  "bad.index:4", "empty headword", 2},
-        TBadCase{"LongHeadword",
-                 [](const std::string& b) { ReplaceIndex(b, "apple\t", std::string(400, 'a') + "\t"); }, nullptr,
-                 "bad.index:4", "headword of 400 bytes", 2},
+        TBadCase{"EmptyHeadwordWithOriginal", [](const std::string& b) { ReplaceIndex(b, "banana\t", "\t"); },
+                 nullptr, "bad.index:5", "empty headword", 2},
+        TBadCase{"LongHeadword", [](const std::string& b) { ReplaceIndex(b, "apple\t", std::string(400, 'a') + "\t"); },
+                 nullptr, "bad.index:4", "headword of 400 bytes", 2},
         // Chunk 1 holds the database's name, read when it is opened.
         TBadCase{"DamagedDictzip",
                  [](const std::string& b) {
@@ -259,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                    WriteFile(b + ".dict.dz", s);
                  },
                  "bad.dict.dz: chunk 1 of", nullptr, nullptr, 0},
-        TBadCase{"DictzipCut", [](const std::string& b) { WriteFile(b + ".dict.dz", ReadFile(b + ".dict.dz").substr(0, 40)); },
+        TBadCase{"DictzipCut",
+                 [](const std::string& b) { WriteFile(b + ".dict.dz", ReadFile(b + ".dict.dz").substr(0, 40)); },
                  "bad.dict.dz: the compressed data is cut off", nullptr, nullptr, 0},
         TBadCase{"DictzipCrc",
                  [](const std::string& b) {

@@ -49,17 +49,17 @@ TEST_P(DictzipKinds, ReadsAnyRangeInAnyOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DictzipKinds,
-    testing::Values(TKindCase{"Chunks", [](const std::string& d) { return DictzipBytes(d, 1000); },
-                              TDictzipFile::TKind::Dictzip},
-                    TKindCase{"OddChunks", [](const std::string& d) { return DictzipBytes(d, 777, "d.txt"); },
-                              TDictzipFile::TKind::Dictzip},
-                    TKindCase{"OneChunk", [](const std::string& d) { return DictzipBytes(d, 60000); },
-                              TDictzipFile::TKind::Dictzip},
-                    TKindCase{"Gzip", [](const std::string& d) { return GzipBytes(d); }, TDictzipFile::TKind::Gzip},
-                    TKindCase{"GzipMembers",
-                              [](const std::string& d) { return GzipBytes(d.substr(0, 3333)) + GzipBytes(d.substr(3333)); },
-                              TDictzipFile::TKind::Gzip},
-                    TKindCase{"Plain", [](const std::string& d) { return d; }, TDictzipFile::TKind::Plain}),
+    testing::Values(
+        TKindCase{"Chunks", [](const std::string& d) { return DictzipBytes(d, 1000); }, TDictzipFile::TKind::Dictzip},
+        TKindCase{"OddChunks", [](const std::string& d) { return DictzipBytes(d, 777, "d.txt"); },
+                  TDictzipFile::TKind::Dictzip},
+        TKindCase{"OneChunk", [](const std::string& d) { return DictzipBytes(d, 60000); },
+                  TDictzipFile::TKind::Dictzip},
+        TKindCase{"Gzip", [](const std::string& d) { return GzipBytes(d); }, TDictzipFile::TKind::Gzip},
+        TKindCase{"GzipMembers",
+                  [](const std::string& d) { return GzipBytes(d.substr(0, 3333)) + GzipBytes(d.substr(3333)); },
+                  TDictzipFile::TKind::Gzip},
+        TKindCase{"Plain", [](const std::string& d) { return d; }, TDictzipFile::TKind::Plain}),
     [](const auto& info) { return info.param.Name; });
 
 TEST(Dictzip, ReadsWhatDebiansDictzipWrites) {
@@ -145,8 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         TDamage{"WrongMethod", [] { return Changed(Dz(), 2, 7); }, TWhen::Open, "compression method"},
         TDamage{"ReservedFlags", [] { return Changed(Dz(), 3, '\x24'); }, TWhen::Open, "reserved"},
         TDamage{"TableVersion", [] { return Changed(Dz(), 16, 2); }, TWhen::Open, "version"},
-        TDamage{"ZeroChunkLength",
-                [] { return Changed(Changed(Dz(), 18, 0), 19, 0); }, TWhen::Open, "chunk length 0"},
+        TDamage{"ZeroChunkLength", [] { return Changed(Changed(Dz(), 18, 0), 19, 0); }, TWhen::Open, "chunk length 0"},
         TDamage{"TrailerSize", [] { return Changed(Dz(), Dz().size() - 3, 9); }, TWhen::Open, "size in its trailer"},
         // A deflate block of the reserved type at the start of chunk 3.
         TDamage{"BadChunk",

@@ -17,7 +17,8 @@
 namespace tudien::formats::fixtures {
 
 inline void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::string ReadFile(const std::string& path) {
@@ -186,8 +187,8 @@ struct TDictd {
     }
     std::string index;
     for (std::size_t i = 0; i < Entries.size(); ++i) {
-      index += Entries[i].Headword + '\t' + EncodeDictdNumber(place[i].first) + '\t' +
-               EncodeDictdNumber(place[i].second);
+      index +=
+          Entries[i].Headword + '\t' + EncodeDictdNumber(place[i].first) + '\t' + EncodeDictdNumber(place[i].second);
       if (!Entries[i].Original.empty()) index += '\t' + Entries[i].Original;
       index += '\n';
     }

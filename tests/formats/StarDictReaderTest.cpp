@@ -105,16 +105,14 @@ using namespace std::string_literals;
 INSTANTIATE_TEST_SUITE_P(
     Entries, StarDictFields,
     testing::Values(
-        TFieldCase{"Mixed", "", "mplain\0h<b>bold</b>\0ra.png\0tfoʊ\0"s,
-                   "m[plain]h[<b>bold</b>]r[a.png]t[foʊ]"},
+        TFieldCase{"Mixed", "", "mplain\0h<b>bold</b>\0ra.png\0tfoʊ\0"s, "m[plain]h[<b>bold</b>]r[a.png]t[foʊ]"},
         TFieldCase{"MixedLastWithoutNul", "", "mone\0gtwo"s, "m[one]g[two]"},
         TFieldCase{"MixedBinary", "", "W"s + Be32(3) + "\x00\x01\x02"s + "P"s + Be32(0), "W[\x00\x01\x02"s + "]P[]"},
         TFieldCase{"MixedEmpty", "", "", ""},
         TFieldCase{"SameTypesText", "tmh", "tə\0meaning\0<i>x</i>"s, "t[tə]m[meaning]h[<i>x</i>]"},
         TFieldCase{"SameTypesBinaryFirst", "Wm", Be32(2) + "\xFF\xFE"s + "text", "W[\xFF\xFE]m[text]"},
         TFieldCase{"SameTypesBinaryLast", "mW", "text\0\x01\x02\x03"s, "m[text]W[\x01\x02\x03]"},
-        TFieldCase{"SameTypesOne", "x", "<k>w</k>", "x[<k>w</k>]"},
-        TFieldCase{"SameTypesEmpty", "m", "", "m[]"}),
+        TFieldCase{"SameTypesOne", "x", "<k>w</k>", "x[<k>w</k>]"}, TFieldCase{"SameTypesEmpty", "m", "", "m[]"}),
     [](const auto& info) { return info.param.Name; });
 
 TEST(StarDictReader, YieldsSynonymsAfterTheEntries) {
@@ -151,7 +149,8 @@ TEST(StarDictReader, ReadsWhatDebiansTabfileWrites) {
   };
   std::string tab;
   const int count = 3000;
-  for (int i = 0; i < count; ++i) tab += "từ" + std::to_string(i) + "\tnghĩa " + std::to_string(i) + "\\n" + text(i) + "\n";
+  for (int i = 0; i < count; ++i)
+    tab += "từ" + std::to_string(i) + "\tnghĩa " + std::to_string(i) + "\\n" + text(i) + "\n";
   WriteFile(t.Path + "/big.txt", tab);
   ASSERT_EQ(std::system(("cd '" + t.Path + "' && " + tabfile + " big.txt >/dev/null 2>&1").c_str()), 0);
   TRead r = ReadAll(t.Path + "/big.ifo");
@@ -174,12 +173,12 @@ TEST(StarDictReader, ReadsWhatDebiansTabfileWrites) {
 // and reported with its place while the rest is read.
 struct TBadCase {
   const char* Name;
-  std::function<void(TStarDict&)> Change;                   // before writing
-  std::function<void(const std::string& base)> Damage;      // after writing
-  const char* OpenError;                                     // when the open must fail
-  const char* Place;                                         // else: the problem's place
-  const char* What;                                          // and text, or the reading's error
-  std::size_t Entries;                                       // read in the end
+  std::function<void(TStarDict&)> Change;               // before writing
+  std::function<void(const std::string& base)> Damage;  // after writing
+  const char* OpenError;                                // when the open must fail
+  const char* Place;                                    // else: the problem's place
+  const char* What;                                     // and text, or the reading's error
+  std::size_t Entries;                                  // read in the end
 };
 
 void Cut(const std::string& path, std::size_t bytes) {
@@ -231,8 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "bad.ifo: not a StarDict .ifo file", nullptr, nullptr, 0},
         TBadCase{"EmptyIfo", nullptr, [](const std::string& b) { WriteFile(b + ".ifo", ""); },
                  "not a StarDict .ifo file", nullptr, nullptr, 0},
-        TBadCase{"OffsetBits", [](TStarDict& d) { d.IfoExtra = "idxoffsetbits=48\n"; }, nullptr,
-                 "idxoffsetbits=48", nullptr, nullptr, 0},
+        TBadCase{"OffsetBits", [](TStarDict& d) { d.IfoExtra = "idxoffsetbits=48\n"; }, nullptr, "idxoffsetbits=48",
+                 nullptr, nullptr, 0},
         TBadCase{"TypeSequence", [](TStarDict& d) { d.SameTypes = "m1"; }, nullptr, "sametypesequence=m1", nullptr,
                  nullptr, 0},
         TBadCase{"NoIdx", nullptr, [](const std::string& b) { std::filesystem::remove(b + ".idx"); },
@@ -243,21 +242,31 @@ INSTANTIATE_TEST_SUITE_P(
                  "bad.idx: entry 3 at byte 29 is cut off", nullptr, nullptr, 0},
         TBadCase{"IdxCutInWord", nullptr, [](const std::string& b) { Cut(b + ".idx", 9); },
                  "bad.idx: entry 3 at byte 29 is cut off in its headword", nullptr, nullptr, 0},
-        TBadCase{"SynCut", [](TStarDict& d) { d.Synonyms = {{"a", 0}, {"b", 1}}; },
+        TBadCase{"SynCut",
+                 [](TStarDict& d) {
+                   d.Synonyms = {{"a", 0}, {"b", 1}};
+                 },
                  [](const std::string& b) { Cut(b + ".syn", 1); }, "bad.syn: entry 2", nullptr, nullptr, 0},
-        TBadCase{"OffsetPastEnd",
-                 [](TStarDict& d) { d.Idx = IdxEntry("apple", 0, 7) + IdxEntry("Banana", 500, 3) + IdxEntry("c", 7, 3); },
-                 nullptr, nullptr, "bad.idx: entry 2", "offset 500 and size 3 reach past the end of bad.dict.dz", 2},
-        TBadCase{"SizePastEnd",
-                 [](TStarDict& d) { d.Idx = IdxEntry("apple", 0, 7) + IdxEntry("Banana", 7, 3) + IdxEntry("c", 7, 900); },
-                 nullptr, nullptr, "bad.idx: entry 3", "size 900 reach past the end", 2},
+        TBadCase{
+            "OffsetPastEnd",
+            [](TStarDict& d) { d.Idx = IdxEntry("apple", 0, 7) + IdxEntry("Banana", 500, 3) + IdxEntry("c", 7, 3); },
+            nullptr, nullptr, "bad.idx: entry 2", "offset 500 and size 3 reach past the end of bad.dict.dz", 2},
+        TBadCase{
+            "SizePastEnd",
+            [](TStarDict& d) { d.Idx = IdxEntry("apple", 0, 7) + IdxEntry("Banana", 7, 3) + IdxEntry("c", 7, 900); },
+            nullptr, nullptr, "bad.idx: entry 3", "size 900 reach past the end", 2},
         TBadCase{"HugeSize",
-                 [](TStarDict& d) { d.Idx = IdxEntry("apple", 0xFFFFFFFF, 0xFFFFFFFF) + IdxEntry("Banana", 7, 3) + IdxEntry("c", 7, 3); },
+                 [](TStarDict& d) {
+                   d.Idx = IdxEntry("apple", 0xFFFFFFFF, 0xFFFFFFFF) + IdxEntry("Banana", 7, 3) + IdxEntry("c", 7, 3);
+                 },
                  nullptr, nullptr, "bad.idx: entry 1", "larger than the limit", 2},
         TBadCase{"EmptyWord",
-                 [](TStarDict& d) { d.Idx = IdxEntry("", 0, 7) + IdxEntry("Banana", 7, 3) + IdxEntry("c", 7, 3); }, nullptr, nullptr, "bad.idx: entry 1", "empty headword", 2},
+                 [](TStarDict& d) { d.Idx = IdxEntry("", 0, 7) + IdxEntry("Banana", 7, 3) + IdxEntry("c", 7, 3); },
+                 nullptr, nullptr, "bad.idx: entry 1", "empty headword", 2},
         TBadCase{"LongWord",
-                 [](TStarDict& d) { d.Idx = IdxEntry(std::string(300, 'w'), 0, 7) + IdxEntry("Banana", 7, 3) + IdxEntry("c", 7, 3); },
+                 [](TStarDict& d) {
+                   d.Idx = IdxEntry(std::string(300, 'w'), 0, 7) + IdxEntry("Banana", 7, 3) + IdxEntry("c", 7, 3);
+                 },
                  nullptr, nullptr, "bad.idx: entry 1", "headword of 300 bytes", 2},
         TBadCase{"WrongWordCount", [](TStarDict& d) { d.WordCount = 5; }, nullptr, nullptr, "bad.ifo",
                  "wordcount=5, but bad.idx holds 3 entries", 3},
@@ -331,8 +340,7 @@ TEST(StarDictReader, SkipsATenMegabyteEntry) {
   EXPECT_EQ(r.Entries[1].Word, "Banana");
   ASSERT_EQ(r.Problems.size(), 1u);
   EXPECT_EQ(r.Problems[0].Place, "dict.idx: entry 2");
-  EXPECT_NE(r.Problems[0].What.find("\"huge\": its text of 10485760 bytes is larger than the limit"),
-            std::string::npos)
+  EXPECT_NE(r.Problems[0].What.find("\"huge\": its text of 10485760 bytes is larger than the limit"), std::string::npos)
       << r.Problems[0].What;
 }
 
