@@ -159,9 +159,16 @@ int ImportCommand(const TArgs& argsIn) {
     return ExitFailure;
   }
 
+  // The texts move to the store's entries; only the places stay, for messages.
   std::vector<TImportEntry> entries;
+  std::vector<std::string> places;
   entries.reserve(prepared.Entries.size());
-  for (TPreparedEntry& e : prepared.Entries) entries.push_back({std::move(e.Word), std::move(e.Text), e.HasText});
+  places.reserve(prepared.Entries.size());
+  for (TPreparedEntry& e : prepared.Entries) {
+    entries.push_back({std::move(e.Word), std::move(e.Text), e.HasText});
+    places.push_back(std::move(e.Place));
+  }
+  std::vector<TPreparedEntry>().swap(prepared.Entries);
   // A bar only on a terminal; a file or a pipe gets the summary alone.
   TProgress progress(bar, "importing");
   std::vector<TImportSkipped> skipped;
@@ -170,7 +177,7 @@ int ImportCommand(const TArgs& argsIn) {
     const char* reason = s.Reason == TImportSkip::Duplicate ? "word already in the dictionary"
                          : s.Reason == TImportSkip::TooLong ? "definition longer than the buffer size"
                                                             : "word cannot be stored";
-    skip(prepared.Entries[s.Entry].Place, reason);
+    skip(places[s.Entry], reason);
   }
   CloseDictionary();
   if (!ok) {

@@ -104,11 +104,18 @@ std::string PlainBytes(const std::string& oneByte) {
   return bytes;
 }
 
+// Plain text that the one-byte code cannot hold, as rich text of one paragraph whose
+// lines end in line breaks: a paragraph costs some thirty bytes of rich text, a line
+// break six, and a whole dictionary of such texts is held at once.
 std::string StoreOfPlain(std::u32string text) {
   TrimEnd(text);
   TEncoded encoded = UnicodeToOneByte(text);
   if (encoded.Ok()) return PlainBytes(encoded.Bytes);
-  return rtf::WriteRtf(PlainToDocument(text));
+  std::replace(text.begin(), text.end(), U'\n', U'\u2028');
+  rtf::TDocument doc;
+  doc.Paragraphs.emplace_back();
+  doc.Paragraphs.back().Runs.push_back({std::move(text), ImportTextFormat()});
+  return rtf::WriteRtf(doc);
 }
 
 void AppendDocument(rtf::TDocument& to, rtf::TDocument&& from) {
@@ -405,6 +412,8 @@ bool PrepareImport(TSourceReader& reader, std::size_t maxTextBytes, TPreparedImp
       continue;
     }
     e.HasText = !e.Text.empty();
+    // Texts grow by appending, with room to spare; a whole dictionary of them is held.
+    e.Text.shrink_to_fit();
     e.Place = std::move(source.Place);
     entries.push_back(std::move(e));
     // A huge field's buffer is not kept for the rest of the file.
