@@ -1,0 +1,104 @@
+// tudien-tool search: words and texts, strictly and loosely, through the index and by
+// the scan, after another program's import, and with a cache folder it cannot write.
+#include <algorithm>
+
+#include "ToolFixture.h"
+
+namespace tudien {
+
+namespace {
+
+class SearchToolTest : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    setenv("XDG_CACHE_HOME", (Root + "/cache").c_str(), 1);
+    Folder = Dict();
+    Import(Folder,
+           "tiếng Việt\tNgôn ngữ của người Việt, tiếng mẹ đẻ\n"
+           "tia\tmột đường sáng hẹp: tieng viet khong dau\n"
+           "tiền\tcủa cải, đồng tiền; photosynthesis\n"
+           "Thơ\tlời có vần, như thơ Đường\n"
+           "zebra\ta striped horse; no photo here\n");
+  }
+  void TearDown() override {
+    unsetenv("XDG_CACHE_HOME");
+    ToolTest::TearDown();
+  }
+
+  // The words printed, checking the run went well and said nothing.
+  std::string Search(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"search"};
+    all.insert(all.end(), args.begin(), args.end());
+    TRun r = Run(all);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    return r.Out;
+  }
+
+  std::string Folder;
+};
+
+}  // namespace
+
+TEST_F(SearchToolTest, WordsAndTextsStrictAndLoose) {
+  struct TCase {
+    std::vector<std::string> Options;
+    std::string Pattern, Words;
+  };
+  const std::vector<TCase> cases = {
+      {{}, "ti*", "tia\ntiếng Việt\ntiền\n"},
+      {{}, "TI?", "tia\n"},
+      {{"--loose"}, "tie*", "tiếng Việt\ntiền\n"},
+      {{"--loose"}, "tieng viet", "tiếng Việt\n"},
+      {{}, "tieng viet", ""},
+      {{"--data"}, "người việt", "tiếng Việt\n"},
+      {{"--data"}, "tieng viet", "tia\n"},
+      {{"--data", "--loose"}, "tieng viet", "tia\n"},
+      {{"--data", "--loose"}, "tieng", "tia\ntiếng Việt\n"},
+      {{"--data", "--loose"}, "DUONG", "Thơ\ntia\n"},
+      {{"--data"}, "photo*syn", "tiền\n"},
+      {{"--data"}, "photo", "tiền\nzebra\n"},
+      {{"--data"}, "h?re", "zebra\n"},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> args = c.Options;
+    args.push_back(Folder);
+    args.push_back(c.Pattern);
+    EXPECT_EQ(Search(args), c.Words) << c.Pattern;
+  }
+}
+
+TEST_F(SearchToolTest, AnImportFromOutsideIsFoundByTheNextSearch) {
+  EXPECT_EQ(Search({"--data", Folder, "kumquat"}), "");
+  Import(Folder, "quất\ta small citrus, the kumquat\n");
+  EXPECT_EQ(Search({"--data", Folder, "kumquat"}), "quất\n");
+  EXPECT_EQ(Search({"--data", "--loose", Folder, "citrus"}), "quất\n");
+}
+
+TEST_F(SearchToolTest, AnUnwritableCacheFolderSearchesByTheScanWithOneNotice) {
+  const std::string indexed = Search({"--data", Folder, "photo"});
+  Write(Root + "/plain-file", "x");
+  setenv("XDG_CACHE_HOME", (Root + "/plain-file").c_str(), 1);
+  TRun r = Run({"search", "--data", Folder, "photo"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, indexed);
+  EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+  EXPECT_NE(r.Err.find(Root + "/plain-file/tudien"), std::string::npos) << r.Err;
+}
+
+TEST_F(SearchToolTest, WrongUse) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"search"}, {"search", Folder}, {"search", "--fast", Folder, "x"}, {"search", Folder, ""}}) {
+    TRun r = Run(args);
+    EXPECT_EQ(r.Status, 2) << args.size();
+    EXPECT_NE(r.Err, "");
+  }
+  TRun missing = Run({"search", "--data", Root + "/nothing", "x"});
+  EXPECT_EQ(missing.Status, 1);
+  TRun help = Run({"search", "--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_NE(help.Out.find("--loose"), std::string::npos);
+}
+
+}  // namespace tudien
