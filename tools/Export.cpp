@@ -154,11 +154,15 @@ int ExportFiles(TFormat format, const std::string& folder, const std::string& ou
   std::string name = SafeFileName(display);
   if (name == DefaultFileName) name = "dictionary";
   int unreadable = 0;
-  std::vector<TRead> read;
-  read.reserve(static_cast<std::size_t>(std::max(0, EntryCount())));
-  bool anyRich = false;
+  // Each text is converted as it is read, so that only the converted texts are held. A
+  // plain dictionary stays plain for StarDict; one rich text makes every text HTML, and
+  // the plain texts read before it are escaped at the end.
+  std::vector<TExportEntry> entries;
+  entries.reserve(static_cast<std::size_t>(std::max(0, EntryCount())));
+  std::vector<bool> plain;
+  bool html = false;
+  TRead e;
   for (int i = 0; i < EntryCount(); ++i) {
-    TRead e;
     if (!ReadEntryUtf8(i, e)) {
       ++unreadable;
       continue;
@@ -169,25 +173,20 @@ int ExportFiles(TFormat format, const std::string& folder, const std::string& ou
       ++unreadable;
       continue;
     }
-    anyRich = anyRich || e.Rich;
-    read.push_back(std::move(e));
-  }
-  CloseDictionary();
-  std::vector<TExportEntry> entries;
-  entries.reserve(read.size());
-  // A plain dictionary stays plain for StarDict; one rich text makes every text HTML.
-  const bool html = format == TFormat::StarDict && anyRich;
-  for (TRead& e : read) {
+    if (e.Rich && format == TFormat::StarDict) html = true;
     std::string text;
     if (e.Rich)
-      text = html ? HtmlFragment(rtf::Html(rtf::ReadRtf(e.Text))) : rtf::PlainText(rtf::ReadRtf(e.Text));
+      text = format == TFormat::StarDict ? HtmlFragment(rtf::Html(rtf::ReadRtf(e.Text)))
+                                         : rtf::PlainText(rtf::ReadRtf(e.Text));
     else
-      text = html ? PlainToHtml(e.Text) : std::move(e.Text);
+      text = std::move(e.Text);
     entries.push_back({std::move(e.Word), std::move(text)});
-    e = TRead();
+    plain.push_back(!e.Rich);
   }
-  read.clear();
-  read.shrink_to_fit();
+  CloseDictionary();
+  if (html)
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (plain[i]) entries[i].Text = PlainToHtml(entries[i].Text);
   std::string error;
   bool ok;
   std::vector<std::string> written;
