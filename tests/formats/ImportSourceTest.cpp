@@ -104,6 +104,14 @@ TEST(PrepareImport, PlainTextStaysPlainWhenTheCodeHoldsIt) {
   EXPECT_TRUE(r.Import.Entries[1].HasText);
 }
 
+// Text the one-byte code cannot hold becomes rich text with its lines as they were.
+TEST(PrepareImport, PlainTextThatNeedsRichTextKeepsItsLines) {
+  TResult r = Prepare({Plain("syn", "a fruit\n  [syn: {apple}]\n\nend")});
+  ASSERT_TRUE(r.Ok);
+  ASSERT_TRUE(IsRichText(r.Import.Entries[0].Text));
+  EXPECT_EQ(rtf::PlainText(rtf::ReadRtf(r.Import.Entries[0].Text)), "a fruit\n  [syn: {apple}]\n\nend");
+}
+
 TEST(PrepareImport, FieldsOfOneEntryOnLinesOfTheirOwnThePhoneticFirst) {
   TResult r = Prepare({Entry("house", {{'m', "a building"}, {'t', "hauz"}}),
                        Entry("rich", {{'t', "ri\xCA\xA7"}, {'h', "<b>wealthy</b>"}, {'m', "plain"}})});

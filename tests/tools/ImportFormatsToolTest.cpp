@@ -175,5 +175,36 @@ TEST_F(ImportFormats, ADamagedFileLeavesTheDictionaryAsItWas) {
   EXPECT_EQ(Run({"export", folder}).Out, before);
 }
 
+bool Installed(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Files as Debian's own tools write them: StarDict's tabfile (a .dict.dz), and dictfmt
+// with dictzip, whose index folds the case of "Apple" and keeps each headword in its text.
+TEST_F(ImportFormats, FilesOfThePeersOwnTools) {
+  const std::string tabfile = "/usr/lib/stardict-tools/tabfile";
+  if (!std::filesystem::exists(tabfile) || !Installed("dictfmt") || !Installed("dictzip"))
+    GTEST_SKIP() << "stardict-tools, dictfmt or dictzip is not installed";
+  Write(Root + "/words.txt", "apple\ta fruit\\nred or green\nbanana\ta {yellow} fruit\nnhà\thouse\n");
+  ASSERT_EQ(std::system((Quote(tabfile) + " " + Quote(Root + "/words.txt") + " >/dev/null 2>&1").c_str()), 0);
+  ASSERT_TRUE(std::filesystem::exists(Root + "/words.dict.dz"));
+  std::string folder = Dict();
+  TRun r = Run({"import", folder, Root + "/words.ifo"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Run({"export", folder}).Out, "apple\ta fruit\\nred or green\nbanana\ta {yellow} fruit\nnhà\thouse\n");
+
+  Write(Root + "/jargon.txt", ":apple:a fruit\n  red or green\n:Apple:a company\n:nhà:house\n");
+  ASSERT_EQ(std::system(("cd " + Quote(Root) + " && dictfmt -j --utf8 --allchars -s 'Tiny dictfmt' tiny <jargon.txt " +
+                         ">/dev/null 2>&1 && dictzip tiny.dict")
+                            .c_str()),
+            0);
+  std::string second = Dict("+Second");
+  TRun d = Run({"import", second, Root + "/tiny.index"});
+  EXPECT_EQ(d.Status, 0) << d.Err;
+  EXPECT_EQ(d.Err, "imported 2 entries, merged 1, skipped 0, resources 0\n");
+  EXPECT_EQ(Run({"export", second}).Out,
+            "apple\tapple\\na fruit\\n  red or green\\n\\nApple\\na company\nnhà\tnhà\\nhouse\n");
+}
+
 }  // namespace
 }  // namespace tudien
