@@ -153,6 +153,7 @@ int ImportCommand(const TArgs& argsIn) {
       [&](const TReadProblem& p) { skip(p.Place, p.What); });
   reading.Done();
   reader.reset();
+  for (const TReadProblem& note : prepared.Notes) std::cerr << note.Place << ": " << note.What << '\n';
   if (!ok) {
     CloseDictionary();
     Error(error + "; nothing was imported and the dictionary is unchanged");

@@ -365,7 +365,12 @@ bool PrepareImport(TSourceReader& reader, std::size_t maxTextBytes, TPreparedImp
   // The reader's own skipped entries count and are reported with the others.
   std::function<void(const TReadProblem&)> readerProblem = std::move(reader.OnProblem);
   reader.OnProblem = [&](const TReadProblem& p) {
-    skip(p.Place, p.What);
+    // A place within a file has a position after a colon; a file's name alone is a
+    // remark on the whole file.
+    if (p.Place.find(':') == std::string::npos)
+      out.Notes.push_back(p);
+    else
+      skip(p.Place, p.What);
     if (readerProblem) readerProblem(p);
   };
   struct TRestore {

@@ -43,6 +43,9 @@ struct TPreparedImport {
   std::size_t Skipped = 0;              // entries left out, each reported through onSkip
   std::size_t Resources = 0;            // fields of pictures, sounds and other data, not imported
   std::string SuggestedName;            // the file's own name for its dictionary, else its file name's stem
+  // Remarks of the reader on the file as a whole (a count that does not match what the
+  // files hold, an unknown version) that left no entry out: not counted as skipped.
+  std::vector<TReadProblem> Notes;
 };
 
 // Reads the whole source. Fields of plain text stay plain when every character fits the

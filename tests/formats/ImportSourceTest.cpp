@@ -29,6 +29,10 @@ class TListReader : public TSourceReader {
         Problem(e.Place, "unreadable");
         continue;
       }
+      if (e.Word == "<note>") {
+        Problem("file.ifo", "wordcount=9, but file.idx holds 3 entries");
+        continue;
+      }
       if (e.Word == "<fault>") return Fail("file.dict: damaged");
       entry = e;
       return true;
@@ -248,7 +252,7 @@ TEST(PrepareImport, TextsLongerThanTheBufferAreSkipped) {
 
 TEST(PrepareImport, TheReadersOwnProblemsCountAsSkipped) {
   int before = 0;
-  TListReader reader({Plain("a", "1"), Entry("<unreadable>", {}), Plain("b", "2")});
+  TListReader reader({Plain("a", "1"), Entry("<unreadable>", {}), Entry("<note>", {}), Plain("b", "2")});
   reader.OnProblem = [&](const TReadProblem&) { ++before; };
   TPreparedImport out;
   std::string error;
@@ -256,8 +260,11 @@ TEST(PrepareImport, TheReadersOwnProblemsCountAsSkipped) {
   ASSERT_TRUE(PrepareImport(reader, 100, out, error, {}, [&](const TReadProblem& p) { places.push_back(p.Place); }));
   EXPECT_EQ(out.Skipped, 1u);
   EXPECT_EQ(places.size(), 1u);
-  EXPECT_EQ(before, 1) << "the caller's own handler still hears of it";
+  EXPECT_EQ(before, 2) << "the caller's own handler still hears of them";
   EXPECT_EQ(out.Entries.size(), 2u);
+  // A remark on the whole file skipped nothing.
+  ASSERT_EQ(out.Notes.size(), 1u);
+  EXPECT_EQ(out.Notes[0].Place, "file.ifo");
 }
 
 TEST(PrepareImport, AFaultOfTheFileFailsWithItsMessage) {

@@ -109,6 +109,19 @@ TEST_F(ImportFormats, StarDictFieldsWithTheirOwnTypesAnd64BitOffsets) {
   EXPECT_EQ(Run({"export", folder}).Out, "pic\ta picture\nsay\t[sei]\\nto speak\n");
 }
 
+// A count in the .ifo that the files do not bear out is said, and skips nothing.
+TEST_F(ImportFormats, AWrongWordCountIsSaidNotCountedAsSkipped) {
+  std::string ifo = StarDict("counted", {{"ba", "two"}}, "sametypesequence=m\n");
+  std::string text = Read(ifo);
+  text.replace(text.find("wordcount=1"), 11, "wordcount=7");
+  Write(ifo, text);
+  std::string folder = Dict();
+  TRun r = Run({"import", folder, ifo});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Err.find("counted.ifo: wordcount=7"), std::string::npos) << r.Err;
+  EXPECT_TRUE(r.Err.ends_with("imported 1 entries, merged 0, skipped 0, resources 0\n")) << r.Err;
+}
+
 TEST_F(ImportFormats, DictdJoinsEqualWordsAndSkipsWhatTheCodeCannotHold) {
   std::string index = DictdSample();
   std::string folder = Dict();
