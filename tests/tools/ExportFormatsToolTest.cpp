@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -200,6 +201,40 @@ TEST_F(ExportFormats, DictdFilesAreServedByDictdToDict) {
   EXPECT_NE(Shell(dict + "-D").find("tho        Từ điển thử"), std::string::npos) << Read(Root + "/peer.out");
   EXPECT_NE(Shell(dict + "-d tho " + Quote("không có")).find("No definitions found"), std::string::npos)
       << Read(Root + "/peer.out");
+}
+
+// What export writes, import reads back: for StarDict the same words and texts, rich
+// text as the text it shows. dictd's index holds its headwords folded to lower case, and
+// each text begins with the word as written, so there every text comes back.
+TEST_F(ExportFormats, ImportReadsBackWhatExportWrote) {
+  const std::string folder = Sample();
+  const std::string shown = Run({"export", folder}).Out;
+  const std::pair<std::string, std::string> formats[] = {{"stardict", ".ifo"}, {"dictd", ".index"}};
+  for (const auto& [format, suffix] : formats) {
+    SCOPED_TRACE(format);
+    const bool dictd = format == "dictd";
+    const std::string out = Out(format), back = Root + "/+Back" + format;
+    ASSERT_EQ(Run({"export", "--format", format, folder, out}).Status, 0);
+    ASSERT_EQ(Run({"create", back, "Back"}).Status, 0);
+    TRun r = Run({"import", "--quiet", back, out + "/Từ điển thử" + suffix});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    std::string again = Run({"export", back}).Out;
+    // A rich text's paragraphs may come back with another spacing between them.
+    auto squeeze = [](std::string s) {
+      for (std::size_t at; (at = s.find("\\n\\n")) != std::string::npos;) s.replace(at, 4, "\\n");
+      return s;
+    };
+    if (!dictd) {
+      EXPECT_EQ(squeeze(again), squeeze(shown));
+      continue;
+    }
+    // Whether the reader restores the word's case from that first line is its own
+    // choice: only the texts are checked here.
+    for (const std::string piece :
+         {"nước Anh\n", "to eat\\ndòng hai\n", "thành phố <lớn> & đẹp\n", "quyền trước\n", "lời chào\\ndòng sau\n"})
+      EXPECT_NE(again.find(piece), std::string::npos) << piece << "\n" << again;
+    EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), 5) << again;
+  }
 }
 
 TEST_F(ExportFormats, AnExistingFileIsNeverReplaced) {
