@@ -256,9 +256,10 @@ bool TSearchIndex::Open() {
     // A file cut short: SQLite would read the missing pages as zeros. With no
     // write-ahead log beside it, the file holds every page its header counts.
     bool damaged = false;
-    struct stat st {};
-    const bool hasLog = ::stat((FPath + "-wal").c_str(), &st) == 0 && st.st_size > 0;
-    if (::stat(FPath.c_str(), &st) == 0 && st.st_size >= 100 && !hasLog) {
+    struct stat log {}, st {};
+    const bool hasLog = ::stat((FPath + "-wal").c_str(), &log) == 0 && log.st_size > 0;
+    if (::stat(FPath.c_str(), &st) != 0) st.st_size = 0;  // 0: a new file
+    if (st.st_size >= 100 && !hasLog) {
       TStatement pages(db->Db, "PRAGMA page_count");
       TStatement size(db->Db, "PRAGMA page_size");
       if (pages.Step() == SQLITE_ROW && size.Step() == SQLITE_ROW)
@@ -270,7 +271,9 @@ bool TSearchIndex::Open() {
     if (rc == SQLITE_OK) {
       // The layout: made here when the file is new, else checked to be ours, of this
       // version and of this dictionary folder.
-      rc = db->Exec("BEGIN IMMEDIATE");
+      // Only a new file takes the write lock at once, to make the layout; reading an
+      // existing one's waits for no other process's refresh.
+      rc = db->Exec(st.st_size < 100 ? "BEGIN IMMEDIATE" : "BEGIN");
       if (rc == SQLITE_OK) {
         TStatement tables(db->Db, "SELECT count(*) FROM sqlite_master");
         rc = tables.Step() == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db->Db);
