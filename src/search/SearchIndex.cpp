@@ -256,7 +256,8 @@ bool TSearchIndex::Open() {
     // A file cut short: SQLite would read the missing pages as zeros. With no
     // write-ahead log beside it, the file holds every page its header counts.
     bool damaged = false;
-    struct stat log {}, st {};
+    struct stat log {
+    }, st{};
     const bool hasLog = ::stat((FPath + "-wal").c_str(), &log) == 0 && log.st_size > 0;
     if (::stat(FPath.c_str(), &st) != 0) st.st_size = 0;  // 0: a new file
     if (st.st_size >= 100 && !hasLog) {
@@ -720,12 +721,21 @@ bool TSearchIndex::Finish() {
 
 // ---- The program's own changes ----
 
-void TSearchIndex::BeforeChange() { FWasCurrent = Current(); }
+void TSearchIndex::BeforeChange() {
+  FWasCurrent = Current();
+  FChangeMissed = false;
+}
 
 void TSearchIndex::EntryChanged(std::string_view word) {
-  if (!FDb || !DictionaryIsOpen()) return;
+  if (!FDb || !DictionaryIsOpen()) {
+    FChangeMissed = true;
+    return;
+  }
   TTransaction t(*FDb);
-  if (!t.Ok() || !BeginWrite()) return;
+  if (!t.Ok() || !BeginWrite()) {
+    FChangeMissed = true;
+    return;
+  }
   // Its terms as a walk takes them: a walk under way restarts anyway, the files having
   // changed.
   const TPhase phase = FPhase;
@@ -745,11 +755,11 @@ void TSearchIndex::EntryChanged(std::string_view word) {
     ok = rc == SQLITE_DONE || (rc == SQLITE_ROW && DropEntry(id));
   }
   FPhase = phase;
-  if (ok && EndWrite()) t.Commit();
+  if (!ok || !EndWrite() || !t.Commit()) FChangeMissed = true;  // only a walk can mend it now
 }
 
 void TSearchIndex::AfterChange() {
-  const bool wasCurrent = FWasCurrent;
+  const bool wasCurrent = FWasCurrent && !FChangeMissed;
   FWasCurrent = false;
   // Another program's change met inside ours shows as DictionaryChanged: then only a
   // walk can vouch for the index.

@@ -120,6 +120,7 @@ class TSearchIndex {
   int FTotal = 0;
   long long FSweepId = 0;
   bool FWasCurrent = false;
+  bool FChangeMissed = false;  // a row the change touched could not be written
   int FLastCandidates = 0;
   bool FRebuilt = false;               // the file was discarded once already in this session
   long long FNextId = 1;               // the next body row
