@@ -83,7 +83,10 @@ std::string CompressBlock(std::string_view in) {
   bz_stream s{};
   s.bzalloc = Allocate;
   s.bzfree = Release;
-  int rc = BZ2_bzCompressInit(&s, 9, 0, 0);
+  // Blocks of 100k per level: a text of a few hundred bytes sets up 100k, not 900k,
+  // which halves the time of small texts; a text that fills level 9 compresses as before.
+  const int level = static_cast<int>(std::min<std::size_t>(9, in.size() / 100000 + 1));
+  int rc = BZ2_bzCompressInit(&s, level, 0, 0);
   if (rc != BZ_OK) throw EBZCompressionError(rc);
   TCompressGuard guard{&s};
   // The library's documented worst case: 1% more and 600 bytes; one call then suffices.

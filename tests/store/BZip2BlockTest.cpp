@@ -13,10 +13,12 @@ std::string Sample(std::size_t n) {
 }
 
 TEST(BZip2Block, RoundTrips) {
-  for (std::size_t n : {0u, 1u, 1000u, 300000u}) {
+  // The block size grows with the text; any bzip2 reader takes each.
+  for (auto [n, header] : {std::pair<std::size_t, const char*>{0, "BZh1"}, {1, "BZh1"}, {1000, "BZh1"},
+                           {300000, "BZh4"}, {2000000, "BZh9"}}) {
     std::string text = Sample(n), out;
     std::string block = CompressBlock(text);
-    EXPECT_EQ(block.substr(0, 4), "BZh9");
+    EXPECT_EQ(block.substr(0, 4), header);
     ASSERT_TRUE(DecompressBlock(block, out, n));
     EXPECT_EQ(out, text);
   }
