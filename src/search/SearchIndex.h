@@ -12,16 +12,23 @@
 // real text from the store before it is returned.
 //
 // Use from the program (one thread; the store is not thread-safe):
-//   - After opening a dictionary: `TSearchIndex index(folder)`. Opening never builds.
-//   - Keep it current from a timer: `RefreshStep(budget)` does a bounded slice of work and
-//     says how far it got; while `Current()` is false Search in Data scans as before
-//     (`ScanTexts`), and `Search` answers nullopt.
+//   - After opening a dictionary: `TSearchIndex index(folder)`. Opening never builds and
+//     takes a few milliseconds; after ReopenDictionary the same object goes on, another
+//     dictionary needs another object.
+//   - Keep it current from a timer: `RefreshStep(budget)` does a slice of work and says
+//     how far it got; while `Current()` is false Search in Data scans as before
+//     (`ScanTexts`), and `Search` answers nullopt. A slice may overrun its budget by
+//     one entry, and three steps do not divide: the integrity check before a walk (it
+//     reads the file once: some 50 ms for WordNet's 25 MB), the vocabulary at the end of
+//     a walk that read texts (some 0.2 s for WordNet) and a rebuild's first slice.
 //   - Around each of the program's own changes (add, delete, undelete, rename, save,
 //     restore): `BeforeChange()`, the store operation, `EntryChanged(word)` for every word
 //     it touched (both words of a rename), `AfterChange()`. An index that was current
 //     stays current, without a walk.
 //   - `Search(pattern, loose)`: the matching entries in index order, the same as
-//     `ScanTexts` gives.
+//     `ScanTexts` gives. It also answers nullopt for a pattern the index cannot narrow
+//     (no run of three letters or digits, such as "a?b"; or only runs that thousands of
+//     words contain): scan those.
 // Changes from outside (another process, tudien-tool import) show in the files' stamps:
 // the next refresh walks the index records and re-reads only entries whose record
 // changed. Several processes may use one index at once: WAL, a busy timeout, and one
