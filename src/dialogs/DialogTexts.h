@@ -97,6 +97,9 @@ inline constexpr const char* SearchInDataCaption = "Search in &Data";
 inline constexpr const char* SearchCaption = "&Search";
 inline constexpr const char* StopCaption = "S&top";
 inline constexpr const char* NoMoreMatchesText = "No more matches found.";
+// Our own: loose matching, and the full-text index coming up to date (%v of %m).
+inline constexpr const char* IgnoreMarksCaption = "&Ignore marks";
+inline constexpr const char* IndexProgressFormat = "Indexing: %v of %m";
 
 // Entry name dialog; every caller replaces the caption before showing it.
 inline constexpr const char* AddWordCaption = "Add song name";

@@ -11,6 +11,7 @@
 #include "dialogs/DialogTexts.h"
 #include "dialogs/EntryText.h"
 #include "dialogs/MyDialog.h"
+#include "search/SearchScan.h"
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
 #include "vietnamese/WordPattern.h"
@@ -24,6 +25,9 @@ namespace {
 constexpr int MaxPatternLength = 255;  // a word is at most 255 bytes
 constexpr int ListHeight = 189;
 constexpr int ProgressHeight = 20;
+constexpr int IndexProgressHeight = 16;
+constexpr int NoticeHeight = 40;  // three lines of the notice
+constexpr int ListTop = 96;
 
 QPointer<TWordsPattern>& Instance() {
   static QPointer<TWordsPattern> instance;
@@ -130,6 +134,22 @@ bool ScanEntryTexts(std::string_view pattern, const TScanHooks& hooks) {
   return Unchanged(count);
 }
 
+namespace {
+
+// Words or texts matched without case, tones and marks: the search library's scans,
+// paced by the window's clock.
+bool ScanLoosely(std::string_view pattern, bool inData, const TScanHooks& hooks) {
+  const int count = EntryCount();
+  if (hooks.Begin) hooks.Begin(0, count - 1);  // a loose first letter bounds nothing
+  TYieldClock clock(hooks, 1);                 // the library asks only every several entries
+  search::TSearchHooks library;
+  library.Match = hooks.Match;
+  library.Continue = [&clock](int reached) { return clock.Step(reached); };
+  return inData ? search::ScanTexts(pattern, true, library) : search::ScanWords(pattern, true, library);
+}
+
+}  // namespace
+
 // ---- The window ----
 
 TWordsPattern* TWordsPattern::Current() { return Instance(); }
@@ -176,6 +196,9 @@ TWordsPattern::TWordsPattern(QWidget* owner) : QDialog(owner) {
   RadioButton2 = new QRadioButton(SearchInDataCaption, GroupBox1);
   RadioButton2->setObjectName("RadioButton2");
   RadioButton2->setGeometry(10, 61, 113, 17);
+  IgnoreMarks = new QCheckBox(IgnoreMarksCaption, this);
+  IgnoreMarks->setObjectName("IgnoreMarks");
+  IgnoreMarks->setGeometry(182, 9, 84, 17);
 
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName("Edit1");
@@ -221,7 +244,20 @@ TWordsPattern::TWordsPattern(QWidget* owner) : QDialog(owner) {
   ProgressBar->setTextVisible(false);
   ProgressBar->hide();
 
+  IndexProgress = new QProgressBar(this);
+  IndexProgress->setObjectName("IndexProgress");
+  IndexProgress->setFormat(IndexProgressFormat);
+  IndexProgress->setAlignment(Qt::AlignCenter);
+  IndexProgress->hide();
+  IndexNotice = new QLabel(this);
+  IndexNotice->setObjectName("IndexNotice");
+  IndexNotice->setWordWrap(true);
+  IndexNotice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  IndexNotice->hide();
+  LayOutBottom();
+
   setTabOrder(Edit1, RadioButton1);
+  setTabOrder(RadioButton1, IgnoreMarks);
   Edit1->setFocus();
 }
 
@@ -241,10 +277,27 @@ void TWordsPattern::BitBtn1Click() {
   if (FScan || Edit1->text().isEmpty()) return;
   const std::optional<std::string> pattern = QStringToVni(Edit1->text());
   if (!pattern) return;
-  auto state = std::make_shared<TScanState>();
-  FScan = state;
+  if (OnBeforeSearch) {
+    QPointer<TWordsPattern> alive(this);
+    OnBeforeSearch();
+    if (!alive || FClosed || FScan) return;
+  }
+  const bool loose = IgnoreMarks->isChecked();
+  const bool inData = RadioButton2->isChecked();
   FResults.clear();
   SelectWordList->SetItemCount(0);
+  FByIndex = false;
+  if (inData && OnIndexSearch) {
+    if (std::optional<std::vector<int>> found = OnIndexSearch(*pattern, loose)) {
+      FResults = std::move(*found);
+      FByIndex = true;
+      ShowFound();
+      if (FResults.empty()) ShowMessageDialog(NoMoreMatchesText, dkInformation, DialogButtons({dbOK}));
+      return;
+    }
+  }
+  auto state = std::make_shared<TScanState>();
+  FScan = state;
   ShowScanning(true);
 
   TScanHooks hooks;
@@ -263,7 +316,9 @@ void TWordsPattern::BitBtn1Click() {
     // The window may be closed, even gone, by now: only the state may be looked at.
     return !state->Stop;
   };
-  const bool finished = RadioButton2->isChecked() ? ScanEntryTexts(*pattern, hooks) : ScanEntryWords(*pattern, hooks);
+  const bool finished = loose    ? ScanLoosely(*pattern, inData, hooks)
+                        : inData ? ScanEntryTexts(*pattern, hooks)
+                                 : ScanEntryWords(*pattern, hooks);
   if (state->Gone) return;
   FScan.reset();
   ShowFound();
@@ -277,8 +332,44 @@ void TWordsPattern::ShowScanning(bool scanning) {
   BitBtn1->setVisible(!scanning);
   StopButton->setVisible(scanning);
   ProgressBar->setVisible(scanning);
-  SelectWordList->resize(255, scanning ? ListHeight - ProgressHeight - 2 : ListHeight);
+  FScanShown = scanning;
+  LayOutBottom();
   if (!scanning && StopButton->hasFocus()) Edit1->setFocus();
+}
+
+void TWordsPattern::LayOutBottom() {
+  int bottom = ListTop + ListHeight;
+  if (FScanShown) {
+    ProgressBar->setGeometry(6, bottom - ProgressHeight, 255, ProgressHeight);
+    bottom -= ProgressHeight + 2;
+  }
+  if (!IndexProgress->isHidden()) {
+    IndexProgress->setGeometry(6, bottom - IndexProgressHeight, 255, IndexProgressHeight);
+    bottom -= IndexProgressHeight + 2;
+  }
+  if (!IndexNotice->isHidden()) {
+    IndexNotice->setGeometry(6, bottom - NoticeHeight, 255, NoticeHeight);
+    bottom -= NoticeHeight + 2;
+  }
+  SelectWordList->setGeometry(6, ListTop, 255, bottom - ListTop);
+}
+
+void TWordsPattern::ShowIndexProgress(int done, int total) {
+  const bool shown = total > 0;
+  if (shown) {
+    IndexProgress->setRange(0, total);
+    IndexProgress->setValue(std::clamp(done, 0, total));
+  }
+  if (shown == !IndexProgress->isHidden()) return;
+  IndexProgress->setHidden(!shown);
+  LayOutBottom();
+}
+
+void TWordsPattern::ShowIndexNotice(const QString& notice) {
+  IndexNotice->setText(notice);
+  if (notice.isEmpty() == IndexNotice->isHidden()) return;
+  IndexNotice->setHidden(notice.isEmpty());
+  LayOutBottom();
 }
 
 void TWordsPattern::StopScan() {

@@ -5,16 +5,24 @@
 // The scan yields to the event loop every few milliseconds, so the main window works
 // during a long scan. It stops within one entry when the window closes, when StopScan or
 // DictionaryChanged is called, and when the open dictionary's entry count changes.
+//
+// Search in Data asks the owner's full-text index first (OnIndexSearch) and scans only
+// when the index cannot answer yet; the owner shows here how far the index has come
+// (ShowIndexProgress) or why it is not kept (ShowIndexNotice). "Ignore marks" matches
+// without case, tones and marks, in words and in texts alike.
 #pragma once
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -64,6 +72,12 @@ class TWordsPattern : public QDialog {
   std::function<void(int index)> OnSelectEntry;
   // Called once when the window closes, however it closes.
   std::function<void()> OnClosed;
+  // Called before each search, so that the owner takes up another program's change
+  // before the entries are read.
+  std::function<void()> OnBeforeSearch;
+  // Search in Data through the owner's index: the matching entries in list order, or
+  // nullopt when the index cannot answer now (the window then scans).
+  std::function<std::optional<std::vector<int>>(std::string_view pattern, bool loose)> OnIndexSearch;
 
   QGroupBox* GroupBox1;
   QRadioButton* RadioButton1;  // Search in Entry
@@ -74,6 +88,9 @@ class TWordsPattern : public QDialog {
   TVirtualListBox* SelectWordList;
   QProgressBar* ProgressBar;  // shown during a scan
   QPushButton* StopButton;    // in the Search button's place during a scan
+  QCheckBox* IgnoreMarks;     // loose matching
+  QProgressBar* IndexProgress;  // the index being brought up to date
+  QLabel* IndexNotice;          // why the index is not kept
 
   void FormActivate();
   void Edit1Change();
@@ -87,6 +104,13 @@ class TWordsPattern : public QDialog {
   // list empties.
   void DictionaryChanged();
   bool Scanning() const { return FScan != nullptr; }
+  // True when the last search was answered by the index, not by a scan.
+  bool AnsweredByIndex() const { return FByIndex; }
+
+  // The index has walked `done` of `total` entries; a total of 0 hides the progress.
+  void ShowIndexProgress(int done, int total);
+  // Why the index is not kept, shown under the results; empty hides it.
+  void ShowIndexNotice(const QString& notice);
 
   int ResultCount() const { return static_cast<int>(FResults.size()); }
   int Result(int row) const { return FResults.at(static_cast<std::size_t>(row)); }
@@ -111,11 +135,16 @@ class TWordsPattern : public QDialog {
 
   void ShowScanning(bool scanning);
   void ShowFound();
+  // The list gives up its bottom to the scan's progress, the index's progress and the
+  // notice, whichever are shown.
+  void LayOutBottom();
 
   std::vector<int> FResults;
   std::shared_ptr<TScanState> FScan;
   int FScanFirst = 0;
   bool FClosed = false;
+  bool FScanShown = false;
+  bool FByIndex = false;
 };
 
 }  // namespace tudien

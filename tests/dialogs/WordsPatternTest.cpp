@@ -302,5 +302,82 @@ TEST_F(WordsPattern, CapitalsMatchTheirSmallLetters) {
   }
 }
 
+TEST_F(WordsPattern, IgnoreMarksMatchesWithoutCaseTonesAndMarks) {
+  for (const char* w : {"bánh", "bành", "bãnh", "đa"}) {
+    int index;
+    ASSERT_TRUE(AddEntry(Vni(QString::fromUtf8(w)), index));
+  }
+  ASSERT_TRUE(WriteEntryText(IndexOf(Vni(QString::fromUtf8("đa")).c_str()), Vni(QString::fromUtf8("-Đường PHỐ"))));
+  const struct {
+    QString Pattern;
+    bool InData;
+    QStringList Found;
+  } cases[] = {
+      {"BANH", false, {"bánh", "bành", "bãnh"}},
+      {"b?nh", false, {"bánh", "bành", "bãnh"}},
+      {"d*", false, {"đa"}},  // đ is d: the whole list is read, not only the block of d
+      {"duong pho", true, {"đa"}},
+      {QString::fromUtf8("đuờng"), true, {"đa"}},
+  };
+  TWordsPattern* window = Open();
+  window->IgnoreMarks->click();
+  for (const auto& c : cases) {
+    Search(window, c.Pattern, c.InData);
+    QStringList found = Found(window), expected = c.Found;
+    found.sort();  // the tones' order is the collation's business, not this test's
+    expected.sort();
+    EXPECT_EQ(found, expected) << c.Pattern.toStdString();
+    EXPECT_FALSE(window->AnsweredByIndex());
+  }
+}
+
+TEST_F(WordsPattern, SearchInDataTakesTheIndexsAnswerAndScansWithoutOne) {
+  TWordsPattern* window = Open();
+  std::optional<std::vector<int>> answer = std::vector<int>{IndexOf("xanh"), IndexOf("a")};
+  std::vector<std::pair<std::string, bool>> asked;
+  int before = 0;
+  window->OnBeforeSearch = [&] { ++before; };
+  window->OnIndexSearch = [&](std::string_view pattern, bool loose) {
+    asked.emplace_back(std::string(pattern), loose);
+    return answer;
+  };
+  Search(window, "q", true);
+  EXPECT_EQ(Found(window), (QStringList{"xanh", "a"}));
+  EXPECT_TRUE(window->AnsweredByIndex());
+  EXPECT_FALSE(window->Scanning());
+  // Search in Entry never asks it.
+  Search(window, "x*");
+  EXPECT_EQ(Found(window), QStringList{"xanh"});
+  EXPECT_FALSE(window->AnsweredByIndex());
+  // Not current: the scan answers.
+  answer.reset();
+  window->IgnoreMarks->click();
+  ASSERT_TRUE(WriteEntryText(IndexOf("ba"), "-qq"));
+  Search(window, "q", true);
+  EXPECT_EQ(Found(window), QStringList{"ba"});
+  EXPECT_FALSE(window->AnsweredByIndex());
+  EXPECT_EQ(asked, (std::vector<std::pair<std::string, bool>>{{"q", false}, {"q", true}}));
+  EXPECT_EQ(before, 3);
+}
+
+TEST_F(WordsPattern, TheIndexsProgressAndNoticeTakeRoomUnderTheResults) {
+  TWordsPattern* window = Open();
+  const int fullHeight = window->SelectWordList->height();
+  window->ShowIndexProgress(30, 120);
+  EXPECT_TRUE(window->IndexProgress->isVisible());
+  EXPECT_EQ(window->IndexProgress->text(), "Indexing: 30 of 120");
+  EXPECT_LE(window->SelectWordList->geometry().bottom(), window->IndexProgress->geometry().top());
+  window->ShowIndexNotice("The search index cannot be kept in /x; Search in Data reads every entry instead.");
+  EXPECT_TRUE(window->IndexNotice->isVisible());
+  EXPECT_LE(window->SelectWordList->geometry().bottom(), window->IndexNotice->geometry().top());
+  EXPECT_LE(window->IndexNotice->geometry().bottom(), window->IndexProgress->geometry().top());
+  window->ShowIndexProgress(0, 0);
+  window->ShowIndexNotice({});
+  EXPECT_FALSE(window->IndexProgress->isVisible());
+  EXPECT_FALSE(window->IndexNotice->isVisible());
+  EXPECT_EQ(window->SelectWordList->height(), fullHeight);
+  EXPECT_LE(window->IgnoreMarks->geometry().right(), window->width());
+}
+
 }  // namespace
 }  // namespace tudien
