@@ -14,6 +14,7 @@
 #include "dialogs/WordsPatternf.h"
 #include "dialogs/undelform.h"
 #include "mainwindow/MainTexts.h"
+#include "mainwindow/LooseSuggestions.h"
 #include "mainwindow/roder.h"
 #include "platform/SafeFileName.h"
 #include "store/dictools.h"
@@ -89,6 +90,7 @@ void TCDDatForm::DeleteButtonClick() {
     return;
   }
   CurrentEntry = -1;
+  LooseSuggestions->DictionaryChanged();
   {
     // The list is rebuilt quietly; the entry then selected is shown once, below.
     TClickDetached quiet(*WordList);

@@ -11,6 +11,7 @@
 
 #include "dialogs/MyDialog.h"
 #include "dialogs/WordsPatternf.h"
+#include "mainwindow/LooseSuggestions.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/roder.h"
 #include "store/dictools.h"
@@ -33,6 +34,7 @@ bool TCDDatForm::FollowExternalChanges() {
     OpenCurrentDictionary();
     return true;
   }
+  LooseSuggestions->DictionaryChanged();
   // Its results are indexes of the dictionary as it was.
   if (TWordsPattern* patterns = TWordsPattern::Current()) patterns->DictionaryChanged();
   bool found = false;

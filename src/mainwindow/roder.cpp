@@ -32,6 +32,7 @@
 #include "dialogs/undelform.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/Fntcblst.h"
+#include "mainwindow/LooseSuggestions.h"
 #include "mainwindow/RulerParts.h"
 #include "mainwindow/ToolBarParts.h"
 #include "mainwindow/onlyInstance.h"
@@ -303,6 +304,7 @@ void TCDDatForm::BuildPanes() {
   RestrictToVni(Edit1);
   connect(Edit1, &QLineEdit::textChanged, this, &TCDDatForm::Edit1Change);
   connect(Edit1, &QLineEdit::returnPressed, this, &TCDDatForm::Edit1KeyPress);
+  LooseSuggestions = new TLooseSuggestions(*this);
   left->addWidget(Panel2);
 
   WordList = new TVirtualListBox(Panel1);
@@ -554,6 +556,7 @@ void TCDDatForm::SaveSettings() {
 }
 
 void TCDDatForm::RefreshWordList() {
+  LooseSuggestions->DictionaryChanged();
   WordList->SetItemCount(EntryCount());
   WordList->Model()->Refresh();
   WordList->Repaint();

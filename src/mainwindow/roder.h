@@ -28,6 +28,7 @@ namespace tudien {
 
 class TCDAddWordDlg;
 class TFontComboBox;
+class TLooseSuggestions;
 class TOnlyInstance;
 class TQDKeyboard;
 class TRichEdit;
@@ -178,6 +179,7 @@ class TCDDatForm : public QMainWindow {
   QLabel* StatusPanels[3];
   TOnlyInstance* OnlyInstance1;
   TQDKeyboard* QDKeyboard1 = nullptr;
+  TLooseSuggestions* LooseSuggestions = nullptr;  // under the search box
 
   // The selected row's colour and the attachment mark.
   static QColor ListSelectionColor();

@@ -1,0 +1,238 @@
+#include "mainwindow/LooseSuggestions.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStringListModel>
+#include <atomic>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "mainwindow/roder.h"
+#include "store/dictools.h"
+#include "vietnamese/LooseForm.h"
+#include "vietnamese/Unicode.h"
+#include "widgets/VniText.h"
+#include "widgets/WordListBox.h"
+
+namespace tudien {
+
+namespace {
+
+// The index is built a little after the dictionary opens, so that the first entry is
+// drawn first, and a run of changes is followed by one build.
+constexpr int BuildDelayMs = 150;
+// Words are read for about this long per turn of the event loop.
+constexpr qint64 ReadSliceNs = 4'000'000;
+constexpr int SortPollMs = 10;
+
+}  // namespace
+
+// The ordering runs on a thread of its own that owns its share of the job: a job that
+// is no longer wanted finishes unseen.
+struct TLooseSuggestions::TSortJob {
+  TLooseWords Words;
+  std::unique_ptr<TLooseIndex> Result;
+  std::atomic<bool> Done{false};
+};
+
+TLooseSuggestions::TLooseSuggestions(TCDDatForm& form) : QObject(&form), FForm(form) {
+  FModel = new QStringListModel(this);
+  FCompleter = new QCompleter(FModel, this);
+  FCompleter->setObjectName("LooseSuggestions");
+  FCompleter->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+  FCompleter->setMaxVisibleItems(10);
+  FCompleter->setWidget(form.Edit1);
+  // The list never takes the keyboard: typing goes on in the box, where the Vietnamese
+  // keyboard composes as usual, and the box's filter below moves through the list.
+  QAbstractItemView* popup = FCompleter->popup();
+  popup->setObjectName("LooseSuggestionsPopup");
+  popup->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+  popup->setAttribute(Qt::WA_ShowWithoutActivating);
+  connect(FCompleter, QOverload<const QModelIndex&>::of(&QCompleter::activated), this,
+          [this](const QModelIndex& index) {
+            ShowSuggestion(index.row());
+            Hide();
+          });
+  form.Edit1->installEventFilter(this);
+  connect(form.Edit1, &QLineEdit::textChanged, this, &TLooseSuggestions::SearchTextChanged);
+
+  FStartTimer.setSingleShot(true);
+  FStartTimer.setInterval(BuildDelayMs);
+  connect(&FStartTimer, &QTimer::timeout, this, &TLooseSuggestions::StartBuild);
+  connect(&FBuildTimer, &QTimer::timeout, this, &TLooseSuggestions::BuildStep);
+}
+
+TLooseSuggestions::~TLooseSuggestions() = default;
+
+void TLooseSuggestions::DictionaryChanged() {
+  FIndex.reset();
+  FWords.reset();
+  FSorting.reset();
+  FBuildTimer.stop();
+  Hide();
+  FStartTimer.start();
+}
+
+void TLooseSuggestions::StartBuild() {
+  if (!FForm.DictionaryAccess || !DictionaryIsOpen()) return;
+  FCount = EntryCount();
+  FNext = 0;
+  FWords = std::make_unique<TLooseWords>();
+  FWords->Starts.reserve(static_cast<std::size_t>(FCount) + 1);
+  FWords->Text.reserve(static_cast<std::size_t>(FCount) * 12);
+  FBuildTimer.start(0);
+}
+
+void TLooseSuggestions::BuildStep() {
+  if (FSorting) {
+    if (!FSorting->Done.load(std::memory_order_acquire)) return;
+    FIndex = std::move(FSorting->Result);
+    FSorting.reset();
+    FBuildTimer.stop();
+#if defined(__GLIBC__)
+    malloc_trim(0);  // the words gathered for ordering are gone: give their pages back
+#endif
+    // Text typed while the index was built gets its suggestions now.
+    if (FForm.Edit1->hasFocus()) SearchTextChanged();
+    return;
+  }
+  if (!FWords) {
+    FBuildTimer.stop();
+    return;
+  }
+  QElapsedTimer slice;
+  slice.start();
+  while (FNext < FCount) {
+    const char* word = ReadWord(FNext++);
+    FWords->Add(word ? word : "");
+    if ((FNext & 255) == 0 && slice.nsecsElapsed() > ReadSliceNs) return;
+  }
+  auto job = std::make_shared<TSortJob>();
+  job->Words = std::move(*FWords);
+  FWords.reset();
+  FSorting = job;
+  std::thread([job] {
+    job->Result = std::make_unique<TLooseIndex>(job->Words);
+    job->Words = TLooseWords();
+    job->Done.store(true, std::memory_order_release);
+  }).detach();
+  FBuildTimer.start(SortPollMs);
+}
+
+void TLooseSuggestions::SearchTextChanged() {
+  if (!FForm.FReady || !FForm.DictionaryAccess || !DictionaryIsOpen()) {
+    Hide();
+    return;
+  }
+  const QString text = FForm.Edit1->text();
+  const std::string looseKey = EncodeUtf8(LooseForm(text.toStdU32String()));
+  if (looseKey.empty()) {
+    Hide();
+    return;
+  }
+  // An entry that begins with the text: the box works as it always has.
+  if (const auto key = QStringToVni(text); key && !key->empty()) {
+    bool found = false;
+    const char* word = ReadWord(FindWord(*key, found));
+    const std::string_view w = word ? word : "";
+    if (found || (w.size() >= key->size() && TextsEqual(w.substr(0, key->size()), *key))) {
+      Hide();
+      return;
+    }
+  }
+  if (!FIndex) {
+    Hide();
+    return;
+  }
+  std::vector<int> entries;
+  QStringList words;
+  FIndex->Suggest(looseKey, entries);
+  bool current = true;
+  for (std::size_t i = 0; current && i < entries.size(); ++i) {
+    const char* word = ReadWord(entries[i]);
+    current = word && LooseFormOfVniWord(word).starts_with(looseKey);
+    if (current) words << VniToQString(word);
+  }
+  if (!current) {
+    // The words moved since the index was built.
+    DictionaryChanged();
+    return;
+  }
+  if (entries.empty()) {
+    Hide();
+    return;
+  }
+  FShown = std::move(entries);
+  FModel->setStringList(words);
+  FCompleter->complete();
+  // Nothing is chosen until the user goes down the list.
+  FCompleter->popup()->setCurrentIndex(QModelIndex());
+}
+
+void TLooseSuggestions::ShowSuggestion(int row) {
+  if (row < 0 || row >= static_cast<int>(FShown.size()) || FShown[row] >= EntryCount()) return;
+  {
+    TClickDetached quiet(*FForm.WordList);
+    FForm.WordList->SetItemIndex(FShown[row]);
+  }
+  FForm.WordListClick(nullptr);
+}
+
+void TLooseSuggestions::Hide() {
+  if (FCompleter->popup()->isVisible()) FCompleter->popup()->hide();
+  FShown.clear();
+}
+
+bool TLooseSuggestions::eventFilter(QObject* watched, QEvent* event) {
+  QAbstractItemView* popup = FCompleter->popup();
+  if (watched != FForm.Edit1 || !popup->isVisible()) return QObject::eventFilter(watched, event);
+  if (event->type() == QEvent::FocusOut) {
+    // Gone to another control or window; a click on the list itself keeps it.
+    QTimer::singleShot(0, this, [this] {
+      if (!FForm.Edit1->hasFocus() && !FCompleter->popup()->underMouse()) Hide();
+    });
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const int rows = popup->model()->rowCount();
+  const int row = popup->currentIndex().isValid() ? popup->currentIndex().row() : -1;
+  auto moveTo = [&](int next) {
+    popup->setCurrentIndex(next < 0 ? QModelIndex() : popup->model()->index(next, 0));
+    // Going down the list shows each entry on the way, as Enter on a word does.
+    if (next >= 0) ShowSuggestion(next);
+  };
+  switch (key->key()) {
+    case Qt::Key_Down:
+      if (row + 1 < rows) moveTo(row + 1);
+      return true;
+    case Qt::Key_Up:
+      if (row >= 0) moveTo(row - 1);  // above the first: back in the box
+      return true;
+    case Qt::Key_PageDown:
+      moveTo(std::min(rows - 1, row + std::max(1, FCompleter->maxVisibleItems() - 1)));
+      return true;
+    case Qt::Key_PageUp:
+      if (row >= 0) moveTo(std::max(0, row - std::max(1, FCompleter->maxVisibleItems() - 1)));
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (row < 0) {
+        Hide();
+        return false;  // Enter on the typed text, as without the list
+      }
+      Hide();
+      return true;  // the entry is already shown
+    case Qt::Key_Escape: Hide(); return true;
+    default: return false;
+  }
+}
+
+}  // namespace tudien

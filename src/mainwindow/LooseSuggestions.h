@@ -1,0 +1,60 @@
+// Suggestions under the search box for text typed without tones and marks: when no entry
+// begins with the typed text, the entries whose loose form begins with its loose form.
+// The index behind them is built after a dictionary opens, a slice of words per turn of
+// the event loop and the sorting on another thread, so neither opening nor typing waits;
+// until it is ready the box works as always and the suggestions come when it is.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "mainwindow/LooseIndex.h"
+
+class QCompleter;
+class QStringListModel;
+
+namespace tudien {
+
+class TCDDatForm;
+
+class TLooseSuggestions : public QObject {
+  Q_OBJECT
+ public:
+  explicit TLooseSuggestions(TCDDatForm& form);
+  ~TLooseSuggestions() override;
+
+  // The words changed, or another dictionary opened: the index is built again.
+  void DictionaryChanged();
+  // After the search box's text changed.
+  void SearchTextChanged();
+
+  bool IndexReady() const { return FIndex != nullptr; }
+  const TLooseIndex* Index() const { return FIndex.get(); }
+  QCompleter* Completer() const { return FCompleter; }
+  // The entries the list shows, in its order.
+  const std::vector<int>& Shown() const { return FShown; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct TSortJob;
+  void StartBuild();
+  void BuildStep();
+  void ShowSuggestion(int row);
+  void Hide();
+
+  TCDDatForm& FForm;
+  QCompleter* FCompleter;
+  QStringListModel* FModel;
+  QTimer FStartTimer, FBuildTimer;
+  std::unique_ptr<TLooseWords> FWords;  // while reading
+  int FNext = 0, FCount = 0;
+  std::shared_ptr<TSortJob> FSorting;  // while ordering
+  std::unique_ptr<TLooseIndex> FIndex;
+  std::vector<int> FShown;
+};
+
+}  // namespace tudien
