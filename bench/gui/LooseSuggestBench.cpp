@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -18,6 +19,18 @@ namespace {
 
 using namespace tudien;
 using Clock = std::chrono::steady_clock;
+
+// Resident memory of one kind from /proc/self/status ("RssAnon:", "RssFile:"), in kB.
+long ResidentKb(const char* field) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, std::strlen(field)) == 0) kb = std::atol(line + std::strlen(field));
+  std::fclose(f);
+  return kb;
+}
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -61,6 +74,7 @@ int main(int argc, char** argv) {
   OpenBenchDictionary(count);
   std::printf("words: %d\n", EntryCount());
 
+  const long anonBefore = ResidentKb("RssAnon:"), fileBefore = ResidentKb("RssFile:");
   // The index as the window builds it: every word read in the store's order, then ordered.
   auto t0 = Clock::now();
   TLooseWords words;
@@ -76,6 +90,11 @@ int main(int argc, char** argv) {
   std::printf("index memory: %.2f MB kept (%.1f bytes a word); %.2f MB while building\n", index.MemoryBytes() / 1e6,
               static_cast<double>(index.MemoryBytes()) / EntryCount(),
               (words.Text.capacity() + words.Starts.capacity() * 4) / 1e6);
+
+  std::printf(
+      "resident after reading every word: anonymous +%.1f MB (the words gathered and the index), file-backed +%.1f MB "
+      "(the dictionary's mapped files, clean pages)\n",
+      (ResidentKb("RssAnon:") - anonBefore) / 1024.0, (ResidentKb("RssFile:") - fileBefore) / 1024.0);
 
   for (std::size_t letters : {3, 5, 8}) {
     std::mt19937 rng(7);

@@ -195,7 +195,11 @@ bool TChoiceForm::IsOpenDictionary(const std::string& folder) const {
 }
 
 std::optional<std::string> TChoiceForm::AskDictionaryName(const QString& caption, const std::string& initial) {
-  TCreateDicDlg dialog(this);
+  return AskNewDictionaryName(this, caption, initial);
+}
+
+std::optional<std::string> AskNewDictionaryName(QWidget* owner, const QString& caption, const std::string& initial) {
+  TCreateDicDlg dialog(owner);
   if (!initial.empty()) dialog.SetDicName(initial);
   dialog.setWindowTitle(caption);
   if (ExecModal(dialog) != QDialog::Accepted) return std::nullopt;
@@ -208,23 +212,31 @@ std::optional<std::string> TChoiceForm::AskDictionaryName(const QString& caption
   return name;
 }
 
-void TChoiceForm::BtnAddClick() {
-  const std::optional<std::string> name = AskDictionaryName(CreateNewDictionaryCaption, {});
-  if (!name) return;
-  const std::string folder = DictionaryFolderName(*name);
-  const std::string path = FProgramFolder + folder;
+std::optional<std::string> CreateShelfDictionary(const std::string& name, QString& problem) {
+  const std::string path = ProgramFolder() + DictionaryFolderName(name);
   std::error_code ec;
   bool made = fs::create_directory(path, ec);
-  if (made && !CreateDictionaryFiles(path + "/", *name)) {
+  if (made && !CreateDictionaryFiles(path + "/", name)) {
     // A folder without its files would be a shelf line that never opens.
     fs::remove_all(path, ec);
     made = false;
   }
   if (!made) {
-    ShowMessageDialog(CanNotCreatePrefix + QuotedVni(*name), dkWarning, DialogButtons({dbOK}));
+    problem = CanNotCreatePrefix + QuotedVni(name);
+    return std::nullopt;
+  }
+  return path + "/";
+}
+
+void TChoiceForm::BtnAddClick() {
+  const std::optional<std::string> name = AskDictionaryName(CreateNewDictionaryCaption, {});
+  if (!name) return;
+  QString problem;
+  if (!CreateShelfDictionary(*name, problem)) {
+    ShowMessageDialog(problem, dkWarning, DialogButtons({dbOK}));
     return;
   }
-  AddLine(*name, folder);
+  AddLine(*name, DictionaryFolderName(*name));
 }
 
 void TChoiceForm::BtnRenameClick() {

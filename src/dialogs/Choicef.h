@@ -70,4 +70,13 @@ std::optional<QString> DictionaryNameProblem(const std::string& name);
 // The folder name of a dictionary: "+" + ToDigitForm(name).
 std::string DictionaryFolderName(const std::string& name);
 
+// The name dialog with that caption, then the name's check (a refused name is said in
+// the message dialog): nullopt when cancelled or refused.
+std::optional<std::string> AskNewDictionaryName(QWidget* owner, const QString& caption, const std::string& initial);
+
+// Makes a new dictionary on the shelf, its folder and its files, and gives the folder's
+// path ending in '/'. nullopt, with the message for the user in problem, when the folder
+// exists already or cannot be made; nothing is then left behind.
+std::optional<std::string> CreateShelfDictionary(const std::string& name, QString& problem);
+
 }  // namespace tudien

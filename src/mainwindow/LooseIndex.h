@@ -40,7 +40,7 @@ class TLooseIndex {
   void Suggest(std::string_view looseKey, std::vector<int>& entries, std::size_t limit = MaxSuggestions) const;
 
  private:
-  static constexpr std::size_t BlockSize = 64;
+  static constexpr std::size_t BlockSize = 16;
   std::string_view At(std::size_t place) const {
     return std::string_view(FText).substr(FStarts[place], FStarts[place + 1] - FStarts[place]);
   }

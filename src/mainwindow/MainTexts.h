@@ -84,3 +84,30 @@ inline constexpr char DictionaryBusy[] =
 inline constexpr char WaitingForOtherWriter[] = "Another program is changing the dictionary. Waiting for it...";
 
 }  // namespace tudien
+
+namespace tudien {
+
+// Importing another program's dictionary file.
+inline constexpr char ImportCaption[] = "Import dictionary file";
+inline constexpr char ImportFileCaption[] = "Import dictionary file";
+inline constexpr char ImportFileFilter[] = "StarDict (*.ifo);;dictd (*.index);;TSV (*.tsv *.txt);;All files (*)";
+inline constexpr char ImportNameCaption[] = "Name of the Imported Dictionary";
+inline constexpr char ImportCancelCaption[] = "Cancel";
+inline constexpr char ImportReadingPrefix[] = "Reading ";
+inline constexpr char ImportStoringPrefix[] = "Storing the entries in ";
+inline constexpr char ImportProgressSuffix[] = "...";
+inline constexpr char ImportFailedPrefix[] = "Cannot import ";
+inline constexpr char ImportFailedMiddle[] = ":\n";
+inline constexpr char ImportStoreFailed[] = "The entries could not be stored; no dictionary was made.";
+// %1 entries, %2 the file, %3 the dictionary, %4 joined, %5 skipped, %6 resources.
+inline constexpr char ImportDoneText[] =
+    "%1 entries imported from %2 into %3.\n"
+    "Joined to an entry of the same word: %4\n"
+    "Skipped: %5\n"
+    "Pictures, sounds and other resources left out: %6";
+inline constexpr char ImportMoreProblems[] = "...";
+inline constexpr char ImportSkipDuplicate[] = "the word is in the dictionary already";
+inline constexpr char ImportSkipTooLong[] = "the text is longer than the buffer size";
+inline constexpr char ImportSkipBadWord[] = "the word cannot be stored";
+
+}  // namespace tudien

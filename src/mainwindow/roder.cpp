@@ -166,6 +166,8 @@ void TCDDatForm::BuildMenus() {
   ToolsMenu->addSeparator();
   Changepassword1 = AddAction(ToolsMenu, "Changepassword1", tr("Change &password"));
   OpenDictionary1 = AddAction(ToolsMenu, "OpenDictionary1", tr("&Dictionary..."), QKeySequence(Qt::Key_F3));
+  ImportDictionary1 = AddAction(ToolsMenu, "ImportDictionary1", tr("&Import dictionary file..."));
+  connect(ImportDictionary1, &QAction::triggered, this, &TCDDatForm::ImportDictionary1Click);
   Keyboard2 = ToolsMenu->addMenu(tr("&Keyboard"));
   Keyboard2->setObjectName("Keyboard2");
   Enabled1 = AddAction(Keyboard2, "Enabled1", tr("&Enabled"));

@@ -105,6 +105,7 @@ class TCDDatForm : public QMainWindow {
   void Exportattachments1Click();
   void Changepassword1Click();
   void OpenDictionary1Click();
+  void ImportDictionary1Click();
   void Selectwords1Click();
   void ClosePatternSearch();
   TCDAddWordDlg* EntryNameDialog();
@@ -153,6 +154,7 @@ class TCDDatForm : public QMainWindow {
   QAction *AddItem, *DeleteItem, *Undelete1, *RenameItem, *SaveItem, *RecoverData1, *ImportAttachmen1,
       *Exportattachments1, *Changepassword1, *OpenDictionary1, *Enabled1, *VNI1byte1, *VNI2bytes1, *FilePrintItem,
       *FileExitItem;
+  QAction* ImportDictionary1;
   QAction *EditUndoItem, *EditCutItem, *EditCopyItem, *EditPasteItem, *miEditFont;
   QAction *Find1, *Replace1, *SearchAgain1, *GotoLineNumber1, *SelectWords1;
   QAction *SearchTextEdit1, *Wordlist1, *ToolsBar1;

@@ -1,0 +1,292 @@
+// Tools > Import dictionary file: a StarDict, dictd or TSV file becomes a new dictionary
+// on the shelf, which the window then shows. The file is read and converted while the
+// open dictionary stays on screen; only the storing needs the new one open, as the store
+// holds one dictionary at a time. Cancelled or failed at any point, the new folder goes
+// again and the window shows the dictionary it showed before.
+#include "mainwindow/ImportCommand.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+
+#include "dialogs/Choicef.h"
+#include "dialogs/MyDialog.h"
+#include "formats/ImportSource.h"
+#include "mainwindow/MainTexts.h"
+#include "mainwindow/roder.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "store/StoreConstants.h"
+#include "store/dictools.h"
+#include "vietnamese/Collation.h"
+#include "widgets/RichEdit.h"
+#include "widgets/VniText.h"
+#include "widgets/WordListBox.h"
+
+namespace tudien {
+namespace {
+
+namespace fs = std::filesystem;
+
+int ProgressDelay = DefaultImportProgressDelay;
+constexpr qint64 PumpInterval = 40;  // ms between two looks at the Cancel button
+constexpr int BarSteps = 1000;
+constexpr std::size_t ProblemsShown = 5;
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// The progress of both phases in one dialog. It shows once the import has run for the
+// delay; from then on the window repaints and Cancel is seen every few milliseconds.
+class TImportProgress {
+ public:
+  explicit TImportProgress(QWidget* owner) : FDialog(QString(), Utf8(ImportCancelCaption), 0, 0, owner) {
+    FDialog.setObjectName("ImportProgress");
+    FDialog.setWindowTitle(Utf8(ImportCaption));
+    FDialog.setWindowModality(Qt::ApplicationModal);
+    FDialog.setAutoReset(false);
+    FDialog.setAutoClose(false);
+    // Shown by Step, never by the dialog's own timer, which would need the event loop.
+    FDialog.setMinimumDuration(std::numeric_limits<int>::max());
+    FDialog.hide();
+    FClock.start();
+  }
+
+  void Begin(const QString& label) {
+    FDialog.setLabelText(label);
+    FDialog.setRange(0, 0);
+    FValue = -1;
+    Step(0, 0);
+  }
+
+  // False once the user has cancelled. Looks at the dialog when the bar moves, or
+  // every few milliseconds when it cannot.
+  bool Step(std::size_t done, std::size_t total) {
+    if (FDialog.wasCanceled()) return false;
+    const qint64 now = FClock.elapsed();
+    const int value = total > 0 ? static_cast<int>(std::min(done, total) * BarSteps / total) : 0;
+    if (value == FValue && now - FLastPump < PumpInterval) return true;
+    FValue = value;
+    FLastPump = now;
+    if (!FDialog.isVisible()) {
+      if (now < ProgressDelay) return true;
+      FDialog.show();
+    }
+    if (total > 0) {
+      if (FDialog.maximum() != BarSteps) FDialog.setRange(0, BarSteps);
+      FDialog.setValue(value);
+    }
+    // Application-modal: only the dialog takes input meanwhile.
+    QApplication::processEvents();
+    return !FDialog.wasCanceled();
+  }
+
+  bool Cancelled() const { return FDialog.wasCanceled(); }
+  void Close() { FDialog.hide(); }
+
+ private:
+  QProgressDialog FDialog;
+  QElapsedTimer FClock;
+  qint64 FLastPump = 0;
+  int FValue = -1;
+};
+
+// The buffer size the new dictionary will have: longer texts are skipped while reading.
+std::size_t NewBufferSize(const std::string& name) {
+  const int size = TIniFile(SettingsFileName())
+                       .ReadInteger(ToDigitForm(name), std::string(SettingsBufferSizeKey), DefaultBufferSize);
+  return static_cast<std::size_t>(std::max(size, MinBufferSize));
+}
+
+// The name the file gives its dictionary in the one-byte code, else its file name's.
+std::string OfferedName(const formats::TSourceReader& reader, const QString& file) {
+  for (const QString& name :
+       {QString::fromUtf8(reader.SuggestedName()).simplified(), QFileInfo(file).completeBaseName().simplified()}) {
+    if (std::optional<std::string> bytes = QStringToVni(name); bytes && !bytes->empty()) return *bytes;
+  }
+  return {};
+}
+
+QString SkipReason(TImportSkip reason) {
+  switch (reason) {
+    case TImportSkip::Duplicate: return Utf8(ImportSkipDuplicate);
+    case TImportSkip::TooLong: return Utf8(ImportSkipTooLong);
+    case TImportSkip::BadWord: break;
+  }
+  return Utf8(ImportSkipBadWord);
+}
+
+void ShowImportError(const QString& file, const QString& what) {
+  ShowMessageDialog(
+      Utf8(ImportFailedPrefix) + "\"" + QDir::toNativeSeparators(file) + "\"" + Utf8(ImportFailedMiddle) + what,
+      dkError, DialogButtons({dbOK}));
+}
+
+// Leaves the window with nothing that reads the store: the list shows no rows, the
+// entry view nothing.
+void DetachFromStore(TCDDatForm& form) {
+  form.FReady = false;
+  form.DictionaryAccess = false;
+  form.CurrentEntry = -1;
+  {
+    TClickDetached quiet(*form.WordList);
+    form.WordList->SetItemCount(0);
+  }
+  form.Editor->clear();
+  form.Panel4->clear();
+}
+
+// Back to the dictionary the window showed, at the word it showed. Its password was
+// given when it was opened, and is not asked again.
+void ReturnToShownDictionary(TCDDatForm& form, bool hadAccess, const std::string& word) {
+  const bool opened = OpenDictionary(ToDigitForm(form.Caption()));
+  if (hadAccess && !opened) {
+    // Gone meanwhile: the usual opening says so.
+    CloseDictionary();
+    form.OpenCurrentDictionary();
+  } else {
+    form.DictionaryAccess = hadAccess;
+    form.FReady = true;
+    if (hadAccess) {
+      bool found = false;
+      const int row = word.empty() ? 0 : FindWord(word, found);
+      {
+        TClickDetached quiet(*form.WordList);
+        form.WordList->SetItemCount(EntryCount());
+        form.WordList->SetItemIndex(EntryCount() > 0 ? row : -1);
+      }
+      form.RefreshWordList();
+      form.ShowEntry(nullptr, form.WordList->ItemIndex());
+    }
+    form.UpdateWordCount();
+    form.UpdateCommandStates();
+  }
+  form.FReady = true;
+  form.Editor->setEnabled(true);
+}
+
+}  // namespace
+
+void SetImportProgressDelay(int milliseconds) { ProgressDelay = std::max(0, milliseconds); }
+
+void TCDDatForm::ImportDictionary1Click() {
+  const QString file = QFileDialog::getOpenFileName(this, Utf8(ImportFileCaption), QString(), Utf8(ImportFileFilter));
+  if (file.isEmpty()) return;
+  const std::string path = QFile::encodeName(file).toStdString();
+  std::string error;
+  std::unique_ptr<formats::TSourceReader> reader = formats::OpenSource(path, formats::FormatOfFileName(path), error);
+  if (!reader) {
+    ShowImportError(file, QString::fromUtf8(error));
+    return;
+  }
+  const std::optional<std::string> name =
+      AskNewDictionaryName(this, Utf8(ImportNameCaption), OfferedName(*reader, file));
+  if (!name) return;
+  // An edit in progress is settled while its dictionary is still open.
+  AskSaveChanges();
+  ClosePatternSearch();
+  QString problem;
+  const std::optional<std::string> folder = CreateShelfDictionary(*name, problem);
+  if (!folder) {
+    ShowMessageDialog(problem, dkWarning, DialogButtons({dbOK}));
+    return;
+  }
+  const QString shownName = QuotedVni(*name);
+  auto removeNew = [&] {
+    std::error_code ec;
+    fs::remove_all(*folder, ec);
+  };
+
+  // Reading: the open dictionary stays on screen.
+  TImportProgress progress(this);
+  formats::TPreparedImport prepared;
+  std::vector<QString> problems;
+  progress.Begin(Utf8(ImportReadingPrefix) + QFileInfo(file).fileName() + Utf8(ImportProgressSuffix));
+  const bool read = formats::PrepareImport(
+      *reader, NewBufferSize(*name), prepared, error,
+      [&](std::size_t done, std::size_t expected) { return progress.Step(done, expected); },
+      [&](const formats::TReadProblem& p) {
+        if (problems.size() < ProblemsShown)
+          problems.push_back(QString::fromUtf8(p.Place) + ": " + QString::fromUtf8(p.What));
+      });
+  reader.reset();
+  if (!read || progress.Cancelled()) {
+    progress.Close();
+    removeNew();
+    if (!progress.Cancelled()) ShowImportError(file, QString::fromUtf8(error));
+    return;
+  }
+
+  // Storing: the window lets go of its dictionary and opens the new one.
+  const bool hadAccess = DictionaryAccess;
+  std::string shownWord;
+  if (const char* w = hadAccess ? ReadWord(WordList->ItemIndex()) : nullptr) shownWord = w;
+  Editor->setEnabled(false);
+  SaveSettings();
+  CloseDictionary();
+  DetachFromStore(*this);
+  std::vector<TImportEntry> entries;
+  entries.reserve(prepared.Entries.size());
+  std::vector<std::string> places;
+  places.reserve(prepared.Entries.size());
+  for (formats::TPreparedEntry& e : prepared.Entries) {
+    entries.push_back({std::move(e.Word), std::move(e.Text), e.HasText});
+    places.push_back(std::move(e.Place));
+  }
+  prepared.Entries = {};
+  progress.Begin(Utf8(ImportStoringPrefix) + shownName + Utf8(ImportProgressSuffix));
+  std::vector<TImportSkipped> skipped;
+  bool stored = false;
+  QString storeProblem;
+  if (progress.Step(0, entries.size()) && OpenDictionary(ToDigitForm(*name))) {
+    // Stopped before its commit point, the import leaves the new dictionary empty.
+    stored = ImportEntries(
+        entries, skipped, [&](std::size_t done, std::size_t total) { progress.Step(done, total); },
+        [&] { return !progress.Cancelled(); });
+    if (!stored) storeProblem = QString::fromLocal8Bit(StoreErrorText());
+  } else if (!progress.Cancelled()) {
+    storeProblem = QString::fromLocal8Bit(StoreErrorText());
+  }
+  CloseDictionary();
+  progress.Close();
+  if (!stored || progress.Cancelled()) {
+    removeNew();
+    ReturnToShownDictionary(*this, hadAccess, shownWord);
+    if (!progress.Cancelled())
+      ShowImportError(file, Utf8(ImportStoreFailed) + (storeProblem.isEmpty() ? QString() : "\n" + storeProblem));
+    return;
+  }
+
+  // The new dictionary, shown as the shelf shows a chosen one.
+  SetCaption(*name);
+  OpenCurrentDictionary();
+  LoadSettings(false);
+  FReady = true;
+  AdjustSearchBoxWidth();
+  Editor->setEnabled(true);
+  LoadEntryText();
+
+  for (const TImportSkipped& s : skipped)
+    if (problems.size() < ProblemsShown)
+      problems.push_back(QString::fromUtf8(places[s.Entry]) + ": " + SkipReason(s.Reason));
+  const std::size_t skippedCount = prepared.Skipped + skipped.size();
+  // One arg call: a '%' in the file's name is no place holder.
+  QString summary =
+      Utf8(ImportDoneText)
+          .arg(QString::number(entries.size() - skipped.size()), QFileInfo(file).fileName(), shownName,
+               QString::number(prepared.Merged), QString::number(skippedCount), QString::number(prepared.Resources));
+  if (!problems.empty()) {
+    QStringList lines(problems.begin(), problems.end());
+    if (skippedCount > problems.size()) lines << Utf8(ImportMoreProblems);
+    summary += "\n\n" + lines.join('\n');
+  }
+  ShowMessageDialog(summary, dkInformation, DialogButtons({dbOK}));
+}
+
+}  // namespace tudien

@@ -1,0 +1,248 @@
+// Tools > Import dictionary file, as a user goes through it: Alt+T and I, the file
+// dialog, the name dialog, the progress, and then the window on the new dictionary.
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QTest>
+#include <QTimer>
+#include <cstdint>
+#include <filesystem>
+
+#include "../formats/ReaderFixtures.h"
+#include "MainWindowFixture.h"
+#include "dialogs/CreateDicf.h"
+#include "mainwindow/ImportCommand.h"
+#include "widgets/WordListBox.h"
+
+namespace tudien::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Never = 1000 * 1000 * 1000;
+
+std::string Be32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+class ImportDictionaryTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    SetImportProgressDelay(Never);
+    MakeDictionary("Cũ", {{"cũ", "old"}, {"mới", "new"}});
+    UseDictionary("Cũ");
+    Start();
+  }
+  void TearDown() override {
+    SetImportProgressDelay(DefaultImportProgressDelay);
+    MainWindowTest::TearDown();
+    // Folder names hold the one-byte code, which QDir cannot name to remove them.
+    std::error_code ec;
+    fs::remove_all(Root.path().toStdString(), ec);
+  }
+
+  QString WriteFile(const QString& name, const QByteArray& bytes) {
+    const QString path = Root.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+  }
+
+  // A StarDict dictionary of plain-text entries, words in StarDict's order.
+  QString WriteStarDict(const QString& stem, const QString& bookName,
+                        const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string idx, dict;
+    for (const auto& [word, text] : entries) {
+      idx +=
+          word + '\0' + Be32(static_cast<std::uint32_t>(dict.size())) + Be32(static_cast<std::uint32_t>(text.size()));
+      dict += text;
+    }
+    WriteFile(stem + ".idx", QByteArray::fromStdString(idx));
+    WriteFile(stem + ".dict", QByteArray::fromStdString(dict));
+    const QString ifo = QString(
+                            "StarDict's dict ifo file\nversion=2.4.2\nwordcount=%1\nidxfilesize=%2\nbookname=%3\n"
+                            "sametypesequence=m\n")
+                            .arg(entries.size())
+                            .arg(idx.size())
+                            .arg(bookName);
+    return WriteFile(stem + ".ifo", ifo.toUtf8());
+  }
+
+  // The file dialog is answered with that file; it offers the three formats.
+  void ChooseFile(const QString& path) {
+    Dialogs.Answer([this, path](QWidget* w) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(d, nullptr);
+      Filters = d->nameFilters();
+      d->selectFile(path);
+      static_cast<QDialog*>(d)->accept();
+    });
+  }
+  // The name dialog: what it suggests is kept, and the name typed, or kept when empty.
+  void NameIt(const QString& name = {}) {
+    Dialogs.Answer([this, name](QWidget* w) {
+      auto* d = dynamic_cast<TCreateDicDlg*>(w);
+      if (!d) {
+        ADD_FAILURE() << "not the name dialog: " << TModalAnswerer::TextOf(w).toStdString();
+        TModalAnswerer::Click(w, "OK");
+        return;
+      }
+      Suggested = d->DicName->text();
+      if (!name.isEmpty()) d->DicName->setText(name);
+      d->OKBtn->click();
+    });
+  }
+  // Alt+T, then the menu entry's underlined letter.
+  void Import() {
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QTest::keyClick(Form.get(), Qt::Key_T, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([this] { return Form->ToolsMenu->isVisible(); }));
+    QTest::keyClick(Form->ToolsMenu, Qt::Key_I);
+    ASSERT_TRUE(WaitFor([this] { return Dialogs.Pending() == 0 && !Form->ToolsMenu->isVisible(); }));
+    QApplication::processEvents();
+  }
+
+  QStringList ShownWords() {
+    QStringList words;
+    TWordListModel* model = Form->WordList->Model();
+    for (int i = 0; i < model->rowCount(); ++i) words << model->data(model->index(i), Qt::DisplayRole).toString();
+    return words;
+  }
+  // Typing the word in the search box and Enter show its entry.
+  QString EntryOf(const QString& word) {
+    Form->Edit1->setFocus();
+    Form->Edit1->setText(word);
+    QTest::keyClick(Form->Edit1, Qt::Key_Return);
+    return Form->Editor->toPlainText();
+  }
+  bool OnShelf(const QString& name) {
+    return fs::exists(Root.filePath("+" + QString::fromStdString(ToDigitForm(*QStringToVni(name)))).toStdString());
+  }
+  void ExpectOldDictionaryShown() {
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Cũ"));
+    EXPECT_EQ(ShownWords(), QStringList({QString::fromUtf8("cũ"), QString::fromUtf8("mới")}));
+    EXPECT_TRUE(EntryOf(QString::fromUtf8("mới")).contains("new"));
+  }
+
+  QStringList Filters;
+  QString Suggested;
+};
+
+TEST_F(ImportDictionaryTest, ATsvFileBecomesTheShownDictionary) {
+  const QString file = WriteFile("Từ điển.tsv", "nhà\thouse\\nhome\nmèo\tcat\nMèo\tanother cat\nnaïve\tskipped\n");
+  ChooseFile(file);
+  NameIt();
+  Dialogs.Answer("OK");
+  Import();
+
+  EXPECT_TRUE(Filters.filter("*.ifo").size() == 1 && Filters.filter("*.index").size() == 1 &&
+              Filters.filter("*.tsv *.txt").size() == 1)
+      << Filters.join(";;").toStdString();
+  EXPECT_EQ(Suggested, QString::fromUtf8("Từ điển"));
+  EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Từ điển"));
+  EXPECT_TRUE(OnShelf(QString::fromUtf8("Từ điển")));
+  EXPECT_EQ(ShownWords(), QStringList({QString::fromUtf8("mèo"), QString::fromUtf8("nhà")}));
+  const QString summary = Dialogs.LastText();
+  EXPECT_TRUE(summary.startsWith("2 entries imported from ")) << summary.toStdString();
+  EXPECT_TRUE(summary.contains("Skipped: 2")) << summary.toStdString();
+  EXPECT_EQ(EntryOf(QString::fromUtf8("nhà")), "house\nhome");
+  EXPECT_EQ(EntryOf(QString::fromUtf8("mèo")), "cat");
+  // The old dictionary is as it was.
+  EXPECT_TRUE(OnShelf(QString::fromUtf8("Cũ")));
+}
+
+TEST_F(ImportDictionaryTest, AStarDictFileOffersItsBookName) {
+  const QString file = WriteStarDict("small", QString::fromUtf8("Sách nhỏ"),
+                                     {{"apple", "a fruit"}, {"b\xc3\xa0n", "table"}, {"con m\xc3\xa8o", "cat"}});
+  ChooseFile(file);
+  NameIt();
+  Dialogs.Answer("OK");
+  Import();
+
+  EXPECT_EQ(Suggested, QString::fromUtf8("Sách nhỏ"));
+  EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Sách nhỏ"));
+  EXPECT_EQ(ShownWords(), QStringList({"apple", QString::fromUtf8("bàn"), QString::fromUtf8("con mèo")}));
+  EXPECT_EQ(EntryOf(QString::fromUtf8("bàn")), "table");
+  EXPECT_TRUE(Dialogs.LastText().startsWith("3 entries imported from small.ifo")) << Dialogs.LastText().toStdString();
+}
+
+TEST_F(ImportDictionaryTest, CancelLeavesNoDictionaryBehind) {
+  // Cancel is pressed once the progress shows the phase under way; the dialog shows at
+  // once. A TSV file's length is not known ahead; the store reports every 4,096 entries.
+  struct TCase {
+    const char* Phase;
+    int FromValue;  // of the bar, out of 1,000
+  };
+  for (const auto& [phase, fromValue] : {TCase{"Reading ", -1}, TCase{"Storing ", 1}}) {
+    SCOPED_TRACE(phase);
+    SetImportProgressDelay(0);
+    QByteArray tsv;
+    for (int i = 0; i < 9000; ++i) tsv += "word" + QByteArray::number(i) + "\ttext " + QByteArray::number(i) + "\n";
+    ChooseFile(WriteFile("big.tsv", tsv));
+    NameIt();
+    bool cancelled = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+      if (!progress || cancelled || !progress->labelText().startsWith(phase) || progress->value() < fromValue) return;
+      EXPECT_EQ(progress->objectName(), "ImportProgress");
+      cancelled = true;
+      QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    watch.start();
+    Import();
+    watch.stop();
+
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(OnShelf("big"));
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    ExpectOldDictionaryShown();
+  }
+}
+
+TEST_F(ImportDictionaryTest, ABadFileIsNamedAndMakesNothing) {
+  const QString noMagic = WriteFile("nomagic.ifo", "version=2.4.2\nwordcount=1\nbookname=x\n");
+  ChooseFile(noMagic);
+  Dialogs.Answer("OK");
+  Import();
+  EXPECT_TRUE(Dialogs.LastText().contains(QDir::toNativeSeparators(noMagic))) << Dialogs.LastText().toStdString();
+  EXPECT_FALSE(OnShelf("x"));
+  ExpectOldDictionaryShown();
+
+  // Compressed texts are checked as they are read, after the name is given: a wrong
+  // CRC fails the import, and the dictionary made for it goes again.
+  const QString damaged = WriteStarDict("crc", "crc", {{"one", "first"}, {"two", "second"}});
+  std::string dz = formats::fixtures::DictzipBytes("firstsecond");
+  dz[dz.size() - 8] ^= 1;
+  WriteFile("crc.dict.dz", QByteArray::fromStdString(dz));
+  ASSERT_TRUE(QFile::remove(Root.filePath("crc.dict")));
+  ChooseFile(damaged);
+  NameIt();
+  Dialogs.Answer("OK");
+  Import();
+  EXPECT_TRUE(Dialogs.LastText().contains(QDir::toNativeSeparators(damaged)) && Dialogs.LastText().contains("CRC"))
+      << Dialogs.LastText().toStdString();
+  EXPECT_FALSE(OnShelf("crc"));
+  ExpectOldDictionaryShown();
+}
+
+TEST_F(ImportDictionaryTest, ANameOnTheShelfIsRefused) {
+  ChooseFile(WriteFile("other.tsv", "a\tb\n"));
+  NameIt(QString::fromUtf8("Cũ"));
+  Dialogs.Answer("OK");
+  Import();
+  EXPECT_EQ(Dialogs.LastText(), QString::fromUtf8("Can not create the dictionary \"Cũ\""));
+  ExpectOldDictionaryShown();
+  // Its entries are untouched.
+  EXPECT_EQ(EntryCount(), 2);
+}
+
+}  // namespace
+}  // namespace tudien::test
