@@ -19,6 +19,7 @@
 #include "dialogs/Choicef.h"
 #include "dialogs/MyDialog.h"
 #include "formats/ImportSource.h"
+#include "mainwindow/LooseSuggestions.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/roder.h"
 #include "platform/IniFile.h"
@@ -140,6 +141,9 @@ void DetachFromStore(TCDDatForm& form) {
   }
   form.Editor->clear();
   form.Panel4->clear();
+  // Its index of loose forms reads words between events: it stops, and starts again
+  // once a dictionary is shown.
+  form.LooseSuggestions->DictionaryChanged();
 }
 
 // Back to the dictionary the window showed, at the word it showed. Its password was
