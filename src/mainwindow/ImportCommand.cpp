@@ -212,13 +212,18 @@ void TCDDatForm::ImportDictionary1Click() {
   formats::TPreparedImport prepared;
   std::vector<QString> problems;
   progress.Begin(Utf8(ImportReadingPrefix) + QFileInfo(file).fileName() + Utf8(ImportProgressSuffix));
-  const bool read = formats::PrepareImport(
-      *reader, NewBufferSize(*name), prepared, error,
-      [&](std::size_t done, std::size_t expected) { return progress.Step(done, expected); },
-      [&](const formats::TReadProblem& p) {
-        if (problems.size() < ProblemsShown)
-          problems.push_back(QString::fromUtf8(p.Place) + ": " + QString::fromUtf8(p.What));
-      });
+  bool read = false;
+  try {
+    read = formats::PrepareImport(
+        *reader, NewBufferSize(*name), prepared, error,
+        [&](std::size_t done, std::size_t expected) { return progress.Step(done, expected); },
+        [&](const formats::TReadProblem& p) {
+          if (problems.size() < ProblemsShown)
+            problems.push_back(QString::fromUtf8(p.Place) + ": " + QString::fromUtf8(p.What));
+        });
+  } catch (const std::exception& e) {  // out of memory on a huge file, above all
+    error = e.what();
+  }
   reader.reset();
   if (!read || progress.Cancelled()) {
     progress.Close();
@@ -250,10 +255,16 @@ void TCDDatForm::ImportDictionary1Click() {
   QString storeProblem;
   if (progress.Step(0, entries.size()) && OpenDictionary(ToDigitForm(*name))) {
     // Stopped before its commit point, the import leaves the new dictionary empty.
-    stored = ImportEntries(
-        entries, skipped, [&](std::size_t done, std::size_t total) { progress.Step(done, total); },
-        [&] { return !progress.Cancelled(); });
-    if (!stored) storeProblem = QString::fromLocal8Bit(StoreErrorText());
+    try {
+      stored = ImportEntries(
+          entries, skipped, [&](std::size_t done, std::size_t total) { progress.Step(done, total); },
+          [&] { return !progress.Cancelled(); });
+      if (!stored) storeProblem = QString::fromLocal8Bit(StoreErrorText());
+    } catch (const std::exception& e) {
+      // Thrown before the commit point: the new dictionary is left empty, and goes.
+      stored = false;
+      storeProblem = QString::fromLocal8Bit(e.what());
+    }
   } else if (!progress.Cancelled()) {
     storeProblem = QString::fromLocal8Bit(StoreErrorText());
   }
