@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
@@ -71,6 +72,30 @@ class ImportDictionaryTest : public MainWindowTest {
                             .arg(idx.size())
                             .arg(bookName);
     return WriteFile(stem + ".ifo", ifo.toUtf8());
+  }
+
+  // A dictd database marked UTF-8, named by its 00-database-short entry.
+  QString WriteDictd(const QString& stem, const std::string& shortName,
+                     const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string index, dict;
+    auto add = [&](const std::string& word, const std::string& text) {
+      index += word + '\t' + DictdNumber(dict.size()) + '\t' + DictdNumber(text.size()) + '\n';
+      dict += text;
+    };
+    add("00-database-short", "00-database-short\n     " + shortName + "\n");
+    add("00-database-utf8", "\n");
+    for (const auto& [word, text] : entries) add(word, text);
+    WriteFile(stem + ".dict", QByteArray::fromStdString(dict));
+    return WriteFile(stem + ".index", QByteArray::fromStdString(index));
+  }
+  static std::string DictdNumber(std::size_t n) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string s;
+    do {
+      s.insert(s.begin(), digits[n % 64]);
+      n /= 64;
+    } while (n > 0);
+    return s;
   }
 
   // The file dialog is answered with that file; it offers the three formats.
@@ -157,19 +182,31 @@ TEST_F(ImportDictionaryTest, ATsvFileBecomesTheShownDictionary) {
   EXPECT_TRUE(OnShelf(QString::fromUtf8("Cũ")));
 }
 
-TEST_F(ImportDictionaryTest, AStarDictFileOffersItsBookName) {
-  const QString file = WriteStarDict("small", QString::fromUtf8("Sách nhỏ"),
-                                     {{"apple", "a fruit"}, {"b\xc3\xa0n", "table"}, {"con m\xc3\xa8o", "cat"}});
-  ChooseFile(file);
-  NameIt();
-  Dialogs.Answer("OK");
-  Import();
+TEST_F(ImportDictionaryTest, StarDictAndDictdFilesOfferTheirOwnNames) {
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"apple", "a fruit"}, {"b\xc3\xa0n", "table"}, {"con m\xc3\xa8o", "cat"}};
+  struct TCase {
+    QString File;
+    QString Name;
+  };
+  const TCase cases[] = {
+      {WriteStarDict("small", QString::fromUtf8("Sách nhỏ"), entries), QString::fromUtf8("Sách nhỏ")},
+      {WriteDictd("tho", "Thơ dictd", entries), QString::fromUtf8("Thơ dictd")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File.toStdString());
+    ChooseFile(c.File);
+    NameIt();
+    Dialogs.Answer("OK");
+    Import();
 
-  EXPECT_EQ(Suggested, QString::fromUtf8("Sách nhỏ"));
-  EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Sách nhỏ"));
-  EXPECT_EQ(ShownWords(), QStringList({"apple", QString::fromUtf8("bàn"), QString::fromUtf8("con mèo")}));
-  EXPECT_EQ(EntryOf(QString::fromUtf8("bàn")), "table");
-  EXPECT_TRUE(Dialogs.LastText().startsWith("3 entries imported from small.ifo")) << Dialogs.LastText().toStdString();
+    EXPECT_EQ(Suggested, c.Name);
+    EXPECT_EQ(Form->windowTitle(), c.Name);
+    EXPECT_EQ(ShownWords(), QStringList({"apple", QString::fromUtf8("bàn"), QString::fromUtf8("con mèo")}));
+    EXPECT_EQ(EntryOf(QString::fromUtf8("bàn")), "table");
+    EXPECT_TRUE(Dialogs.LastText().startsWith("3 entries imported from " + QFileInfo(c.File).fileName()))
+        << Dialogs.LastText().toStdString();
+  }
 }
 
 TEST_F(ImportDictionaryTest, CancelLeavesNoDictionaryBehind) {
