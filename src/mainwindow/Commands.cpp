@@ -22,6 +22,7 @@
 #include "widgets/RichEdit.h"
 #include "widgets/VniText.h"
 #include "widgets/WordListBox.h"
+#include "mainwindow/DataIndex.h"
 
 namespace tudien {
 namespace {
@@ -46,7 +47,7 @@ void TCDDatForm::AddButtonClick() {
   dlg->SetSongNameBytes(word);
   FollowExternalChanges();
   int index = -1;
-  if (!AddEntry(word, index)) {
+  if (!DataIndex->Change({word}, [&] { return AddEntry(word, index); })) {
     ReportStoreFailure(QString::fromUtf8(AddUnsuccessful));
     return;
   }
@@ -68,7 +69,8 @@ void TCDDatForm::RenameButtonClick() {
   if (ExecModal(*dlg) != mrOk) return;
   // The name is taken as typed, spaces and all.
   int index = row;
-  if (!RenameEntry(index, dlg->SongNameBytes().value_or(std::string()))) {
+  const std::string newWord = dlg->SongNameBytes().value_or(std::string());
+  if (!DataIndex->Change({StoredWord(row), newWord}, [&] { return RenameEntry(index, newWord); })) {
     ReportStoreFailure(QString::fromUtf8(AddUnsuccessful));
     return;
   }
@@ -85,7 +87,7 @@ void TCDDatForm::DeleteButtonClick() {
   if (ShowMessageDialog(QString::fromUtf8(DeletePrefix) + "\"" + WordOf(row) + "\"" + QString::fromUtf8(DeleteSuffix),
                         dkInformation, DialogButtons({dbYes, dbNo})) != mrYes)
     return;
-  if (!DeleteEntry(row)) {
+  if (!DataIndex->Change({StoredWord(row)}, [&] { return DeleteEntry(row); })) {
     ReportStoreFailure({});
     return;
   }
@@ -111,7 +113,15 @@ void TCDDatForm::DeleteButtonClick() {
 
 void TCDDatForm::Undelete1Click() {
   FollowExternalChanges();
-  ShowUndeleteWindow(this);
+  {
+    // The words that may come back: those of the deleted entries.
+    TDataIndex::TChange change(DataIndex);
+    std::vector<std::string> deleted;
+    for (int i = 0, n = DeletedCount(); i < n; ++i)
+      if (const char* word = ReadDeletedWord(i)) deleted.emplace_back(word);
+    if (ShowUndeleteWindow(this) > 0)
+      for (const std::string& word : deleted) change.Entry(word);
+  }
   CurrentEntry = -1;
   RefreshWordList();
   WordListClick(nullptr);
@@ -123,7 +133,8 @@ void TCDDatForm::RecoverData1Click() {
                             QString::fromUtf8(RestoreSuffix),
                         dkConfirmation, DialogButtons({dbYes, dbNo})) != mrYes)
     return;
-  if (!RestoreOriginal(CurrentEntry)) ReportStoreFailure({});
+  if (!DataIndex->Change({StoredWord(CurrentEntry)}, [&] { return RestoreOriginal(CurrentEntry); }))
+    ReportStoreFailure({});
   LoadEntryText();
 }
 
@@ -133,7 +144,7 @@ void TCDDatForm::ImportAttachmen1Click() {
   if (row < 0) return;
   const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), QString::fromUtf8(AttachmentFilter));
   if (file.isEmpty()) return;
-  if (ImportAttachment(row, file.toStdString())) {
+  if (DataIndex->Change({StoredWord(row)}, [&] { return ImportAttachment(row, file.toStdString()); })) {
     QMessageBox::information(this, QApplication::applicationName(), QString::fromUtf8(AttachSuccessful));
     WordList->Repaint();
   } else {
@@ -159,7 +170,7 @@ void TCDDatForm::Changepassword1Click() {
   TPasswordDlg dlg(this);
   if (ExecModal(dlg) != mrOk) return;
   // An empty password stores the no-password marker.
-  if (!WritePassword(dlg.PasswordToStore())) ReportStoreFailure({});
+  if (!DataIndex->Change({}, [&] { return WritePassword(dlg.PasswordToStore()); })) ReportStoreFailure({});
 }
 
 void TCDDatForm::OpenDictionary1Click() {
@@ -197,6 +208,11 @@ void TCDDatForm::Selectwords1Click() {
     if (index >= 0 && index < WordList->ItemCount()) WordList->SetItemIndex(index);
   };
   window->OnClosed = [this] { SelectWords1->setEnabled(true); };
+  // Search in Data through the index once it is current; another program's change is
+  // taken up first, so that the index can follow it.
+  window->OnBeforeSearch = [this] { FollowExternalChanges(); };
+  window->OnIndexSearch = [this](std::string_view pattern, bool loose) { return DataIndex->Search(pattern, loose); };
+  DataIndex->ShowIn(window);
   SelectWords1->setEnabled(false);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dialogs/MyDialog.h"
+#include "mainwindow/DataIndex.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/roder.h"
 #include "rtf/RtfDocument.h"
@@ -99,7 +100,8 @@ bool TCDDatForm::SaveEntry(const QString& prompt) {
   const std::string document = Editor->SaveRtf();
   if (document.empty()) return true;
   if (!ConfirmOverwriteOfChangedEntry()) return false;
-  const bool saved = WriteEntryText(CurrentEntry, document);
+  const bool saved =
+      DataIndex->Change({StoredWord(CurrentEntry)}, [&] { return WriteEntryText(CurrentEntry, document); });
   if (saved) {
     Editor->SetModified(false);
     ReadIndexRecord(CurrentEntry, FLoadedRecord);

@@ -36,6 +36,8 @@
 #include "mainwindow/RulerParts.h"
 #include "mainwindow/ToolBarParts.h"
 #include "mainwindow/onlyInstance.h"
+#include "mainwindow/DataIndex.h"
+#include "store/StoreConstants.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "store/dictools.h"
@@ -135,6 +137,7 @@ TCDDatForm::TCDDatForm(QWidget* parent) : QMainWindow(parent) {
   BuildMenus();
   BuildToolBar();
   BuildPanes();
+  DataIndex = new TDataIndex(this);
   // The guard runs while the window is built, before the dictionary is opened.
   OnlyInstance1 = new TOnlyInstance(this);
   connect(OnlyInstance1, &TOnlyInstance::RaiseRequested, this, &TCDDatForm::RaiseFromOtherStart);
@@ -526,6 +529,8 @@ void TCDDatForm::OpenCurrentDictionary() {
     Edit1->clear();
     FReady = true;
   }
+  // The index is opened and brought up to date later: opening does not wait for it.
+  DataIndex->DictionaryOpened(DictionaryAccess ? ProgramFolder() + DictionaryFolderPrefix + folderName + "/" : "");
   AdjustSearchBoxWidth();
 }
 

@@ -35,6 +35,7 @@ class TRichEdit;
 class TRulerMarker;
 class TUpDown;
 class TVirtualListBox;
+class TDataIndex;
 
 class TCDDatForm : public QMainWindow {
   Q_OBJECT
@@ -167,6 +168,7 @@ class TCDDatForm : public QMainWindow {
   QLabel* Label1;
   QLineEdit* Edit1;
   TVirtualListBox* WordList = nullptr;
+  TDataIndex* DataIndex = nullptr;  // the full-text index behind Search in Data
   QLabel* StatusBar1;  // the entry counter
   QLabel* Panel4;      // the title panel
   TRichEdit* Editor = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/GlobalAtom.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "search/SearchIndex.h"
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
 #include "widgets/VniText.h"
@@ -29,6 +30,8 @@ class MainWindowTest : public ::testing::Test {
     SetProgramFolder(Root.path().toStdString());
     SetSettingsFileName(Root.filePath("tudien.ini").toStdString());
     SetAtomFolder(Root.filePath("atoms").toStdString());
+    // The search index of a test's dictionary stays in its folder.
+    search::SetCacheFolder(Root.filePath("cache").toStdString());
     QCoreApplication::setApplicationName("tudien-test");
   }
   void TearDown() override {
@@ -37,6 +40,7 @@ class MainWindowTest : public ::testing::Test {
     SetProgramFolder("");
     SetSettingsFileName("");
     SetAtomFolder("");
+    search::SetCacheFolder("");
   }
 
   // A dictionary named in Unicode, with entries given as (word, marked text) in Unicode.
