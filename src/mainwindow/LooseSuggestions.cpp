@@ -24,9 +24,6 @@ namespace tudien {
 
 namespace {
 
-// The index is built a little after the dictionary opens, so that the first entry is
-// drawn first, and a run of changes is followed by one build.
-constexpr int BuildDelayMs = 150;
 // Words are read for about this long per turn of the event loop.
 constexpr qint64 ReadSliceNs = 4'000'000;
 constexpr int SortPollMs = 10;
@@ -62,9 +59,6 @@ TLooseSuggestions::TLooseSuggestions(TCDDatForm& form) : QObject(&form), FForm(f
   form.Edit1->installEventFilter(this);
   connect(form.Edit1, &QLineEdit::textChanged, this, &TLooseSuggestions::SearchTextChanged);
 
-  FStartTimer.setSingleShot(true);
-  FStartTimer.setInterval(BuildDelayMs);
-  connect(&FStartTimer, &QTimer::timeout, this, &TLooseSuggestions::StartBuild);
   connect(&FBuildTimer, &QTimer::timeout, this, &TLooseSuggestions::BuildStep);
 }
 
@@ -76,7 +70,6 @@ void TLooseSuggestions::DictionaryChanged() {
   FSorting.reset();
   FBuildTimer.stop();
   Hide();
-  FStartTimer.start();
 }
 
 void TLooseSuggestions::StartBuild() {
@@ -147,7 +140,10 @@ void TLooseSuggestions::SearchTextChanged() {
     }
   }
   if (!FIndex) {
+    // Built on first need, not on opening: a reader who never types an unmatched word
+    // keeps the memory of a plain start. Typing goes on meanwhile.
     Hide();
+    if (!FWords && !FSorting) StartBuild();
     return;
   }
   std::vector<int> entries;
@@ -162,6 +158,7 @@ void TLooseSuggestions::SearchTextChanged() {
   if (!current) {
     // The words moved since the index was built.
     DictionaryChanged();
+    StartBuild();
     return;
   }
   if (entries.empty()) {

@@ -49,7 +49,7 @@ class TLooseSuggestions : public QObject {
   TCDDatForm& FForm;
   QCompleter* FCompleter;
   QStringListModel* FModel;
-  QTimer FStartTimer, FBuildTimer;
+  QTimer FBuildTimer;
   std::unique_ptr<TLooseWords> FWords;  // while reading
   int FNext = 0, FCount = 0;
   std::shared_ptr<TSortJob> FSorting;  // while ordering

@@ -24,8 +24,15 @@ class LooseSuggestionsTest : public MainWindowTest {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     Form->activateWindow();
     Form->Edit1->setFocus();
+    BuildIndex();
+  }
+  // The index is built on the first text that no entry begins with.
+  void BuildIndex() {
+    ASSERT_FALSE(Suggestions().IndexReady());
+    Form->Edit1->clear();
+    Type("qqq");
     ASSERT_TRUE(WaitFor([this] { return Suggestions().IndexReady(); }));
-    Form->Edit1->clear();  // it shows the first word
+    Form->Edit1->clear();
   }
   TLooseSuggestions& Suggestions() { return *Form->LooseSuggestions; }
   QAbstractItemView* Popup() { return Suggestions().Completer()->popup(); }
@@ -159,9 +166,10 @@ TEST_F(LooseSuggestionsTest, SuggestionsComeWhenTheIndexIsReady) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   Form->activateWindow();
   Form->Edit1->setFocus();
-  ASSERT_FALSE(Suggestions().IndexReady());  // opening did not wait for it
   Form->Edit1->clear();
-  Type("tieng v");
+  Type("ti");
+  ASSERT_FALSE(Suggestions().IndexReady());  // neither opening nor a matched prefix builds it
+  Type("eng v");
   EXPECT_FALSE(Popup()->isVisible());
   ASSERT_TRUE(WaitFor([this] { return Popup()->isVisible(); }));
   EXPECT_EQ(Listed(), (QStringList{"tiếng Việt", "tiếng Việt Nam"}));
@@ -176,8 +184,7 @@ TEST_F(LooseSuggestionsTest, ADeletedWordIsNoLongerSuggested) {
   Dialogs.Answer("Yes");
   Form->DeleteItem->trigger();
   EXPECT_EQ(FindWordRow("tiếng Việt"), -1);
-  ASSERT_TRUE(WaitFor([this] { return Suggestions().IndexReady(); }));
-  Form->Edit1->clear();
+  BuildIndex();
   Type("tieng viet");
   ASSERT_TRUE(Popup()->isVisible());
   EXPECT_EQ(Listed(), (QStringList{"tiếng Việt Nam"}));
