@@ -24,7 +24,7 @@ class TProgress {
   void operator()(std::size_t done, std::size_t total) {
     if (!FShow) return;
     if (total == 0 || done > total) {
-      if (done / 1000 == FLast) return;
+      if (static_cast<long long>(done / 1000) == FLast) return;
       FLast = static_cast<long long>(done / 1000);
       std::cerr << "\r" << FLabel << " " << done << " entries" << std::flush;
       return;

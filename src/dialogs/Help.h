@@ -1,4 +1,4 @@
-// The help page shipped in help/ beside the executable, shown in a window of the
+// The help page shipped in help/ with the program's data, shown in a window of the
 // program: no web browser is needed.
 #pragma once
 
@@ -12,7 +12,7 @@
 namespace tudien {
 
 // Where the folder help/ is looked for: beside the executable, or the folder given
-// here (tests); an empty folder restores the default.
+// here (the installed layout's data folder, tests); an empty folder restores the default.
 void SetHelpFolder(const QString& folder);
 
 // The page for a help context: context 0 is the contents, others have their anchor.

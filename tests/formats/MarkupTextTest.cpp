@@ -147,7 +147,9 @@ TEST(MarkupText, ColoursAsBrowsersAndPangoWriteThem) {
   for (const auto& c : cases) {
     TColor color;
     EXPECT_EQ(ParseColor(c.Text, color), c.Ok) << c.Text;
-    if (c.Ok) EXPECT_EQ(color, c.Color) << c.Text;
+    if (c.Ok) {
+      EXPECT_EQ(color, c.Color) << c.Text;
+    }
   }
 }
 

@@ -52,7 +52,9 @@ TEST_F(SearchTest, TheWindowsScansTheLibrarysScansAndTheIndexAgree) {
     EXPECT_EQ(LibraryScan(pattern, false), words);
     const std::vector<int> texts = WindowScan(pattern, true);
     EXPECT_EQ(LibraryScan(pattern, true), texts);
-    if (const std::optional<std::vector<int>> indexed = index.Search(pattern, false)) EXPECT_EQ(*indexed, texts);
+    if (const std::optional<std::vector<int>> indexed = index.Search(pattern, false)) {
+      EXPECT_EQ(*indexed, texts);
+    }
   }
 }
 
