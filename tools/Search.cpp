@@ -5,6 +5,8 @@
 
 #include "Tool.h"
 #include "formats/TsvFormat.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
 #include "search/SearchIndex.h"
 #include "search/SearchScan.h"
 #include "store/dictools.h"
@@ -100,6 +102,9 @@ int SearchCommand(const TArgs& argsIn) {
     return ExitUsage;
   }
   if (!OpenFolder(folder, TOpenMode::ReadOnly)) return ExitFailure;
+  // Plain texts read as the program shows them: marked text only where "Formated" says so.
+  search::SetPlainTextsMarked(
+      TIniFile(SettingsFileName()).ReadInteger(SettingsSectionOf(folder), "Formated", 0) != 0);
 
   std::vector<int> found;
   search::TSearchHooks hooks;

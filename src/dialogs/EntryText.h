@@ -1,5 +1,6 @@
 // An entry's text as plain text, for the windows that show or search it without the
-// editor: rich text through the RTF reader, marked text with each line's mark dropped.
+// editor: rich text through the RTF reader, plain text as the dictionary's setting reads
+// it (search::PlainTextsMarked).
 #pragma once
 
 #include <string>

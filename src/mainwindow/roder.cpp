@@ -37,6 +37,7 @@
 #include "mainwindow/ToolBarParts.h"
 #include "mainwindow/onlyInstance.h"
 #include "mainwindow/DataIndex.h"
+#include "search/SearchScan.h"
 #include "store/StoreConstants.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -547,6 +548,7 @@ void TCDDatForm::LoadSettings(bool readDictionaryName) {
   const int splitter = ini.ReadInteger(section, SplitterKey, DefaultSplitter);
   Splitter1->setSizes({splitter, std::max(1, width - splitter)});
   FFormated = ini.ReadInteger(section, FormatedKey, 0);
+  search::SetPlainTextsMarked(FFormated != 0);
 }
 
 void TCDDatForm::SaveSettings() {

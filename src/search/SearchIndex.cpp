@@ -221,7 +221,8 @@ using TStatement = TSearchIndex::TDatabase::TStatement;
 
 TSearchIndex::TSearchIndex(const std::string& folder) : FFolder(folder) {
   if (!FFolder.empty() && FFolder.back() != '/') FFolder += '/';
-  FCanonical = Canonical(folder);
+  // An index keeps texts as they read; a dictionary read the other way is another key.
+  FCanonical = Canonical(folder) + (PlainTextsMarked() ? "" : "\n(plain texts as they stand)");
   FPath = IndexFileOf(folder);
   Open();
 }

@@ -17,8 +17,11 @@ namespace tudien::search {
 
 namespace {
 
-// Marked text: lines parted by CR LF, the first byte of each a mark, not text.
+bool GMarked = true;
+
+// Lines parted by CR LF; in marked text the first byte of each is a mark, not text.
 std::string MarkedPlainBytes(std::string_view text) {
+  const std::size_t mark = GMarked ? 1 : 0;
   std::string plain;
   plain.reserve(text.size());
   std::size_t start = 0;
@@ -26,7 +29,7 @@ std::string MarkedPlainBytes(std::string_view text) {
     std::size_t end = text.find("\r\n", start);
     const bool last = end == std::string_view::npos;
     if (last) end = text.size();
-    if (end > start) plain.append(text.substr(start + 1, end - start - 1));
+    if (end > start) plain.append(text.substr(start + mark, end - start - mark));
     if (last) break;
     plain.push_back('\n');
     start = end + 2;
@@ -78,6 +81,11 @@ class TPacer {
 };
 
 }  // namespace
+
+void SetPlainTextsMarked(bool marked) { GMarked = marked; }
+bool PlainTextsMarked() { return GMarked; }
+
+std::string PlainSearchableBytes(std::string_view text) { return MarkedPlainBytes(text); }
 
 std::string SearchableBytes(std::string_view text) {
   if (rtf::IsRtf(text)) return UnicodeToOneByte(DecodeUtf8(rtf::PlainText(rtf::ReadRtf(text)))).Bytes;

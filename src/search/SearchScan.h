@@ -9,11 +9,19 @@
 
 namespace tudien::search {
 
+// Whether the open dictionary's plain texts are marked text, as its "Formated" setting
+// says: then the first byte of each line is a mark, not text; else a plain text reads as
+// it stands. Set by whoever opens the dictionary; true until then.
+void SetPlainTextsMarked(bool marked);
+bool PlainTextsMarked();
+
 // An entry's current text as Search in Data reads it, in the one-byte code: rich text
 // through the RTF reader's plain export (a character the code cannot hold becomes '?',
-// which a pattern only ever reads as a wildcard), marked text with each line's mark
-// dropped, lines joined by '\n'.
+// which a pattern only ever reads as a wildcard), plain text as PlainTextsMarked says,
+// lines joined by '\n'.
 std::string SearchableBytes(std::string_view text);
+// Plain text so, without the RTF reader.
+std::string PlainSearchableBytes(std::string_view text);
 // The current text of entry `index` so; empty for no text, an unreadable or damaged one.
 std::string EntrySearchableBytes(int index);
 

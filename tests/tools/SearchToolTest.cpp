@@ -101,4 +101,20 @@ TEST_F(SearchToolTest, WrongUse) {
   EXPECT_NE(help.Out.find("--loose"), std::string::npos);
 }
 
+// Plain text reads as the program shows it: as it stands, unless the dictionary's
+// "Formated" setting makes it marked text, whose first byte on each line is a mark. A
+// word that begins a line is found in the one and not in the other, by the scan and
+// through the index alike.
+TEST_F(SearchToolTest, PlainTextsReadAsTheDictionarysSettingShowsThem) {
+  Import(Folder, "wallaby\tkangaroo 29\n");
+  const std::string marked = Root + "/marked.ini";
+  Write(marked, "[Tho]\nFormated=1\n");
+  // Each reading's first search builds its index, the next one asks it.
+  for (int run = 0; run < 2; ++run) EXPECT_EQ(Search({"--data", Folder, "kangaroo"}), "wallaby\n");
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(Search({"--settings", marked, "--data", Folder, "kangaroo"}), "");
+    EXPECT_EQ(Search({"--settings", marked, "--data", Folder, "angaroo"}), "wallaby\n");
+  }
+}
+
 }  // namespace tudien
