@@ -120,6 +120,18 @@ class DataIndexTest : public MainWindowTest {
   QString Folder;
 };
 
+// A plain text of a dictionary whose Formated setting is 0 shows as it stands, and a
+// word that begins its line is found, by the scan and through the index.
+TEST_F(DataIndexTest, AWordThatBeginsAPlainLineIsFound) {
+  Open({{"wallaby", "kangaroo 29\r\nwombat"}, {"emu", "a bird"}});
+  TWordsPattern* window = PatternWindow();
+  EXPECT_EQ(SearchData(window, "kangaroo", false), QStringList{"wallaby"});
+  EXPECT_EQ(SearchData(window, "wombat", true), QStringList{"wallaby"});
+  ASSERT_TRUE(WaitForIndex());
+  EXPECT_EQ(SearchData(window, "kangaroo", false), QStringList{"wallaby"});
+  EXPECT_EQ(SearchData(window, "wombat", true), QStringList{"wallaby"});
+}
+
 TEST_F(DataIndexTest, IgnoreMarksFindsMarkedTextsFromAnUnmarkedPattern) {
   Open();
   ASSERT_TRUE(WaitForIndex());
