@@ -16,29 +16,33 @@ namespace tudien::tool {
 
 using namespace tudien::formats;
 
-// One entry as a line of the import format. False, with the reason on stderr and
-// nothing in out, when its word or its text cannot be read in full: an empty field in
-// place of unreadable data would pass for a real entry. Rich text is written as the
-// plain text it shows unless `rich` keeps it as stored.
-bool WriteEntryLine(int index, std::string& out, bool rich) {
-  out.clear();
+namespace {
+
+struct TRead {
+  std::string Word, Text;
+  bool Rich = false;
+};
+
+// An entry in UTF-8. False, with the reason on stderr, when its word or its text cannot be
+// read in full: an empty field in place of unreadable data would pass for a real entry.
+bool ReadEntryUtf8(int index, TRead& entry) {
   const std::string where = "entry " + std::to_string(index);
   const char* w = ReadWord(index);
   if (!w) {
     Error(where + ": the word cannot be read; entry left out");
     return false;
   }
-  std::string line = Escape(WordFromStore(w));
-  line += '\t';
+  entry.Word = WordFromStore(w);
+  entry.Text.clear();
+  entry.Rich = false;
   try {
     const char* t;
     switch (ReadEntryTextState(index, t)) {
-      case TTextState::Text: {
-        std::string text = TextFromStore(t);
-        line += Escape(rich || !IsRichText(text) ? text : rtf::PlainText(rtf::ReadRtf(text)));
-        break;
-      }
-      case TTextState::None: break;
+      case TTextState::Text:
+        entry.Text = TextFromStore(t);
+        entry.Rich = IsRichText(entry.Text);
+        return true;
+      case TTextState::None: return true;
       case TTextState::TooLong:
         Error(where + ": the text is longer than the buffer size " + std::to_string(BufferSize()) + "; entry left out");
         return false;
@@ -48,9 +52,20 @@ bool WriteEntryLine(int index, std::string& out, bool rich) {
     }
   } catch (const EBZip2Error& e) {
     Error(where + ": the text does not decompress (" + e.what() + "); entry left out");
-    return false;
   }
-  out = std::move(line) + '\n';
+  return false;
+}
+
+}  // namespace
+
+// One entry as a line of the import format; false, with nothing in out, as ReadEntryUtf8.
+// Rich text is written as the plain text it shows unless `rich` keeps it as stored.
+bool WriteEntryLine(int index, std::string& out, bool rich) {
+  out.clear();
+  TRead entry;
+  if (!ReadEntryUtf8(index, entry)) return false;
+  out = Escape(entry.Word) + '\t' +
+        Escape(rich || !entry.Rich ? entry.Text : rtf::PlainText(rtf::ReadRtf(entry.Text))) + '\n';
   return true;
 }
 
@@ -108,44 +123,6 @@ std::string HtmlFragment(const std::string& page) {
   std::string body = page.substr(from + open.size(), to - from - open.size());
   while (!body.empty() && body.back() == '\n') body.pop_back();
   return body;
-}
-
-struct TRead {
-  std::string Word, Text;
-  bool Rich = false;
-};
-
-// Like WriteEntryLine: false, with the reason on stderr, when the entry cannot be read
-// in full.
-bool ReadEntryUtf8(int index, TRead& entry) {
-  const std::string where = "entry " + std::to_string(index);
-  const char* w = ReadWord(index);
-  if (!w) {
-    Error(where + ": the word cannot be read; entry left out");
-    return false;
-  }
-  entry.Word = WordFromStore(w);
-  entry.Text.clear();
-  entry.Rich = false;
-  try {
-    const char* t;
-    switch (ReadEntryTextState(index, t)) {
-      case TTextState::Text:
-        entry.Text = TextFromStore(t);
-        entry.Rich = IsRichText(entry.Text);
-        return true;
-      case TTextState::None: return true;
-      case TTextState::TooLong:
-        Error(where + ": the text is longer than the buffer size " + std::to_string(BufferSize()) + "; entry left out");
-        return false;
-      case TTextState::Unreadable:
-        Error(where + ": the text lies outside its file or cannot be read; entry left out");
-        return false;
-    }
-  } catch (const EBZip2Error& e) {
-    Error(where + ": the text does not decompress (" + e.what() + "); entry left out");
-  }
-  return false;
 }
 
 int ExportFiles(TFormat format, const std::string& folder, const std::string& outDir) {

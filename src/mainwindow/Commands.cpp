@@ -183,7 +183,11 @@ void TCDDatForm::OpenDictionary1Click() {
   FReady = false;
   SaveSettings();
   CloseDictionary();
-  SetCaption(*chosen);
+  ShowDictionary(*chosen);
+}
+
+void TCDDatForm::ShowDictionary(const std::string& name) {
+  SetCaption(name);
   OpenCurrentDictionary();
   LoadSettings(false);
   FReady = true;

@@ -279,13 +279,7 @@ void TCDDatForm::ImportDictionary1Click() {
   }
 
   // The new dictionary, shown as the shelf shows a chosen one.
-  SetCaption(*name);
-  OpenCurrentDictionary();
-  LoadSettings(false);
-  FReady = true;
-  AdjustSearchBoxWidth();
-  Editor->setEnabled(true);
-  LoadEntryText();
+  ShowDictionary(*name);
 
   for (const TImportSkipped& s : skipped)
     if (problems.size() < ProblemsShown)

@@ -48,6 +48,8 @@ class TCDDatForm : public QMainWindow {
   void SetCaption(const std::string& name);
 
   void OpenCurrentDictionary();
+  // Opens the shelf's dictionary of that name (the open one closed before) and shows it.
+  void ShowDictionary(const std::string& name);
   void LoadSettings(bool readDictionaryName);
   void SaveSettings();
   void ShowEntry(QObject* source, int index);
