@@ -151,15 +151,8 @@ bool TextToStore(std::string_view utf8, std::string& bytes, std::string& why) {
         bytes += static_cast<char>(c);
         continue;
       }
-      auto unit = [&bytes](unsigned u) { bytes += "\\u" + std::to_string(static_cast<std::int16_t>(u)) + "?"; };
       bytes += "{\\uc1";
-      if (c > 0xFFFF) {
-        char32_t v = c - 0x10000;
-        unit(0xD800 + static_cast<unsigned>(v >> 10));
-        unit(0xDC00 + static_cast<unsigned>(v & 0x3FF));
-      } else {
-        unit(static_cast<unsigned>(c));
-      }
+      rtf::AppendUnicode(bytes, c);
       bytes += "}";
     }
     return true;

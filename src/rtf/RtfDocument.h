@@ -105,6 +105,9 @@ TDocument ReadRtf(std::string_view bytes);
 // share one field. The output is 7-bit, and ReadRtf gives back exactly any document that
 // ReadRtf made.
 std::string WriteRtf(const TDocument& document);
+// The \uN escape of one character, each followed by '?' for readers without Unicode; a
+// character past U+FFFF as a surrogate pair. Expects \uc1 in force.
+void AppendUnicode(std::string& out, char32_t c);
 
 // Plain text: paragraphs joined by "\n" (no final one), line breaks as "\n", a bullet
 // paragraph begun with "• ", in UTF-8.

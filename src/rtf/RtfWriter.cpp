@@ -26,6 +26,8 @@ void AppendNumber(std::string& out, std::string_view word, long long value) {
   out += std::to_string(value);
 }
 
+}  // namespace
+
 // \uN takes a signed 16-bit value; characters past U+FFFF go as a surrogate pair.
 void AppendUnicode(std::string& out, char32_t c) {
   auto unit = [&out](unsigned u) { AppendNumber(out, "u", static_cast<std::int16_t>(u)), out += '?'; };
@@ -37,6 +39,8 @@ void AppendUnicode(std::string& out, char32_t c) {
     unit(static_cast<unsigned>(c));
   }
 }
+
+namespace {
 
 void AppendByte(std::string& out, unsigned char b) {
   if (b == '\\' || b == '{' || b == '}') {
