@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -250,6 +251,14 @@ TEST_F(SingleInstanceTest, ARequestFromAnotherUserIsIgnored) {
     ASSERT_EQ(::chmod(folder.c_str(), 0711), 0);
   ASSERT_EQ(::chmod(SocketPath().c_str(), 0777), 0);
   const sockaddr_un address = Address(SocketPath());
+  // The instance hangs up on a stranger as soon as it sees the connection, which can be
+  // between the stranger's connect and its write: the write then fails on a closed socket.
+  // The instance is held still until the request waits in the socket, so it surely arrives.
+  const pid_t instance = static_cast<pid_t>(first->processId());
+  ASSERT_EQ(::kill(instance, SIGSTOP), 0);
+  int stopped = 0;
+  ASSERT_EQ(::waitpid(instance, &stopped, WUNTRACED), instance);
+  ASSERT_TRUE(WIFSTOPPED(stopped)) << stopped;
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -260,6 +269,7 @@ TEST_F(SingleInstanceTest, ARequestFromAnotherUserIsIgnored) {
   }
   int status = 0;
   ::waitpid(child, &status, 0);
+  ASSERT_EQ(::kill(instance, SIGCONT), 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;  // it did get through
   ASSERT_EQ(::chmod(Folder().c_str(), 0700), 0);
 
