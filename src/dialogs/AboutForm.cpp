@@ -27,6 +27,7 @@ constexpr int PictureWidth = 279;
 constexpr int PictureHeight = 130;
 constexpr int LabelGap = 4;
 constexpr int SystemLineLeft = 25, SystemLineTop = 183, MemoryLineTop = 202, LineHeight = 13;
+constexpr int MemoryLineRight = 243 + 69 - 1, MemoryFigureWidth = 69;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QRect geometry) {
   auto* label = new QLabel(text, parent);
@@ -83,19 +84,25 @@ TfrmAbout::TfrmAbout(QWidget* parent) : TShadowForm(parent) {
 }
 
 void TfrmAbout::FormCreate() {
-  ShowSystemLine(SystemVersionText());
-
   std::int64_t kb = PhysicalMemoryKB();
   if (kb >= 0) MemFree->setText(MemoryText(kb));
-  // Right-aligned in a fixed width, a long figure would lose its leading digits: it
-  // widens to the left instead, and the label before it yields the room.
-  QFontMetrics metrics(MemFree->font());
-  const int right = MemFree->geometry().right();
-  const int needed = metrics.horizontalAdvance(MemFree->text()) + 1;
-  if (needed > MemFree->width()) MemFree->setGeometry(right - needed + 1, MemFree->y(), needed, MemFree->height());
-  // Label2 sizes itself to its text as far as the figure leaves room.
+  ShowSystemLine(SystemVersionText());
+}
+
+int TfrmAbout::PlaceMemoryLine(int top) {
+  // The label whole and the figure right-aligned after it. Right-aligned in a fixed width,
+  // a long figure would lose its leading digits: it widens to the left instead, and when
+  // the label and the figure do not both fit in the row, the figure takes the next one.
+  const int height = std::max(LineHeight, MemFree->fontMetrics().height());
+  const int right = MemoryLineRight;
+  const int figure = std::max(MemoryFigureWidth, MemFree->fontMetrics().horizontalAdvance(MemFree->text()) + 1);
   Label2->adjustSize();
-  Label2->resize(std::min(Label2->width(), MemFree->x() - LabelGap - Label2->x()), MemFree->height());
+  const int label = Label2->width();
+  const bool oneRow = Label2->x() + label + LabelGap <= right - figure + 1;
+  const int figureTop = oneRow ? top : top + height;
+  Label2->setGeometry(Label2->x(), top, label, height);
+  MemFree->setGeometry(right - figure + 1, figureTop, figure, height);
+  return figureTop + height - (top + LineHeight);
 }
 
 void TfrmAbout::ShowSystemLine(const QString& text) {
@@ -108,9 +115,8 @@ void TfrmAbout::ShowSystemLine(const QString& text) {
   const int top = std::max(Bevel1->geometry().bottom() + 1 + LabelGap, SystemLineTop + LineHeight - needed);
   const int below = std::max(0, top + needed - (SystemLineTop + LineHeight));
   WinVer->setGeometry(SystemLineLeft, top, room, needed);
-  Label2->move(Label2->x(), MemoryLineTop + below);
-  MemFree->move(MemFree->x(), MemoryLineTop + below);
-  SetClientSize(ClientWidth, ClientHeight + below);
+  const int memoryBelow = PlaceMemoryLine(MemoryLineTop + below);
+  SetClientSize(ClientWidth, ClientHeight + below + std::max(0, memoryBelow));
 }
 
 void TfrmAbout::keyPressEvent(QKeyEvent* event) {

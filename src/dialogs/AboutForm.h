@@ -24,6 +24,9 @@ class TfrmAbout : public TShadowForm {
   void FormCreate();
   // Shows the operating system's line whole, wrapped, the box growing when it must.
   void ShowSystemLine(const QString& text);
+  // Lays out the memory line from the given top; returns how far it reaches below one
+  // row of the designed height.
+  int PlaceMemoryLine(int top);
 
   // The picture over the fire, 279 x 130 on black.
   static QImage AboutPicture();

@@ -27,8 +27,11 @@ void EnsureClosed(QWidget* d) {
 TEST(AboutBox, LaidOutAsABlackBoxWithTheFire) {
   TfrmAbout box;
   EXPECT_EQ(box.windowTitle(), "About");
-  EXPECT_EQ(box.ClientArea()->geometry(), QRect(1, 1, 329, 230));
-  EXPECT_EQ(box.size(), QSize(339, 240));
+  // Taller than designed only when this system's name needs more than two lines, which
+  // depends on the fonts; the client area fills the box inside its frame and shadow.
+  EXPECT_EQ(box.width(), 339);
+  EXPECT_GE(box.height(), 240);
+  EXPECT_EQ(box.ClientArea()->geometry(), QRect(1, 1, box.width() - 10, box.height() - 10));
   EXPECT_EQ(box.ClientArea()->palette().color(QPalette::Window), QColor(Qt::black));
   EXPECT_EQ(box.Flame1->geometry(), QRect(6, -42, 320, 200));
   EXPECT_EQ(box.Flame1->FireColor(), FireRed);
@@ -41,7 +44,14 @@ TEST(AboutBox, LaidOutAsABlackBoxWithTheFire) {
     SCOPED_TRACE(label->objectName().toStdString());
     EXPECT_TRUE(label->font().bold());
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    EXPECT_TRUE(box.ClientArea()->rect().contains(label->geometry())) << label->text().toStdString();
+    EXPECT_FALSE(label->geometry().intersects(box.Bevel1->geometry()));
   }
+  // The lines under the bevel, each whole, none over another.
+  EXPECT_FALSE(box.WinVer->geometry().intersects(box.Label2->geometry()));
+  EXPECT_FALSE(box.WinVer->geometry().intersects(box.MemFree->geometry()));
+  EXPECT_FALSE(box.Label2->geometry().intersects(box.MemFree->geometry()));
+  EXPECT_LE(QFontMetrics(box.Label2->font()).horizontalAdvance(box.Label2->text()), box.Label2->width());
 }
 
 TEST(AboutBox, PictureIsOwnArtOnBlack) {
@@ -64,29 +74,44 @@ TEST(AboutBox, SystemLineNamesTheSystemAndItsKernel) {
 
 TEST(AboutBox, TheSystemLineShowsWholeAndTheBoxGrowsOnlyPastTwoLines) {
   const QString word = "GNU/Linux";
+  // How much a name may grow the box, in lines of its font: a second line takes the gap
+  // under the bevel, which holds nearly a line whatever the font; more lines push the
+  // memory line and the box's bottom down.
   const struct {
     const char* Case;
     QString Text;
-    bool Grows;
-  } cases[] = {{"one line", "Linux 6.1", false},
-               {"two lines", "Debian GNU/Linux 12 (bookworm) (Linux 6.1.0-28-cloud-amd64)", false},
-               {"five lines", (word + ' ').repeated(20).trimmed(), true}};
+    double MinGrowth, MaxGrowth;
+  } cases[] = {{"one line", "Linux 6.1", 0, 0},
+               {"two lines", "Debian GNU/Linux 12 (bookworm) (Linux 6.1.0-28-cloud-amd64)", 0, 0.99},
+               {"five lines", (word + ' ').repeated(20).trimmed(), 2, 5}};
+  TfrmAbout oneLine;
+  oneLine.ShowSystemLine("Linux");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
     TfrmAbout box;
     box.ShowSystemLine(c.Text);
     const QRect line = box.WinVer->geometry();
     EXPECT_EQ(box.WinVer->text(), c.Text);
-    const QRect needed = QFontMetrics(box.WinVer->font()).boundingRect(QRect(0, 0, line.width(), 1000),
-                                                                        Qt::TextWordWrap, c.Text);
+    const QFontMetrics metrics(box.WinVer->font());
+    const QRect needed = metrics.boundingRect(QRect(0, 0, line.width(), 1000), Qt::TextWordWrap, c.Text);
     EXPECT_LE(needed.height(), line.height());
     EXPECT_LE(needed.width(), line.width());
     EXPECT_GT(line.top(), box.Bevel1->geometry().bottom());
-    EXPECT_LE(line.right(), 329 - 25);
+    EXPECT_LE(line.right(), box.ClientArea()->width() - 25);
     EXPECT_LT(line.bottom(), box.Label2->y());
-    EXPECT_EQ(box.MemFree->y(), box.Label2->y());
-    EXPECT_LE(box.Label2->geometry().bottom(), box.ClientArea()->height());
-    EXPECT_EQ(box.size().height() > 240, c.Grows);
+    EXPECT_GE(box.MemFree->y(), box.Label2->y());
+    EXPECT_FALSE(box.MemFree->geometry().intersects(box.Label2->geometry()));
+    EXPECT_LE(box.MemFree->geometry().bottom(), box.ClientArea()->height());
+    // Against a box whose name fits one line: the memory line and the bottom move alike.
+    const int moved = box.Label2->y() - oneLine.Label2->y();
+    EXPECT_EQ(box.height() - oneLine.height(), moved);
+    const double growth = double(moved) / metrics.lineSpacing();
+    EXPECT_GE(growth, c.MinGrowth);
+    EXPECT_LE(growth, c.MaxGrowth);
+    // A grown box has used the gap under the bevel first: no line would fit above.
+    if (growth > 0) {
+      EXPECT_LT(line.top() - box.Bevel1->geometry().bottom(), metrics.lineSpacing());
+    }
     EXPECT_EQ(box.size().width(), 339);
   }
 }
@@ -104,7 +129,25 @@ TEST(AboutBox, MemoryLineIsPositiveAndWhole) {
   // Right-aligned in its place, with room for every digit.
   EXPECT_EQ(box.MemFree->geometry().right(), 243 + 69 - 1);
   EXPECT_GE(box.MemFree->width(), QFontMetrics(box.MemFree->font()).horizontalAdvance(text));
-  EXPECT_GT(box.MemFree->x(), box.Label2->geometry().right());
+  // After the label in its row, or under it when both do not fit; the label whole.
+  EXPECT_TRUE(box.MemFree->x() > box.Label2->geometry().right() || box.MemFree->y() > box.Label2->geometry().bottom());
+  EXPECT_LE(QFontMetrics(box.Label2->font()).horizontalAdvance(box.Label2->text()), box.Label2->width());
+}
+
+// A figure too long to share the row with its label goes under it, and the box grows.
+TEST(AboutBox, AFigureThatDoesNotFitBesideTheLabelGoesUnderIt) {
+  TfrmAbout box;
+  const int shortHeight = box.height();
+  const bool besideBefore = box.MemFree->y() == box.Label2->y();
+  box.MemFree->setText(QString("9").repeated(30) + " KB");
+  box.ShowSystemLine("Linux 6.1");
+  EXPECT_GT(box.MemFree->y(), box.Label2->geometry().bottom());
+  EXPECT_GE(box.MemFree->width(), QFontMetrics(box.MemFree->font()).horizontalAdvance(box.MemFree->text()));
+  EXPECT_LE(box.MemFree->geometry().bottom(), box.ClientArea()->height());
+  EXPECT_LE(QFontMetrics(box.Label2->font()).horizontalAdvance(box.Label2->text()), box.Label2->width());
+  if (besideBefore) {
+    EXPECT_GT(box.height(), shortHeight);
+  }
 }
 
 TEST(AboutBox, MemoryAboveFourGigabytesStaysPositive) {
