@@ -34,8 +34,8 @@ constexpr int FolderRole = Qt::UserRole + 1;
 QByteArray ToBytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 std::string FromBytes(const QByteArray& b) { return std::string(b.constData(), static_cast<std::size_t>(b.size())); }
 
-// A move that never replaces: a rename onto an existing folder fails, as it does on the
-// system the shelf was made for, where an empty target folder would otherwise be taken.
+// A move that never replaces: a rename onto an existing folder fails. A plain rename
+// would quietly take the place of an empty folder of that name.
 bool MoveFolder(const std::string& from, const std::string& to) {
 #ifdef __linux__
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
