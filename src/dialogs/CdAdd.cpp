@@ -3,12 +3,14 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
 #include <algorithm>
 #include <vector>
 
 #include "dialogs/DialogTexts.h"
+#include "dialogs/Help.h"
 #include "dialogs/MyDialog.h"
 #include "dialogs/Topmost.h"
 #include "widgets/QDKeyboard.h"
@@ -64,8 +66,11 @@ TCDAddWordDlg::TCDAddWordDlg(QWidget* parent) : QDialog(parent) {
   connect(OKBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
   CancelBtn = MakeButton(this, "CancelBtn", CancelButtonCaption, QStyle::SP_DialogCancelButton, 88);
   connect(CancelBtn, &QPushButton::clicked, this, &TCDAddWordDlg::reject);
-  // No control here has a help context, so the help button has nothing to show.
   BitBtn1 = MakeButton(this, "BitBtn1", HelpButtonCaption, QStyle::SP_DialogHelpButton, 170);
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { ShowHelpAnchor(HelpEntryNameAnchor, this); });
+  // F1 is the program's key for help here too.
+  auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+  connect(f1, &QShortcut::activated, BitBtn1, &QPushButton::click);
 
   setTabOrder(CancelBtn, BitBtn1);
   setTabOrder(BitBtn1, OKBtn);

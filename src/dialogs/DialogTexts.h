@@ -49,6 +49,9 @@ inline constexpr const char* HelpFolder = "help";
 inline constexpr const char* HelpPage = "index.html";
 inline constexpr const char* HelpMissingText = "The help page could not be opened: ";
 inline constexpr const char* HelpFindLabel = "Fi&nd:";
+inline constexpr const char* HelpNotFoundFormat = "\"%1\" is not on this page.";
+// Where the entry name dialog's Help button opens the page.
+inline constexpr const char* HelpEntryNameAnchor = "entry-name";
 
 // Book shelf and the name dialog.
 inline constexpr const char* ShelfCaption = "Book Shelf";

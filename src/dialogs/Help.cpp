@@ -79,6 +79,10 @@ THelpForm::THelpForm(QWidget* owner) : QDialog(owner) {
   FindEdit->setObjectName("FindEdit");
   FindLabel->setBuddy(FindEdit);
   connect(FindEdit, &QLineEdit::returnPressed, this, &THelpForm::FindEditKeyPress);
+  FindStatus = new QLabel(this);
+  FindStatus->setObjectName("FindStatus");
+  FindStatus->setTextFormat(Qt::PlainText);
+  connect(FindEdit, &QLineEdit::textChanged, FindStatus, &QLabel::clear);
 
   Browser = new QTextBrowser(this);
   Browser->setObjectName("Browser");
@@ -89,6 +93,7 @@ THelpForm::THelpForm(QWidget* owner) : QDialog(owner) {
   auto* findRow = new QHBoxLayout;
   findRow->addWidget(FindLabel);
   findRow->addWidget(FindEdit, 1);
+  findRow->addWidget(FindStatus);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->addLayout(findRow);
@@ -104,6 +109,7 @@ bool THelpForm::ShowAnchor(const QString& anchor) {
 
 void THelpForm::FindEditKeyPress() {
   const QString text = FindEdit->text();
+  FindStatus->clear();
   if (text.isEmpty()) return;
   if (Browser->find(text)) return;
   // Round from the top once.
@@ -111,6 +117,7 @@ void THelpForm::FindEditKeyPress() {
   Browser->moveCursor(QTextCursor::Start);
   if (!Browser->find(text)) {
     Browser->setTextCursor(kept);
+    FindStatus->setText(QString::fromUtf8(HelpNotFoundFormat).arg(text));
     QApplication::beep();
   }
 }
@@ -119,5 +126,6 @@ bool ShowHelpContents(QWidget* owner) { return OpenHelp("contents", owner); }
 bool ShowHelpSearch(QWidget* owner) { return OpenHelp("index", owner, true); }
 bool ShowHelpHowToUse(QWidget* owner) { return OpenHelp("how-to-use", owner); }
 bool ShowHelpTopic(int context, QWidget* owner) { return OpenHelp(HelpUrl(context).fragment(), owner); }
+bool ShowHelpAnchor(const QString& anchor, QWidget* owner) { return OpenHelp(anchor, owner); }
 
 }  // namespace tudien

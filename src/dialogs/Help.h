@@ -27,6 +27,7 @@ class THelpForm : public QDialog {
 
   QLabel* FindLabel;
   QLineEdit* FindEdit;
+  QLabel* FindStatus;  // says when the text is nowhere on the page
   QTextBrowser* Browser;
 
   // Shows the page at the anchor; false when the page cannot be read.
@@ -43,5 +44,6 @@ bool ShowHelpContents(QWidget* owner = nullptr);
 bool ShowHelpSearch(QWidget* owner = nullptr);
 bool ShowHelpHowToUse(QWidget* owner = nullptr);
 bool ShowHelpTopic(int context, QWidget* owner = nullptr);
+bool ShowHelpAnchor(const QString& anchor, QWidget* owner = nullptr);
 
 }  // namespace tudien

@@ -224,11 +224,14 @@ void TCDDatForm::BuildMenus() {
   HelpMenu = menuBar()->addMenu(tr("Hel&p"));
   HelpMenu->setObjectName("HelpMenu");
   HelpContentsItem =
-      AddAction(HelpMenu, "HelpContentsItem", tr("&Contents"), {}, tr("Display the help contents screen"));
+      AddAction(HelpMenu, "HelpContentsItem", tr("&Contents"), QKeySequence::HelpContents,
+                tr("Display the help contents screen"));
   HelpSearchItem =
-      AddAction(HelpMenu, "HelpSearchItem", tr("&Search for Help On..."), {}, tr("Search help file for a topic"));
+      AddAction(HelpMenu, "HelpSearchItem", tr("&Search for Help On..."), QKeySequence("Shift+F1"),
+                tr("Search help file for a topic"));
   HelpHowToUseItem =
-      AddAction(HelpMenu, "HelpHowToUseItem", tr("&How to Use Help"), {}, tr("Help on using the help system"));
+      AddAction(HelpMenu, "HelpHowToUseItem", tr("&How to Use Help"), QKeySequence("Ctrl+F1"),
+                tr("Help on using the help system"));
   HelpAboutItem =
       AddAction(HelpMenu, "HelpAboutItem", tr("&About..."), QKeySequence(Qt::Key_F2), tr("Show program information"));
   connect(HelpContentsItem, &QAction::triggered, this, [this] { ShowHelpContents(this); });
