@@ -146,6 +146,11 @@ TCDDatForm::TCDDatForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TCDDatForm::~TCDDatForm() {
+  // The controls are destroyed only after this body, when the window's own parts are
+  // gone: what watches them for the window must not see their last events.
+  delete LooseSuggestions;
+  LooseSuggestions = nullptr;
+  disconnect(qApp, nullptr, this, nullptr);
   SetUndeleteTextLoader({});
   SetLockWaitHandler({});
 }
