@@ -276,9 +276,10 @@ TEST_F(EditorFontsTest, NameBoxShowsTheFamilyTheTextAsksFor) {
 // A family that two foundries make: Qt lists it twice, tagged with the foundry. The box
 // lists it once, under the name entries use.
 TEST_F(EditorFontsTest, NameBoxListsAFamilyOfTwoFoundriesOnce) {
-  // A copy of an installed font under another foundry: its vendor in the OS/2 table.
+  // A copy of an installed font under another foundry: its vendor in the OS/2 table. The
+  // font is one of the tests' fixed set, so that its family is installed.
   QByteArray font;
-  QDirIterator files("/usr/share/fonts", {"*.ttf"}, QDir::Files, QDirIterator::Subdirectories);
+  QDirIterator files("/usr/share/fonts", {"DejaVuSans.ttf"}, QDir::Files, QDirIterator::Subdirectories);
   while (font.isEmpty() && files.hasNext()) {
     QFile file(files.next());
     if (!file.open(QIODevice::ReadOnly)) continue;
