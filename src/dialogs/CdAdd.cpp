@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QStyle>
 #include <algorithm>
@@ -68,9 +68,6 @@ TCDAddWordDlg::TCDAddWordDlg(QWidget* parent) : QDialog(parent) {
   connect(CancelBtn, &QPushButton::clicked, this, &TCDAddWordDlg::reject);
   BitBtn1 = MakeButton(this, "BitBtn1", HelpButtonCaption, QStyle::SP_DialogHelpButton, 170);
   connect(BitBtn1, &QPushButton::clicked, this, [this] { ShowHelpAnchor(HelpEntryNameAnchor, this); });
-  // F1 is the program's key for help here too.
-  auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-  connect(f1, &QShortcut::activated, BitBtn1, &QPushButton::click);
 
   setTabOrder(CancelBtn, BitBtn1);
   setTabOrder(BitBtn1, OKBtn);
@@ -111,6 +108,14 @@ void TCDAddWordDlg::showEvent(QShowEvent* event) {
   }
   QDialog::showEvent(event);
   FormActivate();
+}
+
+void TCDAddWordDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::HelpContents)) {
+    BitBtn1->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TCDAddWordDlg::changeEvent(QEvent* event) {

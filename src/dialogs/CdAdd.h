@@ -43,6 +43,8 @@ class TCDAddWordDlg : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // F1 opens the help, as the Help button does.
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace tudien

@@ -125,6 +125,13 @@ TEST_F(HelpTest, TheEntryNameDialogsHelpOpensThePageAtNamingAnEntry) {
     SCOPED_TRACE(byKey ? "F1" : "the Help button");
     bool shown = false;
     Dialogs.Answer([&](QWidget* d) {
+      // Closed however the checks end: a dialog left open would hang the run.
+      struct TCancel {
+        QWidget* Dialog;
+        ~TCancel() {
+          if (Dialog->isVisible()) TModalAnswerer::Click(Dialog, "CancelBtn");
+        }
+      } cancel{d};
       auto* dialog = qobject_cast<TCDAddWordDlg*>(d);
       ASSERT_NE(dialog, nullptr);
       d->activateWindow();
@@ -141,7 +148,6 @@ TEST_F(HelpTest, TheEntryNameDialogsHelpOpensThePageAtNamingAnEntry) {
       EXPECT_TRUE(d->isVisible());  // help leaves the dialog open
       QTest::keyClick(help->Browser, Qt::Key_Escape);
       EXPECT_TRUE(WaitFor([&] { return Help(d) == nullptr; }));
-      TModalAnswerer::Click(d, "CancelBtn");
     });
     Activate();
     QTest::keyClick(Form.get(), Qt::Key_A, Qt::AltModifier);
