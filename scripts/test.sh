@@ -17,10 +17,10 @@ scripts/install-packages.sh sdcv stardict-tools dictd dict dictzip dictfmt linti
 if [ "$sanitize" = 1 ]; then
   export TUDIEN_BUILD_DIR=${TUDIEN_SANITIZE_BUILD_DIR:-build-san}
   scripts/build.sh -DTUDIEN_SANITIZE=ON -DTUDIEN_BENCH=OFF
-  # The programs that the tests start are sanitized too and inherit these.
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0}
+  # Leaks count too. The programs that the tests start are sanitized as well and
+  # inherit these.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 else
   scripts/build.sh
 fi
