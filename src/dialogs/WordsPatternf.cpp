@@ -163,6 +163,9 @@ TWordsPattern* TWordsPattern::Open(QWidget* owner) {
   auto* window = new TWordsPattern(owner);
   Instance() = window;
   window->show();
+  // Without a window manager nothing else gives a new window the keyboard.
+  window->raise();
+  window->activateWindow();
   return window;
 }
 
@@ -175,7 +178,9 @@ void TWordsPattern::SetYieldInterval(int milliseconds) { YieldInterval() = std::
 TWordsPattern::TWordsPattern(QWidget* owner) : QDialog(owner) {
   setObjectName("WordsPattern");
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+  // A window of its own, not a tool window: a tool window leaves the keyboard's shortcuts
+  // to its owner, so that Alt+D or Delete typed here would act on the main window.
+  setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(PatternCaption);
   setModal(false);
@@ -259,6 +264,18 @@ TWordsPattern::TWordsPattern(QWidget* owner) : QDialog(owner) {
   setTabOrder(Edit1, RadioButton1);
   setTabOrder(RadioButton1, IgnoreMarks);
   Edit1->setFocus();
+  // A click anywhere on the window asks for the keyboard: without a window manager
+  // nothing else would give it.
+  installEventFilter(this);
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+bool TWordsPattern::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && !isActiveWindow()) {
+    raise();
+    activateWindow();
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 TWordsPattern::~TWordsPattern() {
