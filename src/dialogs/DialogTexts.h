@@ -35,6 +35,7 @@ inline constexpr const char* ConfirmPasswordLabel = "Con&firm new password:";
 inline constexpr const char* OkCaption = "OK";
 inline constexpr const char* CancelCaption = "Cancel";
 inline constexpr const char* PasswordLengthHint = "A password holds at most 19 letters.";
+inline constexpr const char* WrongPasswordText = "Wrong password. Please try again.";
 
 // About box.
 inline constexpr const char* AboutCaption = "About";

@@ -488,21 +488,19 @@ void TCDDatForm::FormCreate() {
 void TCDDatForm::OpenCurrentDictionary() {
   const std::string folderName = ToDigitForm(FCaption);
   DictionaryAccess = OpenDictionary(folderName);
+  bool cancelled = false;  // the user chose not to open it: nothing to report
   if (DictionaryAccess && HasPassword()) {
-    // A start that is being declined answers every question with Cancel.
+    // A start that is being declined answers every question with Cancel. The prompt
+    // accepts only the right password, and asks again after a wrong one.
     bool accepted = false;
-    std::string typed;
     if (!TOnlyInstance::TerminateRequested()) {
       TPasswordPrompt prompt(this);
       prompt.Label1->setText(QString::fromUtf8(PasswordPromptPrefix) + VniToQString(FCaption) +
                              QString::fromUtf8(PasswordPromptSuffix));
-      if (prompt.exec() == QDialog::Accepted) {
-        accepted = true;
-        typed = PasswordToVni(prompt.Password->text()).value_or(std::string());
-      }
+      accepted = prompt.exec() == QDialog::Accepted && prompt.PasswordAccepted();
+      cancelled = !accepted;
     }
-    const char* stored = accepted ? ReadPassword() : nullptr;
-    if (!accepted || stored == nullptr || !TextsEqual(stored, typed)) DictionaryAccess = false;
+    if (!accepted) DictionaryAccess = false;
   }
   FReady = true;
   CurrentEntry = -1;
@@ -522,7 +520,7 @@ void TCDDatForm::OpenCurrentDictionary() {
     }
     ShowEntry(nullptr, -1);
     UpdateWordCount();
-    if (!TOnlyInstance::TerminateRequested())
+    if (!TOnlyInstance::TerminateRequested() && !cancelled)
       ShowMessageDialog(Quoted(VniToQString(FCaption)) + QString::fromUtf8(NotFoundSuffix), dkInformation,
                         DialogButtons({dbOK}));
     Panel4->clear();
