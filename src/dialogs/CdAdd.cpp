@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialogs/DialogTexts.h"
+#include "dialogs/Help.h"
 #include "dialogs/MyDialog.h"
 #include "dialogs/Topmost.h"
 #include "widgets/QDKeyboard.h"
@@ -35,7 +36,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 
 TCDAddWordDlg::TCDAddWordDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("CDAddWordDlg");
-  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(AddWordCaption);
   QFont f = font();
   f.setFamilies({MessageFontFace});
@@ -64,8 +65,8 @@ TCDAddWordDlg::TCDAddWordDlg(QWidget* parent) : QDialog(parent) {
   connect(OKBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
   CancelBtn = MakeButton(this, "CancelBtn", CancelButtonCaption, QStyle::SP_DialogCancelButton, 88);
   connect(CancelBtn, &QPushButton::clicked, this, &TCDAddWordDlg::reject);
-  // No control here has a help context, so the help button has nothing to show.
   BitBtn1 = MakeButton(this, "BitBtn1", HelpButtonCaption, QStyle::SP_DialogHelpButton, 170);
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { ShowHelpContents(this); });
 
   setTabOrder(CancelBtn, BitBtn1);
   setTabOrder(BitBtn1, OKBtn);

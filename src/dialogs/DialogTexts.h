@@ -54,7 +54,7 @@ inline constexpr const char* HelpFindLabel = "Fi&nd:";
 // Book shelf and the name dialog.
 inline constexpr const char* ShelfCaption = "Book Shelf";
 inline constexpr const char* ShelfFontFace = "Vietnam";
-inline constexpr const char* DictionaryNameLabel = "&Dictionary Name :";
+inline constexpr const char* DictionaryNameLabel = "Dictionary &Name :";
 inline constexpr const char* SelectCaption = "&Select";
 inline constexpr const char* CloseCaption = "&Close";
 inline constexpr const char* RenameCaption = "&Rename";

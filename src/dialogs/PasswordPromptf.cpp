@@ -21,7 +21,7 @@ constexpr int LabelLeft = 10, LabelWidth = 247, LabelHeight = 17;
 }  // namespace
 
 TPasswordPrompt::TPasswordPrompt(QWidget* parent) : QDialog(parent) {
-  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(PasswordPromptCaption);
   QFont f = font();
   f.setFamilies({MessageFontFace});

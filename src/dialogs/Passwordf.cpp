@@ -37,7 +37,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int x, int y) {
 }  // namespace
 
 TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
-  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(ChangePasswordCaption);
   QFont f = font();
   f.setFamilies({AboutFontFace});

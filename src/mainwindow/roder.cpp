@@ -169,7 +169,7 @@ void TCDDatForm::BuildMenus() {
   Exportattachments1 = AddAction(ToolsMenu, "Exportattachments1", tr("Save attach&ment"));
   ToolsMenu->addSeparator();
   Changepassword1 = AddAction(ToolsMenu, "Changepassword1", tr("Change &password"));
-  OpenDictionary1 = AddAction(ToolsMenu, "OpenDictionary1", tr("&Dictionary..."), QKeySequence(Qt::Key_F3));
+  OpenDictionary1 = AddAction(ToolsMenu, "OpenDictionary1", tr("Di&ctionary..."), QKeySequence(Qt::Key_F3));
   ImportDictionary1 = AddAction(ToolsMenu, "ImportDictionary1", tr("&Import dictionary file..."));
   connect(ImportDictionary1, &QAction::triggered, this, &TCDDatForm::ImportDictionary1Click);
   Keyboard2 = ToolsMenu->addMenu(tr("&Keyboard"));
@@ -178,7 +178,7 @@ void TCDDatForm::BuildMenus() {
   VNI1byte1 = AddAction(Keyboard2, "VNI1byte1", tr("VNI &1 byte"));
   VNI2bytes1 = AddAction(Keyboard2, "VNI2bytes1", tr("VNI &2 bytes"));
   for (QAction* a : {Enabled1, VNI1byte1, VNI2bytes1}) a->setCheckable(true);
-  FilePrintItem = AddAction(ToolsMenu, "FilePrintItem", tr("&Print"), {}, tr("Print current file"));
+  FilePrintItem = AddAction(ToolsMenu, "FilePrintItem", tr("Pri&nt"), {}, tr("Print current file"));
   ToolsMenu->addSeparator();
   FileExitItem = AddAction(ToolsMenu, "FileExitItem", tr("E&xit"), QKeySequence("Alt+X"), tr("Exit this application"));
   connect(ToolsMenu, &QMenu::aboutToShow, this, &TCDDatForm::ToolsMenuClick);
