@@ -203,7 +203,14 @@ TWordsPattern::TWordsPattern(QWidget* owner) : QDialog(owner) {
   RadioButton2->setGeometry(10, 61, 113, 17);
   IgnoreMarks = new QCheckBox(IgnoreMarksCaption, this);
   IgnoreMarks->setObjectName("IgnoreMarks");
-  IgnoreMarks->setGeometry(182, 9, 84, 17);
+  {
+    // As wide as its text needs in the font at hand, over the buttons and clear of the
+    // group box; the window widens when even that is not enough.
+    const QSize wanted = IgnoreMarks->sizeHint();
+    const int left = std::max(GroupBox1->geometry().right() + 4, width() - 2 - wanted.width());
+    IgnoreMarks->setGeometry(left, 9, wanted.width(), std::max(17, wanted.height()));
+    if (IgnoreMarks->geometry().right() + 3 > width()) setFixedSize(IgnoreMarks->geometry().right() + 3, height());
+  }
 
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName("Edit1");
