@@ -15,6 +15,7 @@
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
 #include "vietnamese/WordPattern.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/VniText.h"
 #include "widgets/WordListBox.h"
 
@@ -162,7 +163,8 @@ TWordsPattern* TWordsPattern::Open(QWidget* owner) {
   }
   auto* window = new TWordsPattern(owner);
   Instance() = window;
-  window->show();
+  // Beside the main window, so that the entries it selects stay in sight.
+  ShowBeside(window, owner);
   // Without a window manager nothing else gives a new window the keyboard.
   window->raise();
   window->activateWindow();

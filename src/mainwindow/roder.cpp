@@ -46,6 +46,7 @@
 #include "widgets/FontsFolder.h"
 #include "widgets/QDKeyboard.h"
 #include "widgets/RichEdit.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/VniText.h"
 #include "widgets/WordListBox.h"
 
@@ -133,6 +134,7 @@ TCDDatForm::TCDDatForm(QWidget* parent) : QMainWindow(parent) {
   font.setPixelSize(11);
   setFont(font);
   setGeometry(DesignedLeft, DesignedTop, DesignedWidth, DesignedHeight);
+  KeepWindowsOnScreen();
   QDKeyboard1 = new TQDKeyboard(this);
   QDKeyboard1->setObjectName("QDKeyboard1");
   BuildMenus();
@@ -543,6 +545,7 @@ void TCDDatForm::LoadSettings(bool readDictionaryName) {
   const int height = ini.ReadInteger(section, HeightKey, r.height());
   const int width = ini.ReadInteger(section, WidthKey, r.width());
   setGeometry(left, top, width, height);
+  if (isVisible()) KeepOnScreen(this);  // a place saved on another screen
   const int splitter = ini.ReadInteger(section, SplitterKey, DefaultSplitter);
   Splitter1->setSizes({splitter, std::max(1, width - splitter)});
   FFormated = ini.ReadInteger(section, FormatedKey, 0);

@@ -273,7 +273,12 @@ void TQDKeyboard::InputMethodCommit(QWidget* target, QInputMethodEvent* event) {
   // one warning per commit says so.
   Forget();
   QMetaObject::invokeMethod(
-      this, [] { QMessageBox::warning(nullptr, QString::fromUtf8(ForeignKeyboardCaption), QString::fromUtf8(ForeignKeyboardText)); },
+      this,
+      [] {
+        // Over the window typed into.
+        QMessageBox::warning(QApplication::activeWindow(), QString::fromUtf8(ForeignKeyboardCaption),
+                             QString::fromUtf8(ForeignKeyboardText));
+      },
       Qt::QueuedConnection);
 }
 

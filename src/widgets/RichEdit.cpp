@@ -3,6 +3,7 @@
 #include "rtf/RtfLimits.h"
 #include "vietnamese/MarkedText.h"
 #include "vietnamese/Unicode.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/FontsFolder.h"
 #include "widgets/VniText.h"
 #include "widgets/WidgetTexts.h"
@@ -599,13 +600,17 @@ class TFindDialog : public QDialog {
 void TRichEdit::ShowFindDialog() {
   auto* d = new TFindDialog(this, false);
   d->What->setText(InitialSearchText());
-  d->show();
+  // Beside the window, so that what it finds stays in sight.
+  d->adjustSize();
+  ShowBeside(d, this);
 }
 
 void TRichEdit::ShowReplaceDialog() {
   auto* d = new TFindDialog(this, true);
   d->What->setText(InitialSearchText());
-  d->show();
+  // Beside the window, so that what it finds stays in sight.
+  d->adjustSize();
+  ShowBeside(d, this);
 }
 
 void TRichEdit::Print() {
