@@ -37,17 +37,25 @@ class TScreenKeeper : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
-      auto* widget = static_cast<QWidget*>(watched);
-      const Qt::WindowType type = widget->windowType();
-      if (widget->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop) {
-        KeepOnScreen(widget);
-        // Once shown, the window has its own frame, which may differ from the guess.
-        QMetaObject::invokeMethod(widget, [widget] { KeepOnScreen(widget); }, Qt::QueuedConnection);
-      }
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Paint) || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    const Qt::WindowType kind = widget->windowType();
+    if (!widget->isWindow() || kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::Desktop) return false;
+    if (type == QEvent::Show) {
+      KeepOnScreen(widget);
+      widget->setProperty(FitPending, true);
+    } else if (widget->property(FitPending).toBool()) {
+      // First painted, the window is on screen in its frame, whose size a window
+      // manager tells only then: once more with the real frame.
+      widget->setProperty(FitPending, false);
+      QMetaObject::invokeMethod(widget, [widget] { KeepOnScreen(widget); }, Qt::QueuedConnection);
     }
     return false;
   }
+
+ private:
+  static constexpr const char* FitPending = "tudienFitPending";
 };
 
 }  // namespace
@@ -91,9 +99,10 @@ void KeepOnScreen(QWidget* window) {
   const QRect outer = window->geometry().marginsAdded(frame);
   const QRect fitted = FittedInto(outer, area);
   if (fitted == outer) return;
-  QRect inner = fitted.marginsRemoved(frame);
-  inner.setSize(inner.size().expandedTo(window->minimumSize()));
-  window->setGeometry(inner);
+  const QSize inner = fitted.size().shrunkBy(frame).expandedTo(window->minimumSize());
+  if (inner != window->size()) window->resize(inner);
+  // A window's place is its frame's, which the window manager then keeps there.
+  window->move(fitted.topLeft());
 }
 
 void KeepWindowsOnScreen() {
@@ -108,8 +117,7 @@ void ShowBeside(QWidget* window, const QWidget* anchor) {
   auto place = [window, beside] {
     const QMargins frame = FrameMargins(window);
     const QSize size = window->size().grownBy(frame);
-    const QRect outer(PlaceBeside(beside->frameGeometry(), size, AvailableAreaFor(beside)), size);
-    window->setGeometry(outer.marginsRemoved(frame));
+    window->move(PlaceBeside(beside->frameGeometry(), size, AvailableAreaFor(beside)));
   };
   if (beside) place();  // before it shows, with the frame guessed
   window->show();
