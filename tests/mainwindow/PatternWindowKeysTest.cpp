@@ -3,7 +3,6 @@
 // main window.
 #include <QAction>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -41,7 +40,10 @@ class TUnexpectedModals : public QObject {
 // The toolkit's warnings while alive, such as an ambiguous shortcut.
 class TQtWarnings {
  public:
-  TQtWarnings() { FPrevious = qInstallMessageHandler(&Note); Current() = this; }
+  TQtWarnings() {
+    Current() = this;
+    FPrevious = qInstallMessageHandler(&Note);
+  }
   ~TQtWarnings() {
     qInstallMessageHandler(FPrevious);
     Current() = nullptr;
@@ -53,11 +55,12 @@ class TQtWarnings {
     static TQtWarnings* current = nullptr;
     return current;
   }
-  static void Note(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type != QtDebugMsg && type != QtInfoMsg && Current() && message.contains("shortcut"))
-      Current()->Seen << message;
+  static void Note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (!Current()) return;
+    if (type != QtDebugMsg && type != QtInfoMsg && message.contains("shortcut")) Current()->Seen << message;
+    if (Current()->FPrevious) Current()->FPrevious(type, context, message);
   }
-  QtMessageHandler FPrevious;
+  QtMessageHandler FPrevious = nullptr;
 };
 
 class PatternWindowKeysTest : public MainWindowTest {
