@@ -37,7 +37,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 
 TCDAddWordDlg::TCDAddWordDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("CDAddWordDlg");
-  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(AddWordCaption);
   QFont f = font();
   f.setFamilies({MessageFontFace});

@@ -83,7 +83,7 @@ std::optional<QString> DictionaryNameProblem(const std::string& name) {
 
 TChoiceForm::TChoiceForm(QWidget* parent, std::string current) : QDialog(parent), FCurrent(std::move(current)) {
   setObjectName("ChoiceForm");
-  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(ShelfCaption);
   QFont f = font();
   f.setFamilies({ShelfFontFace});

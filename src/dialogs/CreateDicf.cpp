@@ -12,7 +12,7 @@ namespace tudien {
 
 TCreateDicDlg::TCreateDicDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("CreateDicDlg");
-  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(CreateDictionaryCaption);
   QFont f = font();
   f.setFamilies({AboutFontFace});

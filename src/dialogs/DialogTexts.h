@@ -35,6 +35,7 @@ inline constexpr const char* ConfirmPasswordLabel = "Con&firm new password:";
 inline constexpr const char* OkCaption = "OK";
 inline constexpr const char* CancelCaption = "Cancel";
 inline constexpr const char* PasswordLengthHint = "A password holds at most 19 letters.";
+inline constexpr const char* WrongPasswordText = "Wrong password. Please try again.";
 
 // About box.
 inline constexpr const char* AboutCaption = "About";
@@ -56,7 +57,7 @@ inline constexpr const char* HelpEntryNameAnchor = "entry-name";
 // Book shelf and the name dialog.
 inline constexpr const char* ShelfCaption = "Book Shelf";
 inline constexpr const char* ShelfFontFace = "Vietnam";
-inline constexpr const char* DictionaryNameLabel = "&Dictionary Name :";
+inline constexpr const char* DictionaryNameLabel = "Dictionary &Name :";
 inline constexpr const char* SelectCaption = "&Select";
 inline constexpr const char* CloseCaption = "&Close";
 inline constexpr const char* RenameCaption = "&Rename";

@@ -6,8 +6,11 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -55,6 +58,13 @@ bool KindIcon(TDialogKind kind, QStyle::StandardPixmap& icon) {
     case dkCustom: break;
   }
   return false;
+}
+
+// Moved, not shrunk, to lie within the area where it can.
+QRect KeptInside(QRect r, const QRect& area) {
+  r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+  r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+  return r;
 }
 
 QRect ScreenRect() {
@@ -170,8 +180,19 @@ TMessageForm* BuildMessageDialog(const QString& text, TDialogKind kind, TDialogB
 
 int ShowMessageDialogAt(const QString& text, TDialogKind kind, TDialogButtons buttons, int helpContext, int x, int y,
                         const QString& helpFile) {
-  // Released however the showing ends, an exception included.
-  std::unique_ptr<TMessageForm> form(BuildMessageDialog(text, kind, buttons));
+  // Released however the showing ends, an exception included, unless the window that
+  // asked went first and took it along.
+  QPointer<TMessageForm> form(BuildMessageDialog(text, kind, buttons));
+  const auto release = qScopeGuard([&form] { delete form.data(); });
+  // The window that asked is the active one: over it, and its own, so that it gets the
+  // keyboard back when the question is answered.
+  if (QWidget* asking = QApplication::activeWindow()) {
+    form->setParent(asking, form->windowFlags());
+    QRect place(QPoint(), form->size());
+    place.moveCenter(asking->frameGeometry().center());
+    if (const QScreen* screen = asking->screen()) place = KeptInside(place, screen->availableGeometry());
+    form->move(place.topLeft());
+  }
   form->HelpContext = helpContext;
   form->HelpFile = helpFile;
   if (x >= 0) form->move(x, form->y());

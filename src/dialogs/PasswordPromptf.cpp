@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "dialogs/DialogTexts.h"
+#include "dialogs/MyDialog.h"
 #include "store/dictools.h"
+#include "widgets/QDKeyboard.h"
 #include "widgets/VniText.h"
 
 namespace tudien {
@@ -19,7 +21,7 @@ constexpr int LabelLeft = 10, LabelWidth = 247, LabelHeight = 17;
 }  // namespace
 
 TPasswordPrompt::TPasswordPrompt(QWidget* parent) : QDialog(parent) {
-  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(PasswordPromptCaption);
   QFont f = font();
   f.setFamilies({MessageFontFace});
@@ -83,9 +85,23 @@ void TPasswordPrompt::FitLabel() {
 std::optional<std::string> TPasswordPrompt::PasswordBytes() const { return PasswordToVni(Password->text()); }
 
 bool TPasswordPrompt::PasswordAccepted() const {
-  std::optional<std::string> typed = PasswordBytes();
   const char* stored = ReadPassword();
-  return typed && stored && TextsEqual(stored, *typed);
+  if (stored == nullptr) return false;
+  // The keys as typed, then as the keyboard once composed them in this box: a password
+  // set that way stays usable.
+  for (const std::optional<std::string>& typed : {PasswordBytes(), PasswordToVni(KeyboardComposed(Password->text()))})
+    if (typed && TextsEqual(stored, *typed)) return true;
+  return false;
+}
+
+void TPasswordPrompt::accept() {
+  if (PasswordAccepted()) {
+    QDialog::accept();
+    return;
+  }
+  ShowMessageDialog(WrongPasswordText, dkWarning, DialogButtons({dbOK}));
+  Password->clear();
+  Password->setFocus();
 }
 
 }  // namespace tudien

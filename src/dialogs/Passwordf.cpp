@@ -8,6 +8,7 @@
 #include "store/StoreConstants.h"
 #include "store/codepw.h"
 #include "store/dictools.h"
+#include "widgets/QDKeyboard.h"
 #include "widgets/VniText.h"
 
 namespace tudien {
@@ -36,7 +37,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int x, int y) {
 }  // namespace
 
 TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
-  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(ChangePasswordCaption);
   QFont f = font();
   f.setFamilies({AboutFontFace});
@@ -94,10 +95,12 @@ void TPasswordDlg::OldPasswordChange() {
 
   bool oldAccepted = !hasPassword;
   if (hasPassword) {
-    // Exact bytes: the old password must be typed as it was set, letter case included.
-    std::optional<std::string> typed = PasswordToVni(OldPassword->text());
+    // Exact bytes: the old password must be typed as it was set, letter case included;
+    // the keys of one that the keyboard composed when it was set count too.
     const char* stored = ReadPassword();
-    oldAccepted = typed && stored && *typed == stored;
+    for (const std::optional<std::string>& typed :
+         {PasswordToVni(OldPassword->text()), PasswordToVni(KeyboardComposed(OldPassword->text()))})
+      oldAccepted = oldAccepted || (typed && stored && *typed == stored);
   }
 
   std::optional<std::string> newBytes = PasswordToVni(NewPassword->text());

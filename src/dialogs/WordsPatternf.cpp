@@ -15,6 +15,7 @@
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
 #include "vietnamese/WordPattern.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/VniText.h"
 #include "widgets/WordListBox.h"
 
@@ -162,7 +163,11 @@ TWordsPattern* TWordsPattern::Open(QWidget* owner) {
   }
   auto* window = new TWordsPattern(owner);
   Instance() = window;
-  window->show();
+  // Beside the main window, so that the entries it selects stay in sight.
+  ShowBeside(window, owner);
+  // Without a window manager nothing else gives a new window the keyboard.
+  window->raise();
+  window->activateWindow();
   return window;
 }
 
@@ -175,7 +180,9 @@ void TWordsPattern::SetYieldInterval(int milliseconds) { YieldInterval() = std::
 TWordsPattern::TWordsPattern(QWidget* owner) : QDialog(owner) {
   setObjectName("WordsPattern");
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+  // A window of its own, not a tool window: a tool window leaves the keyboard's shortcuts
+  // to its owner, so that Alt+D or Delete typed here would act on the main window.
+  setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(PatternCaption);
   setModal(false);
@@ -198,7 +205,14 @@ TWordsPattern::TWordsPattern(QWidget* owner) : QDialog(owner) {
   RadioButton2->setGeometry(10, 61, 113, 17);
   IgnoreMarks = new QCheckBox(IgnoreMarksCaption, this);
   IgnoreMarks->setObjectName("IgnoreMarks");
-  IgnoreMarks->setGeometry(182, 9, 84, 17);
+  {
+    // As wide as its text needs in the font at hand, over the buttons and clear of the
+    // group box; the window widens when even that is not enough.
+    const QSize wanted = IgnoreMarks->sizeHint();
+    const int left = std::max(GroupBox1->geometry().right() + 4, width() - 2 - wanted.width());
+    IgnoreMarks->setGeometry(left, 9, wanted.width(), std::max(17, wanted.height()));
+    if (IgnoreMarks->geometry().right() + 3 > width()) setFixedSize(IgnoreMarks->geometry().right() + 3, height());
+  }
 
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName("Edit1");
@@ -259,6 +273,18 @@ TWordsPattern::TWordsPattern(QWidget* owner) : QDialog(owner) {
   setTabOrder(Edit1, RadioButton1);
   setTabOrder(RadioButton1, IgnoreMarks);
   Edit1->setFocus();
+  // A click anywhere on the window asks for the keyboard: without a window manager
+  // nothing else would give it.
+  installEventFilter(this);
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+bool TWordsPattern::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && !isActiveWindow()) {
+    raise();
+    activateWindow();
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 TWordsPattern::~TWordsPattern() {

@@ -123,6 +123,7 @@ class TWordsPattern : public QDialog {
  protected:
   explicit TWordsPattern(QWidget* owner);
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void reject() override;

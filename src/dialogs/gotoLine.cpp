@@ -17,7 +17,7 @@ constexpr int LabelGap = 4;
 
 TGoLine::TGoLine(QWidget* parent) : QDialog(parent) {
   setObjectName("GoLine");
-  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(GoLineCaption);
   QFont f = font();
   f.setFamilies({GoLineFontFace});

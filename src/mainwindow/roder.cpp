@@ -46,6 +46,7 @@
 #include "widgets/FontsFolder.h"
 #include "widgets/QDKeyboard.h"
 #include "widgets/RichEdit.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/VniText.h"
 #include "widgets/WordListBox.h"
 
@@ -133,6 +134,7 @@ TCDDatForm::TCDDatForm(QWidget* parent) : QMainWindow(parent) {
   font.setPixelSize(11);
   setFont(font);
   setGeometry(DesignedLeft, DesignedTop, DesignedWidth, DesignedHeight);
+  KeepWindowsOnScreen();
   QDKeyboard1 = new TQDKeyboard(this);
   QDKeyboard1->setObjectName("QDKeyboard1");
   BuildMenus();
@@ -174,7 +176,7 @@ void TCDDatForm::BuildMenus() {
   Exportattachments1 = AddAction(ToolsMenu, "Exportattachments1", tr("Save attach&ment"));
   ToolsMenu->addSeparator();
   Changepassword1 = AddAction(ToolsMenu, "Changepassword1", tr("Change &password"));
-  OpenDictionary1 = AddAction(ToolsMenu, "OpenDictionary1", tr("&Dictionary..."), QKeySequence(Qt::Key_F3));
+  OpenDictionary1 = AddAction(ToolsMenu, "OpenDictionary1", tr("Di&ctionary..."), QKeySequence(Qt::Key_F3));
   ImportDictionary1 = AddAction(ToolsMenu, "ImportDictionary1", tr("&Import dictionary file..."));
   connect(ImportDictionary1, &QAction::triggered, this, &TCDDatForm::ImportDictionary1Click);
   Keyboard2 = ToolsMenu->addMenu(tr("&Keyboard"));
@@ -183,7 +185,7 @@ void TCDDatForm::BuildMenus() {
   VNI1byte1 = AddAction(Keyboard2, "VNI1byte1", tr("VNI &1 byte"));
   VNI2bytes1 = AddAction(Keyboard2, "VNI2bytes1", tr("VNI &2 bytes"));
   for (QAction* a : {Enabled1, VNI1byte1, VNI2bytes1}) a->setCheckable(true);
-  FilePrintItem = AddAction(ToolsMenu, "FilePrintItem", tr("&Print"), {}, tr("Print current file"));
+  FilePrintItem = AddAction(ToolsMenu, "FilePrintItem", tr("Pri&nt"), {}, tr("Print current file"));
   ToolsMenu->addSeparator();
   FileExitItem = AddAction(ToolsMenu, "FileExitItem", tr("E&xit"), QKeySequence("Alt+X"), tr("Exit this application"));
   connect(ToolsMenu, &QMenu::aboutToShow, this, &TCDDatForm::ToolsMenuClick);
@@ -496,21 +498,19 @@ void TCDDatForm::FormCreate() {
 void TCDDatForm::OpenCurrentDictionary() {
   const std::string folderName = ToDigitForm(FCaption);
   DictionaryAccess = OpenDictionary(folderName);
+  bool cancelled = false;  // the user chose not to open it: nothing to report
   if (DictionaryAccess && HasPassword()) {
-    // A start that is being declined answers every question with Cancel.
+    // A start that is being declined answers every question with Cancel. The prompt
+    // accepts only the right password, and asks again after a wrong one.
     bool accepted = false;
-    std::string typed;
     if (!TOnlyInstance::TerminateRequested()) {
       TPasswordPrompt prompt(this);
       prompt.Label1->setText(QString::fromUtf8(PasswordPromptPrefix) + VniToQString(FCaption) +
                              QString::fromUtf8(PasswordPromptSuffix));
-      if (prompt.exec() == QDialog::Accepted) {
-        accepted = true;
-        typed = PasswordToVni(prompt.Password->text()).value_or(std::string());
-      }
+      accepted = prompt.exec() == QDialog::Accepted && prompt.PasswordAccepted();
+      cancelled = !accepted;
     }
-    const char* stored = accepted ? ReadPassword() : nullptr;
-    if (!accepted || stored == nullptr || !TextsEqual(stored, typed)) DictionaryAccess = false;
+    if (!accepted) DictionaryAccess = false;
   }
   FReady = true;
   CurrentEntry = -1;
@@ -530,7 +530,7 @@ void TCDDatForm::OpenCurrentDictionary() {
     }
     ShowEntry(nullptr, -1);
     UpdateWordCount();
-    if (!TOnlyInstance::TerminateRequested())
+    if (!TOnlyInstance::TerminateRequested() && !cancelled)
       ShowMessageDialog(Quoted(VniToQString(FCaption)) + QString::fromUtf8(NotFoundSuffix), dkInformation,
                         DialogButtons({dbOK}));
     Panel4->clear();
@@ -553,6 +553,7 @@ void TCDDatForm::LoadSettings(bool readDictionaryName) {
   const int height = ini.ReadInteger(section, HeightKey, r.height());
   const int width = ini.ReadInteger(section, WidthKey, r.width());
   setGeometry(left, top, width, height);
+  if (isVisible()) KeepOnScreen(this);  // a place saved on another screen
   const int splitter = ini.ReadInteger(section, SplitterKey, DefaultSplitter);
   Splitter1->setSizes({splitter, std::max(1, width - splitter)});
   FFormated = ini.ReadInteger(section, FormatedKey, 0);

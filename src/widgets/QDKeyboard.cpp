@@ -37,7 +37,9 @@ TTextTarget TextTargetOf(QWidget* w) {
   TTextTarget t;
   if (auto* combo = qobject_cast<QComboBox*>(w)) w = combo->lineEdit();  // none unless editable
   if (auto* line = qobject_cast<QLineEdit*>(w)) {
-    if (!line->isReadOnly()) t.Line = line;
+    // A password takes its keys as typed: a composed letter would be a password the user
+    // never typed, and one that could not be typed with the keyboard off.
+    if (!line->isReadOnly() && line->echoMode() == QLineEdit::Normal) t.Line = line;
   } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
     if (!rich->isReadOnly()) t.Rich = rich;
   } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
@@ -237,13 +239,46 @@ bool TQDKeyboard::TypeChar(QWidget* target, QChar typed) {
   return true;
 }
 
+QString KeyboardComposed(const QString& keys) {
+  // The keyboard of the program as it stands, its accent keys and set included, started
+  // afresh, typing at the end of an empty box.
+  TKeyEngine engine;
+  if (const TQDKeyboard* keyboard = TQDKeyboard::Current()) engine = keyboard->Engine();
+  engine.Armed = false;
+  engine.ForgetPrevLetter();
+  QString text;
+  for (const QChar typed : keys) {
+    const std::string bytes = BytesOfTyped(engine.KeyTable(), typed);
+    TKeyResult result;
+    if (bytes.size() == 1) {
+      result = engine.HandleTypedChar(static_cast<unsigned char>(bytes[0]));
+    } else {
+      engine.Armed = false;
+      engine.ForgetPrevLetter();
+    }
+    if (!result.IsComposition() || text.isEmpty()) {
+      text += typed;
+      continue;
+    }
+    const QChar replaced = text.back();
+    const QChar letter(static_cast<char16_t>(KeyEntryToUnicode(result.ComposedEntry)));
+    text.back() = replaced.isUpper() ? letter.toUpper() : letter.toLower();
+  }
+  return text;
+}
+
 void TQDKeyboard::InputMethodCommit(QWidget* target, QInputMethodEvent* event) {
   if (event->commitString().isEmpty() || !TextTargetOf(target)) return;
   // Another keyboard program is at work: its text goes in as it is, and once it is in,
   // one warning per commit says so.
   Forget();
   QMetaObject::invokeMethod(
-      this, [] { QMessageBox::warning(nullptr, QString::fromUtf8(ForeignKeyboardCaption), QString::fromUtf8(ForeignKeyboardText)); },
+      this,
+      [] {
+        // Over the window typed into.
+        QMessageBox::warning(QApplication::activeWindow(), QString::fromUtf8(ForeignKeyboardCaption),
+                             QString::fromUtf8(ForeignKeyboardText));
+      },
       Qt::QueuedConnection);
 }
 

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include "vietnamese/Keyboard.h"
 
@@ -24,6 +25,10 @@ class QInputMethodEvent;
 class QWidget;
 
 namespace tudien {
+
+// The text that the keys would have given in a box with the keyboard on: how a
+// password was stored while the keyboard still composed in password boxes.
+QString KeyboardComposed(const QString& keys);
 
 class TQDKeyboard : public QObject {
   Q_OBJECT

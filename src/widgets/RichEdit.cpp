@@ -3,6 +3,7 @@
 #include "rtf/RtfLimits.h"
 #include "vietnamese/MarkedText.h"
 #include "vietnamese/Unicode.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/FontsFolder.h"
 #include "widgets/VniText.h"
 #include "widgets/WidgetTexts.h"
@@ -524,14 +525,18 @@ class TFindDialog : public QDialog {
     setWindowTitle(replace ? tr("Replace") : tr("Find"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(tr("Fi&nd what:"), this), 0, 0);
+    auto* whatLabel = new QLabel(tr("Fi&nd what:"), this);
+    grid->addWidget(whatLabel, 0, 0);
     What = new QLineEdit(this);
     What->setObjectName("FindText");
+    whatLabel->setBuddy(What);  // the letter goes to the box, and the label shows no ampersand
     grid->addWidget(What, 0, 1);
     if (replace) {
-      grid->addWidget(new QLabel(tr("Re&place with:"), this), 1, 0);
+      auto* withLabel = new QLabel(tr("Re&place with:"), this);
+      grid->addWidget(withLabel, 1, 0);
       With = new QLineEdit(this);
       With->setObjectName("ReplaceText");
+      withLabel->setBuddy(With);
       grid->addWidget(With, 1, 1);
     }
     Case = new QCheckBox(tr("Match &case"), this);
@@ -595,13 +600,17 @@ class TFindDialog : public QDialog {
 void TRichEdit::ShowFindDialog() {
   auto* d = new TFindDialog(this, false);
   d->What->setText(InitialSearchText());
-  d->show();
+  // Beside the window, so that what it finds stays in sight.
+  d->adjustSize();
+  ShowBeside(d, this);
 }
 
 void TRichEdit::ShowReplaceDialog() {
   auto* d = new TFindDialog(this, true);
   d->What->setText(InitialSearchText());
-  d->show();
+  // Beside the window, so that what it finds stays in sight.
+  d->adjustSize();
+  ShowBeside(d, this);
 }
 
 void TRichEdit::Print() {

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 #include "DialogTestUtil.h"
@@ -78,7 +80,8 @@ TEST_F(WordsPattern, IsOneToolWindowOnTopWithSearchOffUntilAPatternIsTyped) {
   EXPECT_EQ(TWordsPattern::Open(nullptr), window);
   EXPECT_EQ(TWordsPattern::Current(), window);
   EXPECT_EQ(window->windowTitle(), "WordsPattern");
-  EXPECT_EQ(window->size(), QSize(267, 293));
+  EXPECT_GE(window->width(), 267);
+  EXPECT_EQ(window->height(), 293);
   EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(window->isModal());
   EXPECT_TRUE(window->RadioButton1->isChecked());
@@ -377,6 +380,22 @@ TEST_F(WordsPattern, TheIndexsProgressAndNoticeTakeRoomUnderTheResults) {
   EXPECT_FALSE(window->IndexNotice->isVisible());
   EXPECT_EQ(window->SelectWordList->height(), fullHeight);
   EXPECT_LE(window->IgnoreMarks->geometry().right(), window->width());
+}
+
+// "Ignore marks" shows its whole text: the box is as wide as the style needs for it,
+// inside the window, and clear of the group box and the buttons.
+TEST_F(WordsPattern, IgnoreMarksShowsItsWholeText) {
+  TWordsPattern* window = Open();
+  QCheckBox* box = window->IgnoreMarks;
+  QStyleOptionButton option;
+  option.initFrom(box);
+  option.text = box->text();
+  const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+  EXPECT_GE(contents.width(), box->fontMetrics().horizontalAdvance("Ignore marks"));
+  EXPECT_GE(box->width(), box->sizeHint().width());
+  EXPECT_TRUE(window->rect().contains(box->geometry()));
+  for (QWidget* other : std::initializer_list<QWidget*>{window->GroupBox1, window->BitBtn1, window->BitBtn2})
+    EXPECT_FALSE(box->geometry().intersects(other->geometry())) << other->objectName().toStdString();
 }
 
 }  // namespace

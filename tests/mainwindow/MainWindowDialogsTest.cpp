@@ -27,6 +27,8 @@ class MainWindowDialogsTest : public MainWindowTest {
   }
   // After a modal dialog the window may not be the active one under offscreen.
   void Activate() {
+    // The closed dialog's own activation may still be on its way.
+    QApplication::processEvents();
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
   }

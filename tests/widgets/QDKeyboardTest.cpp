@@ -206,6 +206,35 @@ TEST(Keyboard, ReadOnlyEditsAreLeftAlone) {
   EXPECT_EQ(edit.text(), "a");
 }
 
+// A password takes its keys as typed, in every echo mode that hides them.
+TEST(Keyboard, PasswordBoxesAreLeftAlone) {
+  TQDKeyboard keyboard;
+  keyboard.SetEnabled(true);
+  for (const QLineEdit::EchoMode mode : {QLineEdit::Password, QLineEdit::PasswordEchoOnEdit, QLineEdit::NoEcho}) {
+    SCOPED_TRACE(mode);
+    QLineEdit edit;
+    edit.setEchoMode(mode);
+    edit.show();
+    QTest::keyClicks(&edit, "pa1ss Vie65t");
+    EXPECT_EQ(edit.text(), "pa1ss Vie65t");
+  }
+}
+
+// What the keyboard would have made of keys, without a box: the same as typing them
+// into one.
+TEST(Keyboard, ComposedTextIsWhatTypingShows) {
+  TQDKeyboard keyboard;
+  keyboard.SetEnabled(true);
+  for (const char* keys : {"pa1ss", "a61", "a19", "d99", "D1", "A81", "Vie65t Nam", "DD9a", "a1b1", "1a1", "", "xx9"}) {
+    SCOPED_TRACE(keys);
+    QLineEdit edit;
+    edit.show();
+    QTest::keyClicks(&edit, keys);
+    EXPECT_EQ(KeyboardComposed(keys), edit.text());
+  }
+  EXPECT_EQ(KeyboardComposed("pa1ss"), QString::fromUtf8("páss"));
+}
+
 class EnterAsTab : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,0 +1,127 @@
+#include "widgets/ScreenFit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+
+namespace tudien {
+
+namespace {
+
+// The window's frame, or before the window has one, the frame of a window that shows.
+QMargins FrameMargins(const QWidget* window) {
+  if (const QWindow* handle = window->windowHandle(); handle && handle->isVisible()) return handle->frameMargins();
+  for (const QWidget* other : std::initializer_list<const QWidget*>{QApplication::activeWindow(), window->parentWidget()}) {
+    if (!other) continue;
+    if (const QWindow* handle = other->window()->windowHandle(); handle && handle->isVisible())
+      return handle->frameMargins();
+  }
+  return {};
+}
+
+QRect AvailableAreaFor(const QWidget* window) {
+  QScreen* screen = window->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+class TScreenKeeper : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Paint) || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    const Qt::WindowType kind = widget->windowType();
+    if (!widget->isWindow() || kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::Desktop) return false;
+    if (type == QEvent::Show) {
+      KeepOnScreen(widget);
+      widget->setProperty(FitPending, true);
+    } else if (widget->property(FitPending).toBool()) {
+      // First painted, the window is on screen in its frame, whose size a window
+      // manager tells only then: once more with the real frame.
+      widget->setProperty(FitPending, false);
+      QMetaObject::invokeMethod(widget, [widget] { KeepOnScreen(widget); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  static constexpr const char* FitPending = "tudienFitPending";
+};
+
+}  // namespace
+
+QRect FittedInto(QRect rect, const QRect& area) {
+  if (area.isEmpty()) return rect;
+  rect.setSize(rect.size().boundedTo(area.size()));
+  rect.moveLeft(std::clamp(rect.left(), area.left(), area.right() + 1 - rect.width()));
+  rect.moveTop(std::clamp(rect.top(), area.top(), area.bottom() + 1 - rect.height()));
+  return rect;
+}
+
+QPoint PlaceBeside(const QRect& anchor, const QSize& size, const QRect& area) {
+  const std::array<QPoint, 4> sides = {QPoint(anchor.right() + 1, anchor.top()), QPoint(anchor.left() - size.width(), anchor.top()),
+                                       QPoint(anchor.left(), anchor.bottom() + 1), QPoint(anchor.left(), anchor.top() - size.height())};
+  for (const QPoint& side : sides) {
+    // Along the side it may slide to stay on screen; away from the anchor it may not.
+    const QRect fitted = FittedInto(QRect(side, size), area);
+    if (!fitted.intersects(anchor) && fitted.size() == size) return fitted.topLeft();
+  }
+  const std::array<QPoint, 4> corners = {
+      QPoint(area.right() + 1 - size.width(), area.top()), QPoint(area.right() + 1 - size.width(), area.bottom() + 1 - size.height()),
+      QPoint(area.left(), area.bottom() + 1 - size.height()), area.topLeft()};
+  QPoint best = corners[0];
+  long long least = -1;
+  for (const QPoint& corner : corners) {
+    const QRect covered = FittedInto(QRect(corner, size), area).intersected(anchor);
+    const long long amount = static_cast<long long>(covered.width()) * covered.height();
+    if (least < 0 || amount < least) {
+      least = amount;
+      best = FittedInto(QRect(corner, size), area).topLeft();
+    }
+  }
+  return best;
+}
+
+void KeepOnScreen(QWidget* window) {
+  const QRect area = AvailableAreaFor(window);
+  if (area.isEmpty()) return;
+  const QMargins frame = FrameMargins(window);
+  const QRect outer = window->geometry().marginsAdded(frame);
+  const QRect fitted = FittedInto(outer, area);
+  if (fitted == outer) return;
+  const QSize inner = fitted.size().shrunkBy(frame).expandedTo(window->minimumSize());
+  if (inner != window->size()) window->resize(inner);
+  // A window's place is its frame's, which the window manager then keeps there.
+  window->move(fitted.topLeft());
+}
+
+void KeepWindowsOnScreen() {
+  static bool installed = false;
+  if (installed || !qApp) return;
+  installed = true;
+  qApp->installEventFilter(new TScreenKeeper(qApp));
+}
+
+void ShowBeside(QWidget* window, const QWidget* anchor) {
+  const QWidget* beside = anchor ? anchor->window() : nullptr;
+  auto place = [window, beside] {
+    const QMargins frame = FrameMargins(window);
+    const QSize size = window->size().grownBy(frame);
+    window->move(PlaceBeside(beside->frameGeometry(), size, AvailableAreaFor(beside)));
+  };
+  if (beside) place();  // before it shows, with the frame guessed
+  window->show();
+  if (beside) place();  // and with its own frame
+}
+
+}  // namespace tudien
