@@ -1,7 +1,6 @@
 // The main window's formatting group and ruler: refreshed from the caret, applied to
 // the selection or the paragraph.
 #include <QButtonGroup>
-#include <QFontDialog>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
@@ -12,7 +11,9 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "dialogs/ModalRun.h"
 #include "mainwindow/Fntcblst.h"
+#include "mainwindow/FontDialog.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/RulerParts.h"
 #include "mainwindow/roder.h"
@@ -306,15 +307,22 @@ void TCDDatForm::BulletsButtonClick() {
 }
 
 void TCDDatForm::SelectFont() {
-  bool ok = false;
-  // Text that names no font is in the editor's default one.
-  const QFont current = Editor->currentCharFormat().font().resolve(Editor->document()->defaultFont());
-  const QFont chosen = QFontDialog::getFont(&ok, current, this);
-  if (!ok) return;
+  // Text that names no font is in the editor's default one; the family is the one the
+  // text names, not the face that draws it.
+  const QTextCharFormat format = Editor->currentCharFormat();
+  QFont current = format.font().resolve(Editor->document()->defaultFont());
+  current.setFamilies({Editor->FamilyOf(format)});
+  current.setPointSize(std::max(1, static_cast<int>(std::lround(Editor->PointSizeOf(format)))));
+  TFontDialog dialog(this);
+  dialog.SetCurrentFont(current);
+  if (ExecModal(dialog) != QDialog::Accepted) return;
+  // The family goes by the name chosen, whatever letters its face has.
+  const QFont chosen = dialog.CurrentFont();
   QTextCharFormat f;
   f.setFont(chosen);
   f.clearProperty(QTextFormat::FontFamily);
-  f.merge(FamilyFormat(chosen.family()));
+  f.clearProperty(QTextFormat::FontFamilies);
+  f.merge(FamilyFormat(dialog.Family()));
   MergeTextAttributes(f);
 }
 
