@@ -201,12 +201,14 @@ void TFontDialog::FillStyles(const QString& wanted) {
   FUpdating = true;
   StyleList->clear();
   StyleList->addItems(styles);
-  // The style asked for, else the one of its weight and slant, else the first.
+  // The style asked for, else the plainest one of its weight and slant (the shortest
+  // name: "Book" rather than "Condensed"), else the first.
   const bool bold = wanted.contains(QLatin1String("Bold"), Qt::CaseInsensitive);
   const bool italic = StyleIsItalic(wanted);
   int row = styles.indexOf(wanted);
-  for (int i = 0; i < styles.size() && row < 0; ++i)
-    if (styles[i].contains(QLatin1String("Bold"), Qt::CaseInsensitive) == bold && StyleIsItalic(styles[i]) == italic)
+  for (int i = 0; i < styles.size() && styles.indexOf(wanted) < 0; ++i)
+    if (styles[i].contains(QLatin1String("Bold"), Qt::CaseInsensitive) == bold && StyleIsItalic(styles[i]) == italic &&
+        (row < 0 || styles[i].size() < styles[row].size()))
       row = i;
   StyleList->setCurrentRow(std::max(row, 0));
   StyleEdit->setText(StyleList->currentItem() ? StyleList->currentItem()->text() : QString());

@@ -1,6 +1,7 @@
 // The main window's formatting group and ruler: refreshed from the caret, applied to
 // the selection or the paragraph.
 #include <QButtonGroup>
+#include <QColorDialog>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
@@ -16,6 +17,7 @@
 #include "mainwindow/FontDialog.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/RulerParts.h"
+#include "mainwindow/ToolBarParts.h"
 #include "mainwindow/roder.h"
 #include "widgets/RichEdit.h"
 
@@ -116,10 +118,18 @@ void TCDDatForm::BuildFormatBar() {
   FontSize->setToolTip(tr("Font Size"));
   FontSize->setStatusTip(tr("Select font size"));
   ToolBar->addWidget(FontSize);
-  connect(FontSize, &QLineEdit::textChanged, this, &TCDDatForm::FontSizeChange);
+  // A size typed goes to the text once it is whole: on Enter or when the box loses the
+  // focus, not "1" and "10" on the way to "100".
+  connect(FontSize, &QLineEdit::editingFinished, this, &TCDDatForm::FontSizeChange);
   UpDown1 = new TUpDown(FontSize, ToolBar);
   UpDown1->setObjectName("UpDown1");
   ToolBar->addWidget(UpDown1);
+  // Each step of the spinner is a size of its own.
+  for (QToolButton* b : {UpDown1->UpButton, UpDown1->DownButton})
+    connect(b, &QToolButton::clicked, this, [this] {
+      FontSize->setModified(true);
+      FontSizeChange();
+    });
 
   auto button = [this](const char* name, const QString& text, const QString& hint, bool bold, bool italic,
                        bool underline) {
@@ -144,6 +154,12 @@ void TCDDatForm::BuildFormatBar() {
   connect(BoldButton, &QToolButton::clicked, this, &TCDDatForm::BoldButtonClick);
   connect(ItalicButton, &QToolButton::clicked, this, &TCDDatForm::ItalicButtonClick);
   connect(UnderlineButton, &QToolButton::clicked, this, &TCDDatForm::UnderlineButtonClick);
+  TextColorButton = button("TextColorButton", "", tr("Text Color"), false, false, false);
+  TextColorButton->setCheckable(false);
+  TextColorButton->setIcon(ToolIcon("text-color"));
+  TextColorButton->setStatusTip(tr("Color of the selected text"));
+  connect(TextColorButton, &QToolButton::clicked, this, &TCDDatForm::TextColorClick);
+  connect(TextColorItem, &QAction::triggered, this, &TCDDatForm::TextColorClick);
   LeftAlign = button("LeftAlign", "", tr("Align Left"), false, false, false);
   CenterAlign = button("CenterAlign", "", tr("Center"), false, false, false);
   RightAlign = button("RightAlign", "", tr("Align Right"), false, false, false);
@@ -281,7 +297,11 @@ void TCDDatForm::UnderlineButtonClick() {
 }
 
 void TCDDatForm::FontSizeChange() {
-  if (UpdatingControls || FontSize->text().isEmpty() || !Editor->textCursor().hasSelection()) return;
+  // Only a size the user typed or stepped: leaving the box as the refresh filled it
+  // applies nothing.
+  if (UpdatingControls || !FontSize->isModified()) return;
+  FontSize->setModified(false);
+  if (FontSize->text().isEmpty() || !Editor->textCursor().hasSelection()) return;
   bool ok = false;
   const int size = FontSize->text().toInt(&ok);
   if (!ok || size <= 0) return;  // not a whole number: ignored without a word
@@ -324,6 +344,20 @@ void TCDDatForm::SelectFont() {
   f.clearProperty(QTextFormat::FontFamilies);
   f.merge(FamilyFormat(dialog.Family()));
   MergeTextAttributes(f);
+}
+
+void TCDDatForm::TextColorClick() {
+  // The colour the text at the caret is drawn in to start from; the chosen one goes to
+  // the selection, or to what is typed next without one.
+  const QTextCharFormat format = Editor->currentCharFormat();
+  const QColor current = format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color()
+                                                                          : Editor->palette().color(QPalette::Text);
+  const QColor chosen = QColorDialog::getColor(current, this, tr("Text Color"));
+  if (!chosen.isValid()) return;
+  QTextCharFormat f;
+  f.setForeground(chosen);
+  MergeTextAttributes(f);
+  Editor->setFocus();
 }
 
 void TCDDatForm::RulerItemMouseDown(TRulerMarker* marker, int x) {

@@ -214,14 +214,13 @@ TEST_F(EditorFontsTest, SizeBoxFollowsUndo) {
   Form->FontSize->setFocus();
   Form->FontSize->selectAll();
   QTest::keyClicks(Form->FontSize, "30");
+  QTest::keyClick(Form->FontSize, Qt::Key_Return);
   ASSERT_EQ(std::lround(DrawnPoints(0)), 30);
   ASSERT_EQ(Form->FontSize->text(), "30");
-  // Undo takes the sizes back; after each the box shows what is drawn.
+  // Undo takes the size back, and the box shows what is drawn.
   Form->Editor->setFocus();
-  for (int undo = 0; undo < 2; ++undo) {
-    QTest::keyClick(Form->Editor, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Form->FontSize->text(), SizeBoxShould(0)) << undo;
-  }
+  QTest::keyClick(Form->Editor, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Form->FontSize->text(), SizeBoxShould(0));
   EXPECT_EQ(Form->FontSize->text(), before);
 }
 
