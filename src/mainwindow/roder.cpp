@@ -367,8 +367,9 @@ void TCDDatForm::BuildPanes() {
   right->addWidget(Ruler);
   Editor = new TRichEdit(Panel3);
   Editor->setObjectName("Editor");
-  QFont editorFont("VNI-Palatin");
-  editorFont.setPixelSize(15);
+  // In points, as rich text gives sizes: imported rich text looks like plain entries.
+  QFont editorFont(QString::fromLatin1(rtf::DefaultEntryFont));
+  editorFont.setPointSize(rtf::DefaultEntryHalfPoints / 2);
   Editor->setFont(editorFont);
   Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   right->addWidget(Editor, 1);
