@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
@@ -105,10 +106,13 @@ void PlaceRulerMarkers(TCDDatForm& form) {
 void TCDDatForm::BuildFormatBar() {
   FontName = new TFontComboBox(ToolBar);
   FontName->setObjectName("FontName");
-  FontName->setFixedWidth(135);
   QFont f("Vietnam");
   f.setPixelSize(11);
   FontName->setFont(f);
+  // Wide enough for the longest family name, so that no name is cut, up to a quarter of
+  // the screen; never narrower than designed.
+  const int quarter = FontName->screen() ? FontName->screen()->availableGeometry().width() / 4 : 320;
+  FontName->setFixedWidth(std::max(135, std::min(FontName->NamesWidth(), quarter)));
   ToolBar->addWidget(FontName);
   connect(FontName, &QComboBox::currentIndexChanged, this, &TCDDatForm::FontNameChange);
 

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRawFont>
 #include <QScreen>
+#include <QStyleOptionComboBox>
+#include <QAbstractItemView>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -270,6 +272,54 @@ TEST_F(EditorFontsTest, NameBoxShowsTheFamilyTheTextAsksFor) {
   // The name box's text is what the settings keep.
   Close();
   EXPECT_EQ(Setting(*QStringToVni("Phông"), "Font"), "VNI-Palatin");
+}
+
+// The longest family name is shown whole: in the box, not scrolled and not cut, and in
+// the list, beside its glyph, on the screen.
+TEST_F(EditorFontsTest, NameBoxAndItsListShowTheLongestNameWhole) {
+  OpenStored({{"an", RichEntry("Arial", {"words"})}});
+  TFontComboBox* box = Form->FontName;
+  int longest = 0;
+  for (int i = 1; i < box->count(); ++i)
+    if (box->fontMetrics().horizontalAdvance(box->itemText(i)) >
+        box->fontMetrics().horizontalAdvance(box->itemText(longest)))
+      longest = i;
+  const QString name = box->itemText(longest);
+  SCOPED_TRACE(name.toStdString());
+  const int advance = box->fontMetrics().horizontalAdvance(name);
+  if (box->width() < box->screen()->availableGeometry().width() / 4) {
+    // The caret after the name stands the whole name from where the name starts.
+    box->ShowFamily(name);
+    QLineEdit* edit = box->lineEdit();
+    auto caretX = [edit](Qt::Key key) {
+      edit->setFocus();
+      QTest::keyClick(edit, key);
+      edit->grab();  // the edit scrolls its text when it paints
+      return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+    };
+    const int start = caretX(Qt::Key_Home);
+    const int end = caretX(Qt::Key_End);
+    EXPECT_GE(end - start, advance - 1);
+    EXPECT_LT(end, edit->width());
+  }
+  // The list, opened with a click on the arrow.
+  QStyleOptionComboBox option;
+  option.initFrom(box);
+  option.editable = true;
+  option.subControls = QStyle::SC_All;
+  const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+  QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
+  ASSERT_TRUE(WaitFor([box] { return box->view()->isVisible(); }));
+  QAbstractItemView* view = box->view();
+  const QModelIndex index = box->model()->index(longest, 0);
+  view->scrollTo(index);
+  const QRect item = view->visualRect(index);
+  // The name starts 22 pixels in, past the glyph, in the list's font.
+  EXPECT_GE(std::min(item.right(), view->viewport()->width() - 1) - item.left() - 22,
+            view->fontMetrics().horizontalAdvance(name));
+  const QRect popup = view->window()->geometry();
+  EXPECT_TRUE(box->screen()->availableGeometry().contains(popup)) << popup.x() << "," << popup.width();
+  box->hidePopup();
 }
 
 // A family that two foundries make: Qt lists it twice, tagged with the foundry. The box
