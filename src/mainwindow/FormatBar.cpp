@@ -277,7 +277,7 @@ void TCDDatForm::SelectionChange() {
   UpdateCaretStatus();
 }
 
-void TCDDatForm::MergeTextAttributes(const QTextCharFormat& format) { Editor->mergeCurrentCharFormat(format); }
+void TCDDatForm::MergeTextAttributes(const QTextCharFormat& format) { Editor->MergeFormat(format); }
 
 void TCDDatForm::BoldButtonClick() {
   if (UpdatingControls) return;

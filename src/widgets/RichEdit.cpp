@@ -529,6 +529,22 @@ void TRichEdit::SetParagraphAlignment(int alignment) {
   textCursor().mergeBlockFormat(b);
 }
 
+void TRichEdit::MergeFormat(const QTextCharFormat& format) {
+  QTextCursor cursor = textCursor();
+  std::vector<QTextBlock> bulleted;
+  if (cursor.hasSelection())
+    for (const QTextBlock& block : BlocksOf(cursor))
+      if (block.textList()) bulleted.push_back(block);
+  if (bulleted.empty()) {
+    mergeCurrentCharFormat(format);
+    return;
+  }
+  cursor.beginEditBlock();
+  mergeCurrentCharFormat(format);
+  for (const QTextBlock& block : bulleted) ShowIndents(block);
+  cursor.endEditBlock();
+}
+
 bool TRichEdit::ParagraphBullet() const { return textCursor().currentList() != nullptr; }
 
 void TRichEdit::SetParagraphBullet(bool bullet) {

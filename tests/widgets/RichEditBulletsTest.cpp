@@ -125,6 +125,20 @@ TEST(BulletModel, RandomPatterns) {
   }
 }
 
+// A bulleted paragraph whose text grows keeps its bullet on the page.
+TEST(BulletModel, TheBulletKeepsItsRoomWhenTheTextGrows) {
+  TRichEdit editor;
+  editor.LoadRtf(rtf::WriteRtf(Model({{true}, {true, 200, -200}})));
+  editor.selectAll();
+  QTextCharFormat large;
+  large.setFontPointSize(60);
+  editor.MergeFormat(large);
+  EXPECT_EQ(BulletFaults(*editor.document(), Model({{true}, {true}})), "");
+  // One step undoes it all.
+  editor.undo();
+  EXPECT_EQ(Describe(ModelFromDocument(*editor.document())), Describe(Model({{true}, {true, 200, -200}})));
+}
+
 // The Bullets button's paragraph command: on every paragraph of the selection, off again.
 TEST(BulletModel, SetOnAndOffForEveryParagraphOfTheSelection) {
   TRichEdit editor;
