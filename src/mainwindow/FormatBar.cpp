@@ -346,7 +346,8 @@ void TCDDatForm::SelectFont() {
   f.setFont(chosen);
   f.clearProperty(QTextFormat::FontFamily);
   f.clearProperty(QTextFormat::FontFamilies);
-  f.merge(FamilyFormat(dialog.Family()));
+  // A family box left empty keeps the text's family.
+  f.merge(FamilyFormat(dialog.Family().isEmpty() ? Editor->FamilyOf(format) : dialog.Family()));
   MergeTextAttributes(f);
 }
 
