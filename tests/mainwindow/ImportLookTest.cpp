@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <cstdint>
 #include <filesystem>
 
 #include "MainWindowFixture.h"
@@ -70,27 +71,58 @@ class ImportLookTest : public MainWindowTest {
   }
 };
 
+std::string Be32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+struct TSourceFile {
+  QString Name;                                    // the dictionary the import makes
+  std::vector<std::pair<QString, QByteArray>> Files;  // the first is chosen
+};
+
+// "house" stays plain in each; the other entry becomes rich text: in the TSV file for
+// its Chinese letters, which have no place in the one-byte code, in the StarDict one
+// for its HTML.
+std::vector<TSourceFile> Sources() {
+  std::vector<TSourceFile> sources;
+  sources.push_back({QString::fromUtf8("Nhà"), {{QString::fromUtf8("Nhà.tsv"), QString::fromUtf8("nhà\thouse\nmèo\tcat 猫\n").toUtf8()}}});
+  // StarDict without a same type sequence: each text begins with its own type.
+  std::string idx, dict;
+  for (const auto& [word, text] : std::vector<std::pair<std::string, std::string>>{
+           {"m\xc3\xa8o", std::string("h") + "cat <b>words</b>" + '\0'}, {"nh\xc3\xa0", std::string("m") + "house" + '\0'}}) {
+    idx += word + '\0' + Be32(static_cast<std::uint32_t>(dict.size())) + Be32(static_cast<std::uint32_t>(text.size()));
+    dict += text;
+  }
+  const QByteArray ifo = QString("StarDict's dict ifo file\nversion=2.4.2\nwordcount=2\nidxfilesize=%1\nbookname=Sao\n")
+                             .arg(idx.size())
+                             .toUtf8();
+  sources.push_back({"Sao",
+                     {{"sao.ifo", ifo}, {"sao.idx", QByteArray::fromStdString(idx)}, {"sao.dict", QByteArray::fromStdString(dict)}}});
+  return sources;
+}
+
 TEST_F(ImportLookTest, PlainAndRichEntriesShowAlike) {
   SetImportProgressDelay(1000 * 1000 * 1000);
   MakeDictionary("Cũ", {{"cũ", "old"}});
   UseDictionary("Cũ");
   Start();
-  // "house" stays plain; the Chinese letters have no place in the one-byte code, and
-  // their entry becomes rich text.
-  const QString path = Root.filePath("Nhà.tsv");
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(QString::fromUtf8("nhà\thouse\nmèo\tcat 猫\n").toUtf8());
-  file.close();
-  Import(path);
-  ASSERT_EQ(Form->windowTitle(), QString::fromUtf8("Nhà"));
-  Show(QString::fromUtf8("nhà"));
-  ASSERT_EQ(Form->Editor->toPlainText(), "house");
-  const QString plain = Look();
-  Show(QString::fromUtf8("mèo"));
-  ASSERT_EQ(Form->Editor->toPlainText(), QString::fromUtf8("cat 猫"));
-  EXPECT_EQ(Look(), plain);
-  EXPECT_TRUE(plain.contains(QString::fromLatin1(rtf::DefaultEntryFont))) << plain.toStdString();
+  for (const TSourceFile& source : Sources()) {
+    SCOPED_TRACE(source.Name.toStdString());
+    for (const auto& [name, bytes] : source.Files) {
+      QFile file(Root.filePath(name));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    Import(Root.filePath(source.Files.front().first));
+    ASSERT_EQ(Form->windowTitle(), source.Name);
+    Show(QString::fromUtf8("nhà"));
+    ASSERT_EQ(Form->Editor->toPlainText(), "house");
+    const QString plain = Look();
+    Show(QString::fromUtf8("mèo"));
+    ASSERT_TRUE(Form->Editor->toPlainText().startsWith("cat ")) << Form->Editor->toPlainText().toStdString();
+    EXPECT_EQ(Look(), plain);
+    EXPECT_TRUE(plain.contains(QString::fromLatin1(rtf::DefaultEntryFont))) << plain.toStdString();
+  }
 }
 
 }  // namespace
