@@ -44,10 +44,12 @@ const std::vector<TStored>& StoredTexts() {
       {"b3 three", Head + Bulleted("One") + Bulleted("Two") + Bulleted("Three") + "}", {true, true, true}},
       {"b4 after plain", Head + Plain("Before") + Bulleted("Item") + Bulleted("Item") + "}", {false, true, true}},
       {"b5 numbered", Head + Numbered(1, "First") + Numbered(2, "Second") + Plain("After") + "}", {true, true, false}},
-      {"b6 nested", Head + Bulleted("Top") + Bulleted("Inner", 1440) + Bulleted("Inner", 1440) + Bulleted("Top") + "}",
+      {"b6 nested",
+       Head + Bulleted("Top") + Bulleted("Inner", 1440) + Bulleted("Inner", 1440) + Bulleted("Top") + "}",
        {true, true, true, true}},
       // As this program writes a bullet that the user set on a paragraph without indents.
-      {"b7 no indent", Head + "\\pard{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'b7}}One\\par\n}",
+      {"b7 no indent",
+       Head + "\\pard{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'b7}}One\\par\n}",
        {true}},
   };
   return texts;
@@ -113,8 +115,8 @@ class BulletsTest : public MainWindowTest {
       for (int y = std::max(0, caret.top()); y <= caret.bottom() && y < shot.height(); ++y)
         for (int x = 0; x < caret.left() - 1 && x < shot.width(); ++x) {
           const QColor c = shot.pixelColor(x, y);
-          const int distance = std::abs(c.red() - base.red()) + std::abs(c.green() - base.green()) +
-                               std::abs(c.blue() - base.blue());
+          const int distance =
+              std::abs(c.red() - base.red()) + std::abs(c.green() - base.green()) + std::abs(c.blue() - base.blue());
           if (distance > 120 && (leftmost < 0 || x < leftmost)) leftmost = x;
         }
       if (leftmost < 0) faults += at + "no bullet drawn left of the text\n";

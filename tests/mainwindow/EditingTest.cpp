@@ -3,9 +3,9 @@
 // loaded text, the size box applying a size once, and the text colour command.
 #include <QColorDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
@@ -121,7 +121,8 @@ TEST_F(EditingTest, RedoAndTheModifiedMark) {
   const QString loaded = Form->Editor->toPlainText();
   EXPECT_FALSE(Form->RedoButton->isEnabled());
   EXPECT_FALSE(Form->EditRedoItem->isEnabled());
-  EXPECT_EQ(Form->EditRedoItem->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
+  EXPECT_EQ(Form->EditRedoItem->shortcuts(),
+            (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
   TypeAtEnd("x");
   EXPECT_EQ(ModifiedPanel(), "Modified");
   const QString typed = Form->Editor->toPlainText();

@@ -76,7 +76,7 @@ std::string Be32(std::uint32_t v) {
 }
 
 struct TSourceFile {
-  QString Name;                                    // the dictionary the import makes
+  QString Name;                                       // the dictionary the import makes
   std::vector<std::pair<QString, QByteArray>> Files;  // the first is chosen
 };
 
@@ -85,19 +85,22 @@ struct TSourceFile {
 // for its HTML.
 std::vector<TSourceFile> Sources() {
   std::vector<TSourceFile> sources;
-  sources.push_back({QString::fromUtf8("Nhà"), {{QString::fromUtf8("Nhà.tsv"), QString::fromUtf8("nhà\thouse\nmèo\tcat 猫\n").toUtf8()}}});
+  sources.push_back({QString::fromUtf8("Nhà"),
+                     {{QString::fromUtf8("Nhà.tsv"), QString::fromUtf8("nhà\thouse\nmèo\tcat 猫\n").toUtf8()}}});
   // StarDict without a same type sequence: each text begins with its own type.
   std::string idx, dict;
-  for (const auto& [word, text] : std::vector<std::pair<std::string, std::string>>{
-           {"m\xc3\xa8o", std::string("h") + "cat <b>words</b>" + '\0'}, {"nh\xc3\xa0", std::string("m") + "house" + '\0'}}) {
+  for (const auto& [word, text] :
+       std::vector<std::pair<std::string, std::string>>{{"m\xc3\xa8o", std::string("h") + "cat <b>words</b>" + '\0'},
+                                                        {"nh\xc3\xa0", std::string("m") + "house" + '\0'}}) {
     idx += word + '\0' + Be32(static_cast<std::uint32_t>(dict.size())) + Be32(static_cast<std::uint32_t>(text.size()));
     dict += text;
   }
   const QByteArray ifo = QString("StarDict's dict ifo file\nversion=2.4.2\nwordcount=2\nidxfilesize=%1\nbookname=Sao\n")
                              .arg(idx.size())
                              .toUtf8();
-  sources.push_back({"Sao",
-                     {{"sao.ifo", ifo}, {"sao.idx", QByteArray::fromStdString(idx)}, {"sao.dict", QByteArray::fromStdString(dict)}}});
+  sources.push_back(
+      {"Sao",
+       {{"sao.ifo", ifo}, {"sao.idx", QByteArray::fromStdString(idx)}, {"sao.dict", QByteArray::fromStdString(dict)}}});
   return sources;
 }
 

@@ -94,18 +94,16 @@ TEST_P(BulletModelTest, ShownAsListsAndReadBackUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bullets, BulletModelTest,
-    ::testing::Values(
-        TCase{"One", {{true, 200, -200}}},
-        TCase{"Two", {{true, 200, -200}, {true, 200, -200}}},
-        TCase{"Three", {{true, 720, -360}, {true, 720, -360}, {true, 720, -360}}},
-        TCase{"AfterPlain", {{false}, {true, 720, -360}}},
-        TCase{"PlainBetween", {{true, 720, -360}, {false}, {true, 720, -360}, {true, 720, -360}}},
-        TCase{"Nested", {{true, 720, -360}, {true, 1440, -360}, {true, 1440, -360}, {true, 720, -360}}},
-        TCase{"NoIndent", {{true}, {true}}},
-        TCase{"HangingNarrowerThanTheBullet", {{true, 40, -40, 72}, {true, 0, 100, 72}}},
-        TCase{"FirstLineLeftOfThePage", {{true, 0, -720}, {true, 100, -720}}},
-        TCase{"Empty", {{true, 200, -200, 24, U""}, {true, 200, -200, 24, U""}}},
-        TCase{"Large", {{true, 200, -200, 96}, {true, 200, -200, 96}}}),
+    ::testing::Values(TCase{"One", {{true, 200, -200}}}, TCase{"Two", {{true, 200, -200}, {true, 200, -200}}},
+                      TCase{"Three", {{true, 720, -360}, {true, 720, -360}, {true, 720, -360}}},
+                      TCase{"AfterPlain", {{false}, {true, 720, -360}}},
+                      TCase{"PlainBetween", {{true, 720, -360}, {false}, {true, 720, -360}, {true, 720, -360}}},
+                      TCase{"Nested", {{true, 720, -360}, {true, 1440, -360}, {true, 1440, -360}, {true, 720, -360}}},
+                      TCase{"NoIndent", {{true}, {true}}},
+                      TCase{"HangingNarrowerThanTheBullet", {{true, 40, -40, 72}, {true, 0, 100, 72}}},
+                      TCase{"FirstLineLeftOfThePage", {{true, 0, -720}, {true, 100, -720}}},
+                      TCase{"Empty", {{true, 200, -200, 24, U""}, {true, 200, -200, 24, U""}}},
+                      TCase{"Large", {{true, 200, -200, 96}, {true, 200, -200, 96}}}),
     [](const ::testing::TestParamInfo<TCase>& info) { return info.param.Name; });
 
 // Any pattern of bullets and indents, as stored texts may hold them.
