@@ -589,7 +589,8 @@ TDocument XmlToDocument(std::string_view utf8, TDialect dialect) {
 const TCharFormat& ImportTextFormat() {
   static const TCharFormat format = [] {
     TCharFormat f;
-    f.FontName = "VNI-Times";
+    f.FontName = rtf::DefaultEntryFont;
+    f.SizeHalfPoints = rtf::DefaultEntryHalfPoints;
     return f;
   }();
   return format;

@@ -9,8 +9,8 @@
 
 namespace tudien::formats {
 
-// The format of text that an import makes: VNI-Times, so that Vietnamese letters take
-// the compact two-byte code in the stored rich text.
+// The format of text that an import makes: the entries' default look (RtfDocument.h),
+// the one that plain entries show in.
 const rtf::TCharFormat& ImportTextFormat();
 
 // Bold, italic, underline, strike-through, colours, links to web pages, line breaks,

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
+#include "formats/MarkupText.h"
 #include "rtf/RtfDocument.h"
 #include "vietnamese/Collation.h"
 #include "vietnamese/Unicode.h"
@@ -42,30 +44,22 @@ std::string Describe(const std::u32string& chars) {
   return s;
 }
 
-// Rich text for a text the one-byte code cannot hold.
+// Rich text for a text the one-byte code cannot hold: a paragraph a line, in the look
+// of the dictionary's plain entries.
 std::string ToRtf(const std::u32string& text) {
-  std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Times New Roman;}}\\uc1\\pard\\f0 ";
-  auto unit = [&](unsigned u) { rtf += "\\u" + std::to_string(static_cast<std::int16_t>(u)) + '?'; };
+  rtf::TDocument document;
+  document.Paragraphs.emplace_back();
   for (char32_t c : text) {
-    if (c == '\\' || c == '{' || c == '}') {
-      rtf += '\\';
-      rtf += static_cast<char>(c);
-    } else if (c == '\n') {
-      rtf += "\\par\n";
-    } else if (c == '\t') {
-      rtf += "\\tab ";
-    } else if (c >= 0x20 && c < 0x7F) {
-      rtf += static_cast<char>(c);
-    } else if (c > 0xFFFF) {
-      char32_t v = c - 0x10000;
-      unit(0xD800 + static_cast<unsigned>(v >> 10));
-      unit(0xDC00 + static_cast<unsigned>(v & 0x3FF));
-    } else if (c >= 0x20) {
-      unit(static_cast<unsigned>(c));
+    if (c == '\n') {
+      document.Paragraphs.emplace_back();
+      continue;
     }
+    if (c < 0x20 && c != '\t') continue;
+    std::vector<rtf::TRun>& runs = document.Paragraphs.back().Runs;
+    if (runs.empty()) runs.push_back({{}, ImportTextFormat()});
+    runs.back().Text += c;
   }
-  rtf += "\\par\n}";
-  return rtf;
+  return rtf::WriteRtf(document);
 }
 
 }  // namespace

@@ -47,8 +47,9 @@ void TCDDatForm::LoadEntryText() {
   }
   ApplyEditorMargins();
   Editor->moveCursor(QTextCursor::Start);
-  Editor->SetModified(false);
+  // The loaded text is the unmodified state that undoing all the way comes back to.
   Editor->document()->clearUndoRedoStacks();
+  Editor->SetModified(false);
   UpdateUndoState();
   ShowModifiedState(false);
   FReady = true;
@@ -74,6 +75,9 @@ void TCDDatForm::UpdateUndoState() {
   const bool canUndo = Editor->document()->isUndoAvailable();
   UndoButton->setEnabled(canUndo);
   EditUndoItem->setEnabled(canUndo);
+  const bool canRedo = Editor->document()->isRedoAvailable();
+  RedoButton->setEnabled(canRedo);
+  EditRedoItem->setEnabled(canRedo);
 }
 
 void TCDDatForm::AskSaveChanges() {
@@ -121,6 +125,7 @@ void TCDDatForm::EditButtonClick() {
 }
 
 void TCDDatForm::EditUndo() { Editor->undo(); }
+void TCDDatForm::EditRedo() { Editor->redo(); }
 void TCDDatForm::EditCut() { Editor->cut(); }
 void TCDDatForm::EditCopy() { Editor->copy(); }
 void TCDDatForm::EditPaste() { Editor->paste(); }
@@ -145,16 +150,17 @@ void TCDDatForm::UpdatePasteState() {
   EditPasteItem->setEnabled(canPaste);
 }
 
-void TCDDatForm::EditorKeyUp(QKeyEvent* event) {
-  if (event->modifiers() != Qt::ControlModifier) return;
-  // Both switch the attribute on, never off.
-  if (event->key() == Qt::Key_B) {
-    BoldButton->setChecked(true);
-    BoldButtonClick();
-  } else if (event->key() == Qt::Key_U) {
-    UnderlineButton->setChecked(true);
-    UnderlineButtonClick();
-  }
+bool TCDDatForm::EditorKeyDown(QKeyEvent* event) {
+  if (event->modifiers() != Qt::ControlModifier) return false;
+  QToolButton* button = event->key() == Qt::Key_B   ? BoldButton
+                        : event->key() == Qt::Key_I ? ItalicButton
+                        : event->key() == Qt::Key_U ? UnderlineButton
+                                                    : nullptr;
+  if (!button) return false;
+  // As the button: on where the text at the caret is without it, off where it has it.
+  // A held key toggles once.
+  if (!event->isAutoRepeat()) button->click();
+  return true;
 }
 
 void TCDDatForm::Find1Click() {

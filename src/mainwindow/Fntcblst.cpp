@@ -3,7 +3,10 @@
 #include <QFontDatabase>
 #include <QListView>
 #include <QPainter>
+#include <QScreen>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "widgets/FontsFolder.h"
 
@@ -11,6 +14,9 @@ namespace tudien {
 namespace {
 
 constexpr int ItemHeight = 18;
+// Where an item's name starts, past the glyph, and room after it.
+constexpr int NameLeft = 2 + 20;
+constexpr int NameRight = 4;
 
 // Fill, then the glyph two pixels in, then the name twenty pixels further, in the
 // box's own font: names are not shown in their own typefaces.
@@ -70,6 +76,37 @@ TFontComboBox::TFontComboBox(QWidget* parent) : QComboBox(parent) {
     setItemData(count() - 1, QFontDatabase::isSmoothlyScalable(family), ScalableRole);
   }
   if (count() > 0) setCurrentIndex(0);
+}
+
+int TFontComboBox::NamesWidth() const {
+  const QFontMetrics metrics = fontMetrics();
+  int widest = 0;
+  for (int i = 0; i < count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+  // The line edit's own margins, 2 pixels each side, and one for the caret.
+  constexpr int EditMargins = 2 * 2 + 1;
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  return style()
+      ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest + EditMargins, metrics.height()), this)
+      .width();
+}
+
+void TFontComboBox::showPopup() {
+  QComboBox::showPopup();
+  QWidget* popup = view()->window();
+  if (!popup || popup == window() || !view()->viewport()) return;
+  const QFontMetrics metrics = view()->fontMetrics();
+  int widest = 0;
+  for (int i = 0; i < count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+  // The frame and the scroll bar around the items stay as they are.
+  const int needed = NameLeft + widest + NameRight + popup->width() - view()->viewport()->width();
+  if (popup->width() >= needed) return;
+  QRect shown = popup->geometry();
+  const QRect screen = (popup->screen() ? popup->screen() : this->screen())->availableGeometry();
+  shown.setWidth(std::min(needed, screen.width()));
+  if (shown.right() > screen.right()) shown.moveRight(screen.right());
+  if (shown.left() < screen.left()) shown.moveLeft(screen.left());
+  popup->setGeometry(shown);
 }
 
 void TFontComboBox::ShowFamily(const QString& family) {

@@ -21,6 +21,13 @@ class TFontComboBox : public QComboBox {
   // Makes the family's item current, or, for a family without one, no item current and
   // the family's name the box's text.
   void ShowFamily(const QString& family);
+
+  // The width at which the box shows the longest listed name whole, in its own font.
+  int NamesWidth() const;
+
+ protected:
+  // The list is as wide as its longest name beside the glyph, on the screen.
+  void showPopup() override;
 };
 
 }  // namespace tudien

@@ -1,9 +1,10 @@
 // The main window's formatting group and ruler: refreshed from the caret, applied to
 // the selection or the paragraph.
 #include <QButtonGroup>
-#include <QFontDialog>
+#include <QColorDialog>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
@@ -12,9 +13,12 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "dialogs/ModalRun.h"
 #include "mainwindow/Fntcblst.h"
+#include "mainwindow/FontDialog.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/RulerParts.h"
+#include "mainwindow/ToolBarParts.h"
 #include "mainwindow/roder.h"
 #include "widgets/RichEdit.h"
 
@@ -102,10 +106,13 @@ void PlaceRulerMarkers(TCDDatForm& form) {
 void TCDDatForm::BuildFormatBar() {
   FontName = new TFontComboBox(ToolBar);
   FontName->setObjectName("FontName");
-  FontName->setFixedWidth(135);
   QFont f("Vietnam");
   f.setPixelSize(11);
   FontName->setFont(f);
+  // Wide enough for the longest family name, so that no name is cut, up to a quarter of
+  // the screen; never narrower than designed.
+  const int quarter = FontName->screen() ? FontName->screen()->availableGeometry().width() / 4 : 320;
+  FontName->setFixedWidth(std::max(135, std::min(FontName->NamesWidth(), quarter)));
   ToolBar->addWidget(FontName);
   connect(FontName, &QComboBox::currentIndexChanged, this, &TCDDatForm::FontNameChange);
 
@@ -115,10 +122,18 @@ void TCDDatForm::BuildFormatBar() {
   FontSize->setToolTip(tr("Font Size"));
   FontSize->setStatusTip(tr("Select font size"));
   ToolBar->addWidget(FontSize);
-  connect(FontSize, &QLineEdit::textChanged, this, &TCDDatForm::FontSizeChange);
+  // A size typed goes to the text once it is whole: on Enter or when the box loses the
+  // focus, not "1" and "10" on the way to "100".
+  connect(FontSize, &QLineEdit::editingFinished, this, &TCDDatForm::FontSizeChange);
   UpDown1 = new TUpDown(FontSize, ToolBar);
   UpDown1->setObjectName("UpDown1");
   ToolBar->addWidget(UpDown1);
+  // Each step of the spinner is a size of its own.
+  for (QToolButton* b : {UpDown1->UpButton, UpDown1->DownButton})
+    connect(b, &QToolButton::clicked, this, [this] {
+      FontSize->setModified(true);
+      FontSizeChange();
+    });
 
   auto button = [this](const char* name, const QString& text, const QString& hint, bool bold, bool italic,
                        bool underline) {
@@ -143,6 +158,12 @@ void TCDDatForm::BuildFormatBar() {
   connect(BoldButton, &QToolButton::clicked, this, &TCDDatForm::BoldButtonClick);
   connect(ItalicButton, &QToolButton::clicked, this, &TCDDatForm::ItalicButtonClick);
   connect(UnderlineButton, &QToolButton::clicked, this, &TCDDatForm::UnderlineButtonClick);
+  TextColorButton = button("TextColorButton", "", tr("Text Color"), false, false, false);
+  TextColorButton->setCheckable(false);
+  TextColorButton->setIcon(ToolIcon("text-color"));
+  TextColorButton->setStatusTip(tr("Color of the selected text"));
+  connect(TextColorButton, &QToolButton::clicked, this, &TCDDatForm::TextColorClick);
+  connect(TextColorItem, &QAction::triggered, this, &TCDDatForm::TextColorClick);
   LeftAlign = button("LeftAlign", "", tr("Align Left"), false, false, false);
   CenterAlign = button("CenterAlign", "", tr("Center"), false, false, false);
   RightAlign = button("RightAlign", "", tr("Align Right"), false, false, false);
@@ -256,7 +277,7 @@ void TCDDatForm::SelectionChange() {
   UpdateCaretStatus();
 }
 
-void TCDDatForm::MergeTextAttributes(const QTextCharFormat& format) { Editor->mergeCurrentCharFormat(format); }
+void TCDDatForm::MergeTextAttributes(const QTextCharFormat& format) { Editor->MergeFormat(format); }
 
 void TCDDatForm::BoldButtonClick() {
   if (UpdatingControls) return;
@@ -280,7 +301,11 @@ void TCDDatForm::UnderlineButtonClick() {
 }
 
 void TCDDatForm::FontSizeChange() {
-  if (UpdatingControls || FontSize->text().isEmpty() || !Editor->textCursor().hasSelection()) return;
+  // Only a size the user typed or stepped: leaving the box as the refresh filled it
+  // applies nothing.
+  if (UpdatingControls || !FontSize->isModified()) return;
+  FontSize->setModified(false);
+  if (FontSize->text().isEmpty() || !Editor->textCursor().hasSelection()) return;
   bool ok = false;
   const int size = FontSize->text().toInt(&ok);
   if (!ok || size <= 0) return;  // not a whole number: ignored without a word
@@ -306,16 +331,38 @@ void TCDDatForm::BulletsButtonClick() {
 }
 
 void TCDDatForm::SelectFont() {
-  bool ok = false;
-  // Text that names no font is in the editor's default one.
-  const QFont current = Editor->currentCharFormat().font().resolve(Editor->document()->defaultFont());
-  const QFont chosen = QFontDialog::getFont(&ok, current, this);
-  if (!ok) return;
+  // Text that names no font is in the editor's default one; the family is the one the
+  // text names, not the face that draws it.
+  const QTextCharFormat format = Editor->currentCharFormat();
+  QFont current = format.font().resolve(Editor->document()->defaultFont());
+  current.setFamilies({Editor->FamilyOf(format)});
+  current.setPointSize(std::max(1, static_cast<int>(std::lround(Editor->PointSizeOf(format)))));
+  TFontDialog dialog(this);
+  dialog.SetCurrentFont(current);
+  if (ExecModal(dialog) != QDialog::Accepted) return;
+  // The family goes by the name chosen, whatever letters its face has.
+  const QFont chosen = dialog.CurrentFont();
   QTextCharFormat f;
   f.setFont(chosen);
   f.clearProperty(QTextFormat::FontFamily);
-  f.merge(FamilyFormat(chosen.family()));
+  f.clearProperty(QTextFormat::FontFamilies);
+  // A family box left empty keeps the text's family.
+  f.merge(FamilyFormat(dialog.Family().isEmpty() ? Editor->FamilyOf(format) : dialog.Family()));
   MergeTextAttributes(f);
+}
+
+void TCDDatForm::TextColorClick() {
+  // The colour the text at the caret is drawn in to start from; the chosen one goes to
+  // the selection, or to what is typed next without one.
+  const QTextCharFormat format = Editor->currentCharFormat();
+  const QColor current = format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color()
+                                                                          : Editor->palette().color(QPalette::Text);
+  const QColor chosen = QColorDialog::getColor(current, this, tr("Text Color"));
+  if (!chosen.isValid()) return;
+  QTextCharFormat f;
+  f.setForeground(chosen);
+  MergeTextAttributes(f);
+  Editor->setFocus();
 }
 
 void TCDDatForm::RulerItemMouseDown(TRulerMarker* marker, int x) {

@@ -194,6 +194,8 @@ void TCDDatForm::BuildMenus() {
   EditMenu = menuBar()->addMenu(tr("&Edit"));
   EditMenu->setObjectName("EditMenu");
   EditUndoItem = AddAction(EditMenu, "EditUndoItem", tr("&Undo"), QKeySequence("Ctrl+Z"), tr("Undo the last action"));
+  EditRedoItem = AddAction(EditMenu, "EditRedoItem", tr("&Redo"), {}, tr("Redo the last undone action"));
+  EditRedoItem->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
   EditMenu->addSeparator();
   EditCutItem = AddAction(EditMenu, "EditCutItem", tr("Cu&t"), QKeySequence("Ctrl+X"), tr("Delete selected item"));
   EditCopyItem =
@@ -202,6 +204,7 @@ void TCDDatForm::BuildMenus() {
       AddAction(EditMenu, "EditPasteItem", tr("&Paste"), QKeySequence("Ctrl+V"), tr("Paste contents of clipboard"));
   EditMenu->addSeparator();
   miEditFont = AddAction(EditMenu, "miEditFont", tr("&Font..."), QKeySequence("Alt+F"));
+  TextColorItem = AddAction(EditMenu, "TextColorItem", tr("Text co&lor..."), {}, tr("Color of the selected text"));
 
   Search1 = menuBar()->addMenu(tr("&Lookup"));
   Search1->setObjectName("Search1");
@@ -279,6 +282,8 @@ void TCDDatForm::BuildToolBar() {
   ToolBar->addSeparator();
   UndoButton = button("UndoButton", "undo", tr("Undo|Undo the last action"));
   UndoButton->setEnabled(false);
+  RedoButton = button("RedoButton", "redo", tr("Redo|Redo the last undone action"));
+  RedoButton->setEnabled(false);
   CutButton = button("CutButton", "cut", tr("Cut|Delete selected item"));
   CopyButton = button("CopyButton", "copy", tr("Copy|Copy selected item to clipboard"));
   PasteButton = button("PasteButton", "paste", tr("Paste|Paste contents of clipboard"));
@@ -372,8 +377,9 @@ void TCDDatForm::BuildPanes() {
   right->addWidget(Ruler);
   Editor = new TRichEdit(Panel3);
   Editor->setObjectName("Editor");
-  QFont editorFont("VNI-Palatin");
-  editorFont.setPixelSize(15);
+  // In points, as rich text gives sizes: imported rich text looks like plain entries.
+  QFont editorFont(QString::fromLatin1(rtf::DefaultEntryFont));
+  editorFont.setPointSize(rtf::DefaultEntryHalfPoints / 2);
   Editor->setFont(editorFont);
   Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   right->addWidget(Editor, 1);
@@ -436,6 +442,9 @@ void TCDDatForm::ConnectEditor() {
   connect(EditButton, &QToolButton::clicked, this, &TCDDatForm::EditButtonClick);
   connect(EditUndoItem, &QAction::triggered, this, &TCDDatForm::EditUndo);
   connect(UndoButton, &QToolButton::clicked, this, &TCDDatForm::EditUndo);
+  connect(EditRedoItem, &QAction::triggered, this, &TCDDatForm::EditRedo);
+  connect(RedoButton, &QToolButton::clicked, this, &TCDDatForm::EditRedo);
+  connect(Editor->document(), &QTextDocument::redoAvailable, this, &TCDDatForm::UpdateUndoState);
   connect(EditCutItem, &QAction::triggered, this, &TCDDatForm::EditCut);
   connect(CutButton, &QToolButton::clicked, this, &TCDDatForm::EditCut);
   connect(EditCopyItem, &QAction::triggered, this, &TCDDatForm::EditCopy);
@@ -754,7 +763,7 @@ bool TCDDatForm::event(QEvent* e) {
 bool TCDDatForm::eventFilter(QObject* watched, QEvent* e) {
   // The pane's width follows the splitter and the window: the search box follows it.
   if (watched == Panel2 && e->type() == QEvent::Resize) AdjustSearchBoxWidth();
-  if (watched == Editor && e->type() == QEvent::KeyRelease) EditorKeyUp(static_cast<QKeyEvent*>(e));
+  if (watched == Editor && e->type() == QEvent::KeyPress && EditorKeyDown(static_cast<QKeyEvent*>(e))) return true;
   // Only entering from another control chooses the set: the focus coming back from a
   // menu or from another window is no entering, so a set chosen by hand stays.
   if ((watched == Editor || watched == Edit1) && e->type() == QEvent::FocusIn && watched != FFocusControl)

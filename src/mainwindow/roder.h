@@ -86,10 +86,12 @@ class TCDDatForm : public QMainWindow {
   void UpdateCaretStatus();
   void EditorChange();
   void UpdateUndoState();
-  void EditorKeyUp(QKeyEvent* event);
+  // Ctrl+B, Ctrl+I and Ctrl+U in the editor, on the key press; true for those keys.
+  bool EditorKeyDown(QKeyEvent* event);
   void SaveButtonClick();
   void EditButtonClick();
   void EditUndo();
+  void EditRedo();
   void EditCut();
   void EditCopy();
   void EditPaste();
@@ -133,6 +135,7 @@ class TCDDatForm : public QMainWindow {
   void AlignButtonClick(int tag);
   void BulletsButtonClick();
   void SelectFont();
+  void TextColorClick();
   void RulerResize();
   void RulerItemMouseDown(TRulerMarker* marker, int x);
   void RulerItemMouseMove(TRulerMarker* marker, int x);
@@ -159,6 +162,7 @@ class TCDDatForm : public QMainWindow {
       *FileExitItem;
   QAction* ImportDictionary1;
   QAction *EditUndoItem, *EditCutItem, *EditCopyItem, *EditPasteItem, *miEditFont;
+  QAction *EditRedoItem, *TextColorItem;
   QAction *Find1, *Replace1, *SearchAgain1, *GotoLineNumber1, *SelectWords1;
   QAction *SearchTextEdit1, *Wordlist1, *ToolsBar1;
   QAction *HelpContentsItem, *HelpSearchItem, *HelpHowToUseItem, *HelpAboutItem;
@@ -181,6 +185,7 @@ class TCDDatForm : public QMainWindow {
   QLineEdit* FontSize;
   TUpDown* UpDown1;
   QToolButton *BoldButton, *ItalicButton, *UnderlineButton, *LeftAlign, *CenterAlign, *RightAlign, *BulletsButton;
+  QToolButton *RedoButton, *TextColorButton;
   QStatusBar* StatusBar;
   QLabel* StatusPanels[3];
   TOnlyInstance* OnlyInstance1;

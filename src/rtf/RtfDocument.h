@@ -91,6 +91,12 @@ struct TDocument {
   bool operator==(const TDocument& other) const { return Paragraphs == other.Paragraphs; }
 };
 
+// The look of an entry's text that names no font: the editor shows plain entries in it,
+// and an import writes its rich text in it, so that a dictionary has one default look.
+// A VNI font, so that Vietnamese letters take the compact two-byte code in rich text.
+inline constexpr char DefaultEntryFont[] = "VNI-Palatin";
+inline constexpr int DefaultEntryHalfPoints = 22;
+
 // The first five bytes, A to Z folded to lower case, are "{\rtf".
 bool IsRtf(std::string_view bytes);
 

@@ -11,6 +11,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,9 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tudien {
 namespace {
@@ -42,6 +45,7 @@ enum TProperty {
   HalfPoints,
   NamedFamily,  // the family the entry names, where another face draws it...
   ShownFace,    // ... and that face: the name holds as long as the face is still this one
+  ShownFirst,   // a bulleted paragraph's first line, in pixels, as TwipsFirst showed it
 };
 
 constexpr double TwipsPerPixel = 15.0;  // 20 twips a point, 4/3 pixels a point
@@ -139,10 +143,66 @@ rtf::TAlignment AlignmentOf(Qt::Alignment a) {
   return rtf::TAlignment::Left;
 }
 
+// A bulleted paragraph's bullet stands at its first indent and its first line's text
+// at the left indent, as in the rich text it came from; where the hanging indent is
+// narrower than the bullet, the text follows the bullet. The layout draws the bullet
+// just before the first line's text: the line begins the bullet's room past where the
+// bullet stands, and never so far left that the bullet leaves the page.
+double BulletRoom(const QFont& font) {
+  const QFontMetrics metrics(font);
+  // A space and a disc a third of the line high, as the layout draws it, and a pixel
+  // for its smoothed edge.
+  return metrics.horizontalAdvance(QLatin1Char(' ')) + metrics.lineSpacing() / 3 + 1;
+}
+
+QFont BlockFont(const QTextBlock& block) {
+  return QTextCursor(block).charFormat().font().resolve(block.document()->defaultFont());
+}
+
+// The first indent of a block in twips: the stored value while the pixels still say
+// what it was shown as.
+int FirstIndentTwips(const QTextBlock& block) {
+  const QTextBlockFormat b = block.blockFormat();
+  if (block.textList() && b.hasProperty(ShownFirst) && b.hasProperty(TwipsFirst) &&
+      std::abs(b.doubleProperty(ShownFirst) - b.textIndent()) < 0.01)
+    return b.intProperty(TwipsFirst);
+  return Twips(b, TwipsFirst, b.textIndent());
+}
+
+// Shows a block's stored indents: a bulleted block's first line past its bullet, any
+// other as its twips say.
+void ShowIndents(const QTextBlock& block) {
+  QTextBlockFormat b = block.blockFormat();
+  const int first = b.hasProperty(TwipsFirst) ? b.intProperty(TwipsFirst) : Twips(b, TwipsFirst, b.textIndent());
+  double shown = Pixels(first);
+  if (block.textList()) {
+    const double room = BulletRoom(BlockFont(block));
+    shown = std::max({0.0, shown + room, room - b.leftMargin()});
+    b.setProperty(ShownFirst, shown);
+  } else {
+    b.clearProperty(ShownFirst);
+  }
+  b.setProperty(TwipsFirst, first);
+  b.setTextIndent(shown);
+  if (b != block.blockFormat()) QTextCursor(block).setBlockFormat(b);
+}
+
+// Bullets the model holds, as the editor draws them: a disc, with no indent of the
+// list's own, since the paragraph's indents place it.
+QTextListFormat BulletListFormat() {
+  QTextListFormat lf;
+  lf.setStyle(QTextListFormat::ListDisc);
+  lf.setIndent(0);
+  return lf;
+}
+
 // The first `count` paragraphs of a model at the cursor, which is at the end of the
 // document; `first`: its block is the document's empty first block, to be used.
 void InsertModel(QTextCursor& cursor, const rtf::TDocument& model, std::size_t count, bool first) {
-  QTextList* list = nullptr;
+  // Consecutive bulleted paragraphs are the items of one list, which is known by its
+  // index: the document deletes a list as soon as it has no item, so a pointer kept
+  // across format changes may be left to a list that is gone.
+  int listIndex = -1;
   // Runs mostly share their formats with the run before: one conversion for them all.
   const rtf::TCharFormat* lastFormat = nullptr;
   QTextCharFormat lastCharFormat;
@@ -155,27 +215,24 @@ void InsertModel(QTextCursor& cursor, const rtf::TDocument& model, std::size_t c
   };
   for (std::size_t i = 0; i < count && i < model.Paragraphs.size(); ++i) {
     const rtf::TParagraph& p = model.Paragraphs[i];
-    QTextBlockFormat block = BlockFormatOf(p);
+    const QTextBlockFormat block = BlockFormatOf(p);
     if (first)
       cursor.setBlockFormat(block);
     else
       cursor.insertBlock(block, p.Runs.empty() ? QTextCharFormat() : charFormat(p.Runs.front().Format));
     first = false;
     if (p.Bullet) {
-      if (list) {
+      auto* list = listIndex >= 0 ? qobject_cast<QTextList*>(cursor.document()->object(listIndex)) : nullptr;
+      if (list)
         list->add(cursor.block());
-      } else {
-        QTextListFormat lf;
-        lf.setStyle(QTextListFormat::ListDisc);
-        lf.setIndent(0);
-        list = cursor.createList(lf);
-        cursor.setBlockFormat(block);  // creating the list indents the block; the model decides
-      }
+      else
+        listIndex = cursor.createList(BulletListFormat())->objectIndex();
     } else {
-      list = nullptr;
+      listIndex = -1;
     }
     if (!p.Runs.empty()) cursor.setBlockCharFormat(charFormat(p.Runs.front().Format));
     for (const rtf::TRun& r : p.Runs) cursor.insertText(ToQString(r.Text), charFormat(r.Format));
+    if (p.Bullet) ShowIndents(cursor.block());
   }
 }
 
@@ -302,7 +359,7 @@ rtf::TDocument ModelFromDocument(const QTextDocument& document) {
     const QTextBlockFormat b = block.blockFormat();
     p.Alignment = AlignmentOf(b.alignment());
     p.LeftIndent = Twips(b, TwipsLeft, b.leftMargin());
-    p.FirstIndent = Twips(b, TwipsFirst, b.textIndent());
+    p.FirstIndent = FirstIndentTwips(block);
     p.RightIndent = Twips(b, TwipsRight, b.rightMargin());
     p.SpaceBefore = Twips(b, TwipsBefore, b.topMargin());
     p.SpaceAfter = Twips(b, TwipsAfter, b.bottomMargin());
@@ -413,23 +470,46 @@ bool TRichEdit::Modified() const { return document()->isModified(); }
 void TRichEdit::SetModified(bool modified) { document()->setModified(modified); }
 
 TRichEdit::TParagraphIndents TRichEdit::ParagraphIndents() const {
-  const QTextBlockFormat b = textCursor().blockFormat();
+  const QTextBlock block = textCursor().block();
+  const QTextBlockFormat b = block.blockFormat();
   const int li = Twips(b, TwipsLeft, b.leftMargin());
-  const int fi = Twips(b, TwipsFirst, b.textIndent());
+  const int fi = FirstIndentTwips(block);
   const int ri = Twips(b, TwipsRight, b.rightMargin());
   return {(li + fi) / 20, -fi / 20, ri / 20};
 }
 
+namespace {
+
+// The blocks that a cursor's selection touches, or the block at the caret.
+std::vector<QTextBlock> BlocksOf(const QTextCursor& cursor) {
+  std::vector<QTextBlock> blocks;
+  const QTextDocument* document = cursor.document();
+  const QTextBlock last = document->findBlock(cursor.selectionEnd());
+  for (QTextBlock b = document->findBlock(cursor.selectionStart()); b.isValid(); b = b.next()) {
+    blocks.push_back(b);
+    if (b == last) break;
+  }
+  return blocks;
+}
+
+}  // namespace
+
 void TRichEdit::SetParagraphIndents(const TParagraphIndents& indents) {
   const int li = (indents.First + indents.Left) * 20, fi = -indents.Left * 20, ri = indents.Right * 20;
-  QTextBlockFormat b;
-  b.setLeftMargin(Pixels(li));
-  b.setTextIndent(Pixels(fi));
-  b.setRightMargin(Pixels(ri));
-  b.setProperty(TwipsLeft, li);
-  b.setProperty(TwipsFirst, fi);
-  b.setProperty(TwipsRight, ri);
-  textCursor().mergeBlockFormat(b);
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  for (const QTextBlock& block : BlocksOf(cursor)) {
+    QTextBlockFormat b = block.blockFormat();
+    b.setLeftMargin(Pixels(li));
+    b.setTextIndent(Pixels(fi));
+    b.setRightMargin(Pixels(ri));
+    b.setProperty(TwipsLeft, li);
+    b.setProperty(TwipsFirst, fi);
+    b.setProperty(TwipsRight, ri);
+    QTextCursor(block).setBlockFormat(b);
+    ShowIndents(block);
+  }
+  cursor.endEditBlock();
 }
 
 int TRichEdit::ParagraphAlignment() const {
@@ -450,6 +530,22 @@ void TRichEdit::SetParagraphAlignment(int alignment) {
   textCursor().mergeBlockFormat(b);
 }
 
+void TRichEdit::MergeFormat(const QTextCharFormat& format) {
+  QTextCursor cursor = textCursor();
+  std::vector<QTextBlock> bulleted;
+  if (cursor.hasSelection())
+    for (const QTextBlock& block : BlocksOf(cursor))
+      if (block.textList()) bulleted.push_back(block);
+  if (bulleted.empty()) {
+    mergeCurrentCharFormat(format);
+    return;
+  }
+  cursor.beginEditBlock();
+  mergeCurrentCharFormat(format);
+  for (const QTextBlock& block : bulleted) ShowIndents(block);
+  cursor.endEditBlock();
+}
+
 bool TRichEdit::ParagraphBullet() const { return textCursor().currentList() != nullptr; }
 
 void TRichEdit::SetParagraphBullet(bool bullet) {
@@ -457,16 +553,14 @@ void TRichEdit::SetParagraphBullet(bool bullet) {
   TParagraphIndents indents = ParagraphIndents();
   cursor.beginEditBlock();
   if (bullet && !cursor.currentList()) {
-    QTextListFormat lf;
-    lf.setStyle(QTextListFormat::ListDisc);
-    lf.setIndent(0);
-    cursor.createList(lf);
+    cursor.createList(BulletListFormat());
     indents.Left = std::max(indents.Left, 10);
   } else if (!bullet) {
-    if (QTextList* list = cursor.currentList()) list->remove(cursor.block());
+    // Every paragraph of the selection, not only the caret's.
+    for (const QTextBlock& block : BlocksOf(cursor))
+      if (QTextList* list = block.textList()) list->remove(block);
     indents.Left = 0;
   }
-  setTextCursor(cursor);
   SetParagraphIndents(indents);
   cursor.endEditBlock();
 }

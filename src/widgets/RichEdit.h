@@ -54,6 +54,9 @@ class TRichEdit : public QTextEdit {
   // 0 left, 1 right, 2 centre, 3 justified.
   int ParagraphAlignment() const;
   void SetParagraphAlignment(int alignment);
+  // Merges the format into the selection, or into what is typed next without one; a
+  // bulleted paragraph's first line then keeps room for its bullet in the new size.
+  void MergeFormat(const QTextCharFormat& format);
   bool ParagraphBullet() const;
   // Bullets push the other lines at least 10 points in; taking them away sets that to 0.
   void SetParagraphBullet(bool bullet);

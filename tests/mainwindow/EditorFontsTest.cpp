@@ -4,7 +4,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
-#include <QFontDialog>
 #include <QFontInfo>
 #include <QGlyphRun>
 #include <QLineEdit>
@@ -12,6 +11,8 @@
 #include <QPushButton>
 #include <QRawFont>
 #include <QScreen>
+#include <QStyleOptionComboBox>
+#include <QAbstractItemView>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -24,6 +25,7 @@
 #include "dialogs/CdAdd.h"
 #include "dialogs/Choicef.h"
 #include "mainwindow/Fntcblst.h"
+#include "mainwindow/FontDialog.h"
 #include "mainwindow/RulerParts.h"
 #include "rtf/RtfDocument.h"
 #include "widgets/FontsFolder.h"
@@ -214,14 +216,13 @@ TEST_F(EditorFontsTest, SizeBoxFollowsUndo) {
   Form->FontSize->setFocus();
   Form->FontSize->selectAll();
   QTest::keyClicks(Form->FontSize, "30");
+  QTest::keyClick(Form->FontSize, Qt::Key_Return);
   ASSERT_EQ(std::lround(DrawnPoints(0)), 30);
   ASSERT_EQ(Form->FontSize->text(), "30");
-  // Undo takes the sizes back; after each the box shows what is drawn.
+  // Undo takes the size back, and the box shows what is drawn.
   Form->Editor->setFocus();
-  for (int undo = 0; undo < 2; ++undo) {
-    QTest::keyClick(Form->Editor, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Form->FontSize->text(), SizeBoxShould(0)) << undo;
-  }
+  QTest::keyClick(Form->Editor, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Form->FontSize->text(), SizeBoxShould(0));
   EXPECT_EQ(Form->FontSize->text(), before);
 }
 
@@ -271,6 +272,54 @@ TEST_F(EditorFontsTest, NameBoxShowsTheFamilyTheTextAsksFor) {
   // The name box's text is what the settings keep.
   Close();
   EXPECT_EQ(Setting(*QStringToVni("Phông"), "Font"), "VNI-Palatin");
+}
+
+// The longest family name is shown whole: in the box, not scrolled and not cut, and in
+// the list, beside its glyph, on the screen.
+TEST_F(EditorFontsTest, NameBoxAndItsListShowTheLongestNameWhole) {
+  OpenStored({{"an", RichEntry("Arial", {"words"})}});
+  TFontComboBox* box = Form->FontName;
+  int longest = 0;
+  for (int i = 1; i < box->count(); ++i)
+    if (box->fontMetrics().horizontalAdvance(box->itemText(i)) >
+        box->fontMetrics().horizontalAdvance(box->itemText(longest)))
+      longest = i;
+  const QString name = box->itemText(longest);
+  SCOPED_TRACE(name.toStdString());
+  const int advance = box->fontMetrics().horizontalAdvance(name);
+  if (box->width() < box->screen()->availableGeometry().width() / 4) {
+    // The caret after the name stands the whole name from where the name starts.
+    box->ShowFamily(name);
+    QLineEdit* edit = box->lineEdit();
+    auto caretX = [edit](Qt::Key key) {
+      edit->setFocus();
+      QTest::keyClick(edit, key);
+      edit->grab();  // the edit scrolls its text when it paints
+      return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+    };
+    const int start = caretX(Qt::Key_Home);
+    const int end = caretX(Qt::Key_End);
+    EXPECT_GE(end - start, advance - 1);
+    EXPECT_LT(end, edit->width());
+  }
+  // The list, opened with a click on the arrow.
+  QStyleOptionComboBox option;
+  option.initFrom(box);
+  option.editable = true;
+  option.subControls = QStyle::SC_All;
+  const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+  QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
+  ASSERT_TRUE(WaitFor([box] { return box->view()->isVisible(); }));
+  QAbstractItemView* view = box->view();
+  const QModelIndex index = box->model()->index(longest, 0);
+  view->scrollTo(index);
+  const QRect item = view->visualRect(index);
+  // The name starts 22 pixels in, past the glyph, in the list's font.
+  EXPECT_GE(std::min(item.right(), view->viewport()->width() - 1) - item.left() - 22,
+            view->fontMetrics().horizontalAdvance(name));
+  const QRect popup = view->window()->geometry();
+  EXPECT_TRUE(box->screen()->availableGeometry().contains(popup)) << popup.x() << "," << popup.width();
+  box->hidePopup();
 }
 
 // A family that two foundries make: Qt lists it twice, tagged with the foundry. The box
@@ -337,37 +386,87 @@ TEST_F(EditorFontsTest, ChoosingAnInstalledFamilyFromTheNameBox) {
 }
 
 // Alt+F: the font dialog's family and size go to the selection, the family drawn in one
-// face that covers Vietnamese and kept under its own name.
+// face that covers Vietnamese and kept under its own name, also a family whose face
+// lacks the Vietnamese letters.
 TEST_F(EditorFontsTest, FontDialogFamilyIsDrawnInOneFaceAndKeptByName) {
   const QStringList vietnamese = QFontDatabase::families(QFontDatabase::Vietnamese);
   ASSERT_FALSE(vietnamese.isEmpty());
-  QString family = vietnamese.front();
+  QStringList families{vietnamese.front()};
   for (const QString& f : InstalledFamilies())
-    if (!vietnamese.contains(f) && QFontDatabase::isSmoothlyScalable(f)) family = f;
-  OpenStored({{"an", RichEntry("Arial", {Verse})}});
+    if (!vietnamese.contains(f) && QFontDatabase::isSmoothlyScalable(f)) families << f;
+  // The first and the last family without Vietnamese: the list runs past the window's
+  // default family, where a family listed under its foundries could not be found.
+  if (families.size() > 3) families = {families[0], families[1], families.back()};
+  for (const QString& family : families) {
+    SCOPED_TRACE(family.toStdString());
+    OpenStored({{"an", RichEntry("Arial", {Verse})}});
+    Form->Editor->setFocus();
+    QTest::keyClick(Form->Editor, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(Form->Editor, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    // The family clicked in the list, the size typed, OK.
+    Dialogs.Answer([family](QWidget* w) {
+      auto* d = qobject_cast<TFontDialog*>(w);
+      ASSERT_NE(d, nullptr);
+      const QList<QListWidgetItem*> items = d->FamilyList->findItems(family, Qt::MatchExactly);
+      ASSERT_EQ(items.size(), 1);
+      d->FamilyList->scrollToItem(items.front());
+      QTest::mouseClick(d->FamilyList->viewport(), Qt::LeftButton, {},
+                        d->FamilyList->visualItemRect(items.front()).center());
+      EXPECT_EQ(d->FamilyEdit->text(), family);
+      d->SizeEdit->selectAll();
+      QTest::keyClicks(d->SizeEdit, "20");
+      QTest::mouseClick(d->findChild<QPushButton*>("OK"), Qt::LeftButton);
+    });
+    ActivateWindow();
+    QTest::keyClick(Form.get(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_EQ(Dialogs.Pending(), 0u);
+    EXPECT_EQ(SizeBoxShould(0), "20");
+    EXPECT_TRUE(vietnamese.contains(FacesAt(0).value(0))) << FacesAt(0).value(0).toStdString();
+    EXPECT_EQ(LettersFromOneFace(family), "");
+    EXPECT_EQ(Form->FontName->currentText(), family);
+    EXPECT_EQ(Form->FontSize->text(), "20");
+    const rtf::TDocument saved = rtf::ReadRtf(Form->Editor->SaveRtf());
+    ASSERT_FALSE(saved.Paragraphs.at(0).Runs.empty());
+    EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.FontName, family.toStdString());
+    EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.SizeHalfPoints, 40);
+    Dialogs.Answer("No");  // the change is not saved
+    Close();
+    std::filesystem::remove_all(
+        Root.filePath(QString::fromStdString("+" + ToDigitForm(*QStringToVni("Phông")))).toStdString());
+  }
+}
+
+// The dialog starts from the family the text names, also one that is not installed, and
+// keeps it when only the size changes; it lists plain family names, each once.
+TEST_F(EditorFontsTest, FontDialogKeepsAFamilyThatIsNotInstalled) {
+  OpenStored({{"an", RichEntry("VNI-Times", {Verse})}});
   Form->Editor->setFocus();
   QTest::keyClick(Form->Editor, Qt::Key_Home, Qt::ControlModifier);
   QTest::keyClick(Form->Editor, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
-  Dialogs.Answer([family](QWidget* w) {
-    auto* d = qobject_cast<QFontDialog*>(w);
+  Dialogs.Answer([](QWidget* w) {
+    auto* d = qobject_cast<TFontDialog*>(w);
     ASSERT_NE(d, nullptr);
-    QFont f(family);
-    f.setPointSize(20);
-    d->setCurrentFont(f);
-    d->accept();
+    EXPECT_EQ(d->FamilyEdit->text(), "VNI-Times");
+    QStringList seen;
+    for (int i = 0; i < d->FamilyList->count(); ++i) {
+      const QString name = d->FamilyList->item(i)->text();
+      EXPECT_FALSE(name.contains('[')) << name.toStdString();
+      EXPECT_FALSE(seen.contains(name, Qt::CaseInsensitive)) << name.toStdString();
+      seen << name;
+    }
+    d->SizeEdit->selectAll();
+    QTest::keyClicks(d->SizeEdit, "100");
+    QTest::mouseClick(d->findChild<QPushButton*>("OK"), Qt::LeftButton);
   });
   ActivateWindow();
   QTest::keyClick(Form.get(), Qt::Key_F, Qt::AltModifier);
   ASSERT_EQ(Dialogs.Pending(), 0u);
-  EXPECT_EQ(SizeBoxShould(0), "20");
-  EXPECT_TRUE(vietnamese.contains(FacesAt(0).value(0))) << FacesAt(0).value(0).toStdString();
-  EXPECT_EQ(LettersFromOneFace(family), "");
-  EXPECT_EQ(Form->FontName->currentText(), family);
-  EXPECT_EQ(Form->FontSize->text(), "20");
+  EXPECT_EQ(Form->FontName->currentText(), "VNI-Times");
+  EXPECT_EQ(Form->FontSize->text(), "100");
   const rtf::TDocument saved = rtf::ReadRtf(Form->Editor->SaveRtf());
   ASSERT_FALSE(saved.Paragraphs.at(0).Runs.empty());
-  EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.FontName, family.toStdString());
-  EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.SizeHalfPoints, 40);
+  EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.FontName, "VNI-Times");
+  EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.SizeHalfPoints, 200);
 }
 
 // ---- One face for every letter ----
@@ -405,8 +504,11 @@ TEST_F(EditorFontsTest, FamiliesWithoutVietnameseShowInOneFaceOfTheirKind) {
   QStringList named;
   for (const std::string& f : families) named << QString::fromStdString(f);
   named << lacking;
+  // Names in the order of the list however many families there are: "w" and the
+  // number's letters, "wa" to "wz", then "wza" to "wzz", and so on.
+  auto entryName = [](int i) { return "w" + QString(i / 26, 'z') + QChar('a' + i % 26); };
   for (int i = 0; i < named.size(); ++i)
-    entries.push_back({QString("w%1").arg(QChar('a' + i)), RichEntry(named[i].toStdString(), {Verse})});
+    entries.push_back({entryName(i), RichEntry(named[i].toStdString(), {Verse})});
   OpenStored(entries);
   QStringList serifs;
   for (const QString& f : vietnamese)

@@ -135,16 +135,6 @@ TEST_F(EntryViewTest, PendingChangeDisablesEntryCommands) {
   EXPECT_TRUE(Form->SaveButton->isEnabled());
 }
 
-TEST_F(EntryViewTest, CtrlBOnlySwitchesBoldOn) {
-  Open(0);
-  Form->Editor->setFocus();
-  QTest::keyClick(Form->Editor, Qt::Key_B, Qt::ControlModifier);
-  EXPECT_TRUE(Form->BoldButton->isChecked());
-  EXPECT_GE(Form->Editor->currentCharFormat().fontWeight(), QFont::Bold);
-  QTest::keyClick(Form->Editor, Qt::Key_B, Qt::ControlModifier);
-  EXPECT_GE(Form->Editor->currentCharFormat().fontWeight(), QFont::Bold);
-}
-
 TEST_F(EntryViewTest, FormatGroupWithAndWithoutSelection) {
   Open(0);
   QTextCursor c = Form->Editor->textCursor();
@@ -155,18 +145,23 @@ TEST_F(EntryViewTest, FormatGroupWithAndWithoutSelection) {
   Form->BoldButtonClick();
   EXPECT_GE(Form->Editor->currentCharFormat().fontWeight(), QFont::Bold);
   const double sizeBefore = Form->Editor->document()->begin().charFormat().fontPointSize();
-  Form->FontSize->setText("30");
+  Form->FontSize->selectAll();
+  QTest::keyClicks(Form->FontSize, "30");
+  QTest::keyClick(Form->FontSize, Qt::Key_Return);
   EXPECT_EQ(Form->Editor->document()->begin().charFormat().fontPointSize(), sizeBefore);
 
-  // A selection: each keystroke that leaves a number sets the size.
+  // A selection: the size typed is set when it is whole, on Enter.
   c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 3);
   Form->Editor->setTextCursor(c);
-  Form->FontSize->clear();
+  Form->FontSize->selectAll();
   QTest::keyClick(Form->FontSize, Qt::Key_1);
-  EXPECT_EQ(Form->Editor->textCursor().charFormat().fontPointSize(), 1);
   QTest::keyClick(Form->FontSize, Qt::Key_2);
+  EXPECT_NE(Form->Editor->textCursor().charFormat().fontPointSize(), 12);
+  QTest::keyClick(Form->FontSize, Qt::Key_Return);
   EXPECT_EQ(Form->Editor->textCursor().charFormat().fontPointSize(), 12);
-  Form->FontSize->clear();  // an empty box changes nothing
+  Form->FontSize->selectAll();
+  QTest::keyClick(Form->FontSize, Qt::Key_Delete);
+  QTest::keyClick(Form->FontSize, Qt::Key_Return);  // an empty box changes nothing
   EXPECT_EQ(Form->Editor->textCursor().charFormat().fontPointSize(), 12);
 }
 

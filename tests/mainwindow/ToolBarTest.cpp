@@ -35,7 +35,7 @@ class ToolBarTest : public MainWindowTest {
             Form->KeyButton,    Form->ChrSetButton,    Form->UndoButton,   Form->CutButton,   Form->CopyButton,
             Form->PasteButton,  Form->FontName,        Form->FontSize,     Form->UpDown1,     Form->BoldButton,
             Form->ItalicButton, Form->UnderlineButton, Form->LeftAlign,    Form->CenterAlign, Form->RightAlign,
-            Form->BulletsButton};
+            Form->BulletsButton, Form->RedoButton,  Form->TextColorButton};
   }
   void Settle() {
     for (int i = 0; i < 3; ++i) QTest::qWait(10);
@@ -92,7 +92,8 @@ TEST_F(ToolBarTest, EachButtonShowsItsOwnPictureOfTheProgramsSet) {
       {Form->EditButton, "edit-mode"},     {Form->SaveButton, "save"},           {Form->KeyButton, "keyboard"},
       {Form->ChrSetButton, "charset"},     {Form->UndoButton, "undo"},           {Form->CutButton, "cut"},
       {Form->CopyButton, "copy"},          {Form->PasteButton, "paste"},         {Form->LeftAlign, "align-left"},
-      {Form->CenterAlign, "align-center"}, {Form->RightAlign, "align-right"},    {Form->BulletsButton, "bullets"}};
+      {Form->CenterAlign, "align-center"}, {Form->RightAlign, "align-right"},    {Form->BulletsButton, "bullets"},
+      {Form->RedoButton, "redo"},          {Form->TextColorButton, "text-color"}};
   std::vector<QImage> seen;
   for (const auto& [button, name] : buttons) {
     SCOPED_TRACE(name);
