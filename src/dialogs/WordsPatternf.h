@@ -41,8 +41,8 @@ struct TScanHooks {
   int YieldInterval = 10;
 };
 
-// The entries from the pattern's literal prefix (the bytes before its first wildcard)
-// up to the end of the block of its first letter; all entries when it begins with a
+// The entries from the pattern's literal prefix (the bytes before its first wildcard or
+// á) up to the end of the block of its first letter; all entries when it begins with a
 // wildcard or a byte outside the collation order. last < first when there are none.
 struct TScanRange {
   int First = 0;

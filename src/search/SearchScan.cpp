@@ -11,6 +11,7 @@
 #include "vietnamese/Collation.h"
 #include "vietnamese/LooseForm.h"
 #include "vietnamese/Unicode.h"
+#include "vietnamese/VniCode.h"
 #include "vietnamese/WordPattern.h"
 
 namespace tudien::search {
@@ -113,14 +114,24 @@ std::string FoldPattern(std::string_view pattern, bool loose) {
   return folded;
 }
 
+namespace {
+// á and Á as stored, and the match fold of both.
+constexpr unsigned char SmallAcute = VniLetterTable[RowOf(false, vfA, 1)].OneByte;
+constexpr unsigned char CapitalAcute = VniLetterTable[RowOf(true, vfA, 1)].OneByte;
+constexpr char FoldedAcute = '\xFF';
+constexpr char FoldedAcuteOrWildcard[] = {'*', '?', FoldedAcute, '\0'};
+}  // namespace
+
 TWordRange WordScanRange(std::string_view pattern) {
   const int count = EntryCount();
   if (count <= 0 || pattern.empty()) return {};
   bool found;
   // Every match begins with the bytes before the first wildcard; the block of words that
   // begin with them starts where FindWord finds them. The pattern as a whole would start
-  // too late: '?' sorts after the digits it may stand for.
-  const std::string_view prefix = pattern.substr(0, pattern.find_first_of("*?"));
+  // too late: '?' sorts after the digits it may stand for. The prefix also ends before a
+  // folded á: the stored order keeps á in its place among the letters but the capital Á
+  // outside the order, before the space, so the words that match there stand apart.
+  const std::string_view prefix = pattern.substr(0, pattern.find_first_of(FoldedAcuteOrWildcard));
   int first = prefix.empty() ? 0 : FindWord(prefix, found);
   int last = 0;
   const auto c = static_cast<unsigned char>(pattern[0]);

@@ -49,8 +49,8 @@ bool ScanWords(std::string_view pattern, bool loose, const TSearchHooks& hooks);
 bool ScanTexts(std::string_view pattern, bool loose, const TSearchHooks& hooks);
 
 // The first entry and the last that a word search without loose needs to read: from the
-// pattern's literal prefix to the end of the block of its first letter. Last < First for
-// none.
+// pattern's literal prefix (up to its first wildcard or á) to the end of the block of its
+// first letter. Last < First for none.
 struct TWordRange {
   int First = 0;
   int Last = -1;
