@@ -179,4 +179,49 @@ bool ScanTexts(std::string_view pattern, bool loose, const TSearchHooks& hooks) 
   return EntryCount() == count;
 }
 
+namespace {
+
+// Whether some entry begins with `prefix`, compared as the order compares.
+bool SomeEntryBegins(std::string_view prefix) {
+  bool found;
+  const char* word = ReadWord(FindWord(prefix, found));
+  if (found) return true;
+  const std::string_view w = word ? std::string_view(word, strnlen(word, MaxWordLength)) : std::string_view();
+  return w.size() >= prefix.size() && TextsEqual(w.substr(0, prefix.size()), prefix);
+}
+
+// Tries Á and á at each place from `from` on where the word has either, following only
+// the choices that some entry begins with: at most two lookups per entry that matches.
+void CollectButForCase(std::string& variant, std::size_t from, const std::string& folded, std::vector<int>& out) {
+  const std::size_t at = variant.find(FoldedAcute, from);
+  if (at == std::string::npos) {
+    bool found;
+    const int index = FindWord(variant, found);
+    const char* word = found ? ReadWord(index) : nullptr;
+    if (word && MatchFoldText(std::string_view(word, strnlen(word, MaxWordLength))) == folded) out.push_back(index);
+    return;
+  }
+  for (const unsigned char acute : {CapitalAcute, SmallAcute}) {
+    variant[at] = static_cast<char>(acute);
+    if (SomeEntryBegins(std::string_view(variant).substr(0, at + 1))) CollectButForCase(variant, at + 1, folded, out);
+    variant[at] = FoldedAcute;
+  }
+}
+
+}  // namespace
+
+std::vector<int> EntriesEqualButForCase(std::string_view word) {
+  std::vector<int> found;
+  if (word.empty() || EntryCount() <= 0) return found;
+  const std::string folded = MatchFoldText(word);
+  // Every other letter compares without case already; the places of á are tried both ways.
+  std::string variant = folded;
+  for (std::size_t i = 0; i < variant.size(); ++i)
+    if (variant[i] != FoldedAcute) variant[i] = word[i];
+  CollectButForCase(variant, 0, folded, found);
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
 }  // namespace tudien::search

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tudien::search {
 
@@ -56,5 +57,10 @@ struct TWordRange {
   int Last = -1;
 };
 TWordRange WordScanRange(std::string_view foldedPattern);
+
+// The entries whose word equals `word` but for case, in index order. The stored order
+// keeps the capital Á apart from á, before the space among the bytes outside the order,
+// so FindWord does not meet a word that differs from `word` there.
+std::vector<int> EntriesEqualButForCase(std::string_view word);
 
 }  // namespace tudien::search
