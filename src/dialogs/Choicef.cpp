@@ -180,31 +180,41 @@ std::optional<std::string> TChoiceForm::AskDictionaryName(const QString& caption
   return AskNewDictionaryName(this, caption, initial);
 }
 
-std::optional<std::string> AskNewDictionaryName(QWidget* owner, const QString& caption, const std::string& initial) {
-  TCreateDicDlg dialog(owner);
-  if (!initial.empty()) dialog.SetDicName(initial);
-  dialog.setWindowTitle(caption);
-  if (ExecModal(dialog) != QDialog::Accepted) return std::nullopt;
-  std::optional<std::string> name = dialog.DicNameBytes();
-  if (!name) return std::nullopt;
-  if (std::optional<QString> problem = DictionaryNameProblem(*name)) {
+std::optional<std::string> AskNewDictionaryName(QWidget* owner, const QString& caption, const std::string& initial,
+                                                TRefusedName refused) {
+  std::string shown = initial;
+  for (;;) {
+    TCreateDicDlg dialog(owner);
+    if (!shown.empty()) dialog.SetDicName(shown);
+    dialog.setWindowTitle(caption);
+    if (ExecModal(dialog) != QDialog::Accepted) return std::nullopt;
+    std::optional<std::string> name = dialog.DicNameBytes();
+    if (!name) return std::nullopt;
+    const std::optional<QString> problem = DictionaryNameProblem(*name);
+    if (!problem) return name;
     ShowMessageDialog(*problem, dkWarning, DialogButtons({dbOK}));
-    return std::nullopt;
+    if (refused == TRefusedName::Drop) return std::nullopt;
+    shown = *name;
   }
-  return name;
 }
 
 std::optional<std::string> CreateShelfDictionary(const std::string& name, QString& problem) {
   const std::string path = ProgramFolder() + DictionaryFolderName(name);
   std::error_code ec;
   bool made = fs::create_directory(path, ec);
+  QString why = ec ? QString::fromLocal8Bit(ec.message()) : QString();
+  if (!made && !ec) {
+    std::error_code statError;
+    if (fs::exists(fs::symlink_status(path, statError))) why = CanNotCreateTaken;
+  }
   if (made && !CreateDictionaryFiles(path + "/", name)) {
+    why = QString::fromLocal8Bit(StoreErrorText());
     // A folder without its files would be a shelf line that never opens.
     fs::remove_all(path, ec);
     made = false;
   }
   if (!made) {
-    problem = CanNotCreatePrefix + QuotedVni(name);
+    problem = CanNotCreatePrefix + QuotedVni(name) + (why.isEmpty() ? QString() : "\n" + why);
     return std::nullopt;
   }
   return path + "/";

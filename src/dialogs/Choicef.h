@@ -68,9 +68,12 @@ std::optional<std::string> ChooseDictionary(QWidget* owner, const std::string& c
 // when it can.
 std::optional<QString> DictionaryNameProblem(const std::string& name);
 
-// The name dialog with that caption, then the name's check (a refused name is said in
-// the message dialog): nullopt when cancelled or refused.
-std::optional<std::string> AskNewDictionaryName(QWidget* owner, const QString& caption, const std::string& initial);
+// The name dialog with that caption, then the name's check; a refused name is said in
+// the message dialog, and then dropped or asked again with the name typed. nullopt when
+// cancelled or dropped.
+enum class TRefusedName { Drop, AskAgain };
+std::optional<std::string> AskNewDictionaryName(QWidget* owner, const QString& caption, const std::string& initial,
+                                                TRefusedName refused = TRefusedName::Drop);
 
 // Makes a new dictionary on the shelf, its folder and its files, and gives the folder's
 // path ending in '/'. nullopt, with the message for the user in problem, when the folder

@@ -64,6 +64,8 @@ inline constexpr const char* CreateNewDictionaryCaption = "Create New Dictionary
 inline constexpr const char* RenameDictionaryCaption = "Rename Dictionary Name";
 inline constexpr const char* EnterDictionaryNameLabel = "&Enter dictionary name :";
 inline constexpr const char* CanNotCreatePrefix = "Can not create the dictionary ";
+// Our own: why, on the line after.
+inline constexpr const char* CanNotCreateTaken = "The shelf holds a dictionary of that name already.";
 inline constexpr const char* CanNotDeletePrefix = "Can not delete the dictionary ";
 inline constexpr const char* DeleteQuestionPrefix = "Are you sure want to delete the dictionary ";
 inline constexpr const char* DeleteQuestionSuffix = " ?";

@@ -92,6 +92,9 @@ inline constexpr char ImportCaption[] = "Import dictionary file";
 inline constexpr char ImportFileCaption[] = "Import dictionary file";
 inline constexpr char ImportFileFilter[] = "StarDict (*.ifo);;dictd (*.index);;TSV (*.tsv *.txt);;All files (*)";
 inline constexpr char ImportNameCaption[] = "Name of the Imported Dictionary";
+// Counts on a name offered for an import that the shelf holds already: a digit in a name
+// would read as a mark.
+inline constexpr const char* ImportNameMore[] = {"", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"};
 inline constexpr char ImportCancelCaption[] = "Cancel";
 inline constexpr char ImportReadingPrefix[] = "Reading ";
 inline constexpr char ImportStoringPrefix[] = "Storing the entries in ";

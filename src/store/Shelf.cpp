@@ -41,6 +41,40 @@ std::string ShelfNameProblem(std::string_view name) {
   return {};
 }
 
+std::string ShelfNameFrom(std::string_view name) {
+  if (ShelfNameProblem(name).empty()) return std::string(name);
+  std::string s;
+  s.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || c == '/' || c == '\\') {
+      s.push_back(' ');
+    } else if (c >= '0' && c <= '9') {
+      // A number, with the points and commas inside it, goes whole.
+      std::size_t end = i;
+      while (end < name.size() && ((name[end] >= '0' && name[end] <= '9') ||
+                                   ((name[end] == '.' || name[end] == ',') && end + 1 < name.size() &&
+                                    name[end + 1] >= '0' && name[end + 1] <= '9')))
+        ++end;
+      i = end - 1;
+    } else if ((c == ')' && !s.empty() && s.back() == '(') || (c == ']' && !s.empty() && s.back() == '[')) {
+      s.pop_back();
+    } else {
+      s.push_back(c);
+    }
+  }
+  // Brackets emptied with spaces inside: "( )".
+  for (std::size_t at; (at = s.find("( )")) != std::string::npos || (at = s.find("[ ]")) != std::string::npos;)
+    s.erase(at, 3);
+  s = NormalizeWordSpaces(s);
+  while (!s.empty() && !ShelfNameProblem(s).empty()) {
+    s.pop_back();
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+  }
+  return s;
+}
+
 std::string ShelfFolderProblem(std::string_view folderName) {
   if (folderName.empty() || folderName[0] != DictionaryFolderPrefix) return {};
   const std::string listed = FromDigitForm(folderName.substr(1));

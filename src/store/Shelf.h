@@ -20,6 +20,12 @@ bool UsableFolderName(std::string_view name);
 // whose folder name reads back as another ("Lop10" would come back as "Lop0").
 std::string ShelfNameProblem(std::string_view name);
 
+// The nearest name to `name` that the shelf accepts, for a name offered to the user:
+// numbers left out (a digit after a character would read as a mark) with the brackets
+// they leave empty, bytes that a folder name cannot hold as spaces, spaces squeezed, and
+// cut to what a folder name can hold. Empty when nothing is left.
+std::string ShelfNameFrom(std::string_view name);
+
 // Why a folder of that name (its last part) cannot hold a dictionary of the shelf, as
 // UTF-8 text, or empty when it can or does not begin with "+": the shelf lists "+X" as the
 // name X reads back as, and opens the folder of that name, which must be this one.
