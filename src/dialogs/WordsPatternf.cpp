@@ -271,16 +271,30 @@ void TWordsPattern::BitBtn1Click() {
   FResults.clear();
   SelectWordList->SetItemCount(0);
   FByIndex = false;
-  if (inData && OnIndexSearch) {
-    if (std::optional<std::vector<int>> found = OnIndexSearch(*pattern, loose)) {
-      FResults = std::move(*found);
-      FByIndex = true;
-      ShowFound();
-      if (FResults.empty()) ShowMessageDialog(NoMoreMatchesText, dkInformation, DialogButtons({dbOK}));
-      return;
-    }
-  }
   auto state = std::make_shared<TScanState>();
+  if (TIndexSearchStep step = inData && OnIndexSearch ? OnIndexSearch(*pattern, loose) : TIndexSearchStep()) {
+    FByIndex = true;
+    FScan = state;
+    ShowScanning(true);
+    ProgressBar->setRange(0, 0);
+    TIndexSlice slice;
+    while (!state->Stop) {
+      slice = step(FResults);
+      ShowFound();
+      if (slice.Total > 0) {
+        ProgressBar->setRange(0, slice.Total);
+        ProgressBar->setValue(slice.Done);
+      }
+      if (slice.Finished || slice.Failed) break;
+      QApplication::processEvents();
+      // The window may be closed, even gone, by now: only the state may be looked at.
+    }
+    if (state->Gone) return;
+    FScan.reset();
+    ShowScanning(false);
+    if (slice.Finished && FResults.empty()) ShowMessageDialog(NoMoreMatchesText, dkInformation, DialogButtons({dbOK}));
+    return;
+  }
   FScan = state;
   ShowScanning(true);
 
