@@ -83,14 +83,23 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the index does not answer \"%s\": the window scans\n", pattern.c_str());
       return 1;
     }
-    longest = Ms(TClock::now() - start);  // the first slice: finding the terms
+    const double begin = Ms(TClock::now() - start);  // the first slice: finding the terms
+    longest = begin;
+    int longestAt = 0, longestTotal = 0;
     for (;;) {
       const auto s = TClock::now();
       const search::TSearchProgress p = index.SearchStep(std::chrono::milliseconds(20), found);
-      longest = std::max(longest, Ms(TClock::now() - s));
+      const double slice = Ms(TClock::now() - s);
       ++slices;
+      if (slice > longest) {
+        longest = slice;
+        longestAt = slices;
+        longestTotal = p.Total;
+      }
       if (p.Finished || p.Failed) break;
     }
+    std::printf("finding the terms %.1f ms; the longest slice is number %d (%s)\n", begin, longestAt,
+                longestAt == 0 ? "the terms" : longestTotal == 0 ? "reading the candidates" : "checking them");
     const double sliced = Ms(TClock::now() - start);
     const auto wholeStart = TClock::now();
     const std::size_t whole = index.Search(pattern, false).value_or(std::vector<int>()).size();

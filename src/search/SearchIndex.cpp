@@ -803,8 +803,10 @@ TSearchIndex::~TSearchIndex() = default;
 
 namespace {
 
+// The full-text match drives, row by row: "id IN (subquery)" would gather every row of
+// it at the first step, half a second for a common word.
 constexpr const char* CandidatesSql =
-    "SELECT word FROM entry WHERE id IN (SELECT rowid FROM body WHERE body MATCH ?1)";
+    "SELECT entry.word FROM body CROSS JOIN entry ON entry.id = body.rowid WHERE body MATCH ?1";
 
 }  // namespace
 
