@@ -310,6 +310,7 @@ TEST_F(ImportDictionaryTest, ARefusedNameIsAskedForAgainWithTheReason) {
     EXPECT_TRUE(reason.startsWith(c.Reason)) << reason.toStdString();
     EXPECT_EQ(offeredAgain, c.Typed);
     EXPECT_EQ(Form->windowTitle(), c.Next);
+    EXPECT_TRUE(Dialogs.LastText().startsWith("1 entry imported from other.tsv")) << Dialogs.LastText().toStdString();
     EXPECT_EQ(ShownWords(), QStringList{"a"});
     EXPECT_EQ(EntryOf("a"), "b");
   }

@@ -1,4 +1,4 @@
-// Export's closing line counts the entries it left out, one in the singular.
+// The closing lines of import and export count in words, one in the singular.
 #include "ToolFixture.h"
 
 namespace tudien {
@@ -26,6 +26,27 @@ TEST_F(ToolTest, ExportCountsTheEntriesLeftOutInWords) {
       const std::string last = r.Err.substr(r.Err.rfind('\n', r.Err.size() - 2) + 1);
       EXPECT_EQ(last, "tudien-tool: " + folder + c.Summary) << r.Err;
     }
+  }
+}
+
+TEST_F(ToolTest, ImportCountsInWords) {
+  const struct {
+    const char* Tsv;
+    const char* Summary;
+  } cases[] = {
+      {"an\tone\n", "imported 1 entry\n"},
+      {"an\tone\nba\ttwo\n", "imported 2 entries\n"},
+      {"an\tone\nno tab\n", "imported 1 entry, skipped 1 line\n"},
+      {"an\tone\nno tab\nnor here\n", "imported 1 entry, skipped 2 lines\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Summary);
+    const std::string folder = Dict("+i" + std::string(1, static_cast<char>('a' + n++)));
+    Write(Root + "/in.tsv", c.Tsv);
+    const TRun r = Run({"import", folder, Root + "/in.tsv"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_TRUE(r.Err.ends_with(c.Summary)) << r.Err;
   }
 }
 
