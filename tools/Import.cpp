@@ -194,8 +194,8 @@ int ImportCommand(const TArgs& argsIn) {
     if (skippedCount) std::cerr << ", skipped " << counted(skippedCount, "line", "lines");
     std::cerr << '\n';
   } else {
-    std::cerr << "imported " << counted(imported, "entry", "entries") << ", merged " << prepared.Merged
-              << ", skipped " << skippedCount << ", resources " << prepared.Resources << '\n';
+    std::cerr << "imported " << counted(imported, "entry", "entries") << ", merged " << prepared.Merged << ", skipped "
+              << skippedCount << ", resources " << prepared.Resources << '\n';
   }
   return ExitOk;
 }

@@ -99,14 +99,17 @@ int main(int argc, char** argv) {
       if (p.Finished || p.Failed) break;
     }
     std::printf("finding the terms %.1f ms; the longest slice is number %d (%s)\n", begin, longestAt,
-                longestAt == 0 ? "the terms" : longestTotal == 0 ? "reading the candidates" : "checking them");
+                longestAt == 0      ? "the terms"
+                : longestTotal == 0 ? "reading the candidates"
+                                    : "checking them");
     const double sliced = Ms(TClock::now() - start);
     const auto wholeStart = TClock::now();
     const std::size_t whole = index.Search(pattern, false).value_or(std::vector<int>()).size();
     const double inOneGo = Ms(TClock::now() - wholeStart);
-    std::printf("%d entries, index built in %.0f ms; \"%s\": %zu found (%zu in one go), %d slices, longest "
-                "slice %.1f ms, all slices %.0f ms, in one go %.0f ms\n",
-                EntryCount(), build, pattern.c_str(), found.size(), whole, slices, longest, sliced, inOneGo);
+    std::printf(
+        "%d entries, index built in %.0f ms; \"%s\": %zu found (%zu in one go), %d slices, longest "
+        "slice %.1f ms, all slices %.0f ms, in one go %.0f ms\n",
+        EntryCount(), build, pattern.c_str(), found.size(), whole, slices, longest, sliced, inOneGo);
   }
   CloseDictionary();
   return 0;

@@ -7,9 +7,10 @@
 // DictionaryChanged is called, and when the open dictionary's entry count changes.
 //
 // Search in Data asks the owner's full-text index first (OnIndexSearch), in slices with
-// the same progress and Stop as a scan, and scans only when the index cannot answer yet; the owner shows here how far the index has come
-// (ShowIndexProgress) or why it is not kept (ShowIndexNotice). "Ignore marks" matches
-// without case, tones and marks, in words and in texts alike.
+// the same progress and Stop as a scan, and scans only when the index cannot answer yet;
+// the owner shows here how far the index has come (ShowIndexProgress) or why it is not
+// kept (ShowIndexNotice). "Ignore marks" matches without case, tones and marks, in words
+// and in texts alike.
 #pragma once
 
 #include <QCheckBox>

@@ -303,10 +303,10 @@ void TCDDatForm::ImportDictionary1Click() {
   const std::size_t skippedCount = prepared.Skipped + skipped.size();
   const std::size_t imported = entries.size() - skipped.size();
   // One arg call: a '%' in the file's name is no place holder.
-  QString summary =
-      Utf8(ImportDoneText)
-          .arg(QString::number(imported) + (imported == 1 ? " entry" : " entries"), QFileInfo(file).fileName(), shownName,
-               QString::number(prepared.Merged), QString::number(skippedCount), QString::number(prepared.Resources));
+  QString summary = Utf8(ImportDoneText)
+                        .arg(QString::number(imported) + (imported == 1 ? " entry" : " entries"),
+                             QFileInfo(file).fileName(), shownName, QString::number(prepared.Merged),
+                             QString::number(skippedCount), QString::number(prepared.Resources));
   if (!problems.empty()) {
     QStringList lines(problems.begin(), problems.end());
     if (skippedCount > problems.size()) lines << Utf8(ImportMoreProblems);

@@ -227,7 +227,6 @@ TSearchIndex::TSearchIndex(const std::string& folder) : FFolder(folder) {
   Open();
 }
 
-
 bool TSearchIndex::Usable() const { return FDb != nullptr; }
 
 bool TSearchIndex::Open() {

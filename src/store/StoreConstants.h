@@ -33,7 +33,8 @@ inline constexpr std::string_view BadDigitsSuffix =
     ". In the folder name a digit from 1 to 9 after another character stands for a Vietnamese mark; "
     "write the number in words or leave it out.";
 inline constexpr std::string_view BadFolderPrefix = "The folder ";
-inline constexpr std::string_view BadFolderMiddle = " cannot hold a dictionary of the shelf: the shelf would list it as ";
+inline constexpr std::string_view BadFolderMiddle =
+    " cannot hold a dictionary of the shelf: the shelf would list it as ";
 inline constexpr std::string_view BadFolderOpens = " and open ";
 inline constexpr std::string_view BadFolderSuffix =
     " instead. In the folder name a digit from 1 to 9 after another character stands for a Vietnamese mark, "

@@ -87,8 +87,8 @@ TEST_F(TypedWordTest, EnterShowsTheWordTypedBeforeANearOne) {
       {"BA1NH MI2", "BÁNH MÌ", "BÁNH MÌ"},
       {"ba1", "bá", "BÁ"},
       {"a1n", "án", "ÁN"},
-      {"ba1nh", "bánh", "bánh"},           // the entry of the word itself
-      {"ba1nh c", "bánh c", "Bánh chưng"}, // the first entry that begins with it
+      {"ba1nh", "bánh", "bánh"},            // the entry of the word itself
+      {"ba1nh c", "bánh c", "Bánh chưng"},  // the first entry that begins with it
       {"ma1", "má", "MÁ"},
   };
   for (const auto& c : cases) {

@@ -53,6 +53,7 @@ struct TCaseScheme {
   bool Upper;
   bool NeighbourUpper;
 };
+void PrintTo(const TCaseScheme& scheme, std::ostream* out) { *out << scheme.Name; }
 
 class WordScanModel : public SearchTest, public ::testing::WithParamInterface<TCaseScheme> {
  protected:
@@ -91,8 +92,8 @@ class WordScanModel : public SearchTest, public ::testing::WithParamInterface<TC
 
   std::multiset<std::u32string> Model(const std::u32string& pattern) const {
     std::multiset<std::u32string> found;
-    const bool literalStart = pattern.size() >= 2 && pattern[0] != U'*' && pattern[0] != U'?' &&
-                              pattern[1] != U'*' && pattern[1] != U'?';
+    const bool literalStart =
+        pattern.size() >= 2 && pattern[0] != U'*' && pattern[0] != U'?' && pattern[1] != U'*' && pattern[1] != U'?';
     if (literalStart) {  // only words that begin so can match: the model need not read the rest
       const auto bucket = ByFirstTwo.find(Fold(pattern.substr(0, 2)));
       if (bucket != ByFirstTwo.end())
@@ -140,8 +141,7 @@ TEST_P(WordScanModel, EveryLetterInEveryPlaceAgreesWithTheModel) {
   for (std::size_t i = 0; i < n; ++i) {
     for (bool upper : {false, true}) {
       const std::u32string x = Cased(Letters[i], upper);
-      for (const std::u32string& p : {x + U"*", U"*" + x, U"?" + x + U"?", x})
-        Check(p);
+      for (const std::u32string& p : {x + U"*", U"*" + x, U"?" + x + U"?", x}) Check(p);
     }
     // The pattern's cases change from letter to letter, so that each meets each.
     for (std::size_t j = 0; j < n; ++j) {
@@ -160,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, WordScanModel,
                          ::testing::Values(TCaseScheme{"Small", false, false}, TCaseScheme{"Capitals", true, true},
                                            TCaseScheme{"CapitalAmongSmall", true, false},
                                            TCaseScheme{"SmallAmongCapitals", false, true}),
-                         [](const ::testing::TestParamInfo<TCaseScheme>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<TCaseScheme>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 }  // namespace
 

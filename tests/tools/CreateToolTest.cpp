@@ -15,11 +15,14 @@ TEST_F(ToolTest, CreateRefusesWhatTheShelfCouldNotOpen) {
       {"+Big2", "Big2", "The name \"Big2" + digits},
       {"+Big", "Big2", "The name \"Big2" + digits},
       {"elsewhere", "Big2", "The name \"Big2" + digits},
-      {"+Lop10", "Lop10", "The name \"Lop10\" cannot be a dictionary name: the shelf would list its folder as \"Lop0\""},
-      {"+Big2", "Big", "The folder \"+Big2\" cannot hold a dictionary of the shelf: the shelf would list it as \"Big\" "
-                       "and open \"+Big\" instead."},
-      {"+Tie61ng", "Tiếng", "The folder \"+Tie61ng\" cannot hold a dictionary of the shelf: the shelf would list it "
-                            "as \"Tiếng\" and open \"+Tie16ng\" instead."},
+      {"+Lop10", "Lop10",
+       "The name \"Lop10\" cannot be a dictionary name: the shelf would list its folder as \"Lop0\""},
+      {"+Big2", "Big",
+       "The folder \"+Big2\" cannot hold a dictionary of the shelf: the shelf would list it as \"Big\" "
+       "and open \"+Big\" instead."},
+      {"+Tie61ng", "Tiếng",
+       "The folder \"+Tie61ng\" cannot hold a dictionary of the shelf: the shelf would list it "
+       "as \"Tiếng\" and open \"+Tie16ng\" instead."},
       {"+a", "a/b", "The name \"a/b\" cannot be a dictionary name: it must not hold '/'"},
   };
   for (const auto& c : cases) {
