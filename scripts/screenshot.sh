@@ -18,7 +18,7 @@ cmake --build "$build" -j2 --target tudien tudien-tool tudien_sample >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$build/bin/tudien" "$build/bin/qdc" "$build/bin/help" "$build/bin/+Poetry" "$build/bin/tudien.ini" "$work/"
-"$build/bin/tudien-tool" create "$work/+Tu2 d9ie63n thu73" "Từ điển thử" >/dev/null
+"$build/bin/tudien-tool" create "$work/+Tu27 d9ie36n thu37" "Từ điển thử" >/dev/null
 
 cat >"$work/drive.sh" <<SCRIPT
 set -u

@@ -3,6 +3,7 @@
 #include "Tool.h"
 #include "formats/TsvFormat.h"
 #include "platform/FileSystem.h"
+#include "store/Shelf.h"
 #include "store/dictools.h"
 #include "vietnamese/Unicode.h"
 
@@ -15,7 +16,11 @@ int CreateCommand(const TArgs& args) {
     std::cout << "Usage: tudien-tool create FOLDER NAME\n"
                  "Makes FOLDER and the seven files of a new, empty dictionary in it. NAME (UTF-8)\n"
                  "is the dictionary's display name, kept in one-byte VNI in the header of qddat.dic.\n"
-                 "The program's shelf lists folders named \"+\" followed by the name in digit form.\n";
+                 "The program's shelf lists folders named \"+\" followed by the name in digit form\n"
+                 "(\"Thơ\" in +Tho7). A NAME that the shelf refuses is refused here too with the\n"
+                 "shelf's reason, such as a digit after a letter, which the folder name would read as\n"
+                 "a Vietnamese mark; so is a FOLDER named \"+\"... that the shelf would list as another\n"
+                 "name.\n";
     return ExitOk;
   }
   if (args.size() != 2) {
@@ -27,6 +32,17 @@ int CreateCommand(const TArgs& args) {
   if (!name.Ok() || name.Bytes.empty()) {
     Error("\"" + args[1] + "\": not a name the one-byte VNI code can hold");
     return ExitFailure;
+  }
+  // The shelf's rules: a name it would list as another, or a "+" folder it would not open,
+  // makes a dictionary that the program cannot choose.
+  std::string folderName = folder;
+  while (folderName.size() > 1 && folderName.back() == '/') folderName.pop_back();
+  folderName = folderName.substr(folderName.find_last_of('/') + 1);
+  for (const std::string& problem : {ShelfNameProblem(name.Bytes), ShelfFolderProblem(folderName)}) {
+    if (!problem.empty()) {
+      Error(problem);
+      return ExitFailure;
+    }
   }
   TFileSystem& fs = FileSystem();
   if (!fs.MakeFolder(folder)) {

@@ -56,6 +56,13 @@ bool ReadEntryUtf8(int index, TRead& entry) {
   return false;
 }
 
+// "FOLDER: N entries could not be read in full and were left out", in the singular for one.
+void ReportLeftOut(const std::string& folder, int count) {
+  Error(folder + ": " + std::to_string(count) +
+        (count == 1 ? " entry could not be read in full and was left out"
+                    : " entries could not be read in full and were left out"));
+}
+
 }  // namespace
 
 // One entry as a line of the import format; false, with nothing in out, as ReadEntryUtf8.
@@ -183,8 +190,7 @@ int ExportFiles(TFormat format, const std::string& folder, const std::string& ou
   for (const std::string& f : written) list += InFolder(outDir, f) + '\n';
   int result = WriteOut(list) && FlushOut() ? ExitOk : ExitFailure;
   if (unreadable > 0) {
-    Error(folder + ": " + std::to_string(unreadable) + (unreadable == 1 ? " entry" : " entries") +
-          " could not be read in full and were left out");
+    ReportLeftOut(folder, unreadable);
     result = ExitFailure;
   }
   return result;
@@ -262,8 +268,7 @@ int ExportCommand(const TArgs& argsIn) {
   CloseDictionary();
   if (!FlushOut() || !WriteOut({})) result = ExitFailure;
   if (unreadable > 0) {
-    Error(args[0] + ": " + std::to_string(unreadable) + (unreadable == 1 ? " entry" : " entries") +
-          " could not be read in full and were left out");
+    ReportLeftOut(args[0], unreadable);
     result = ExitFailure;
   }
   return result;

@@ -186,13 +186,16 @@ int ImportCommand(const TArgs& argsIn) {
     return ExitFailure;
   }
   std::size_t imported = entries.size() - skipped.size();
+  auto counted = [](std::size_t n, const char* one, const char* more) {
+    return std::to_string(n) + " " + (n == 1 ? one : more);
+  };
   if (tsv) {
-    std::cerr << "imported " << imported << " entries";
-    if (skippedCount) std::cerr << ", skipped " << skippedCount << " lines";
+    std::cerr << "imported " << counted(imported, "entry", "entries");
+    if (skippedCount) std::cerr << ", skipped " << counted(skippedCount, "line", "lines");
     std::cerr << '\n';
   } else {
-    std::cerr << "imported " << imported << " entries, merged " << prepared.Merged << ", skipped " << skippedCount
-              << ", resources " << prepared.Resources << '\n';
+    std::cerr << "imported " << counted(imported, "entry", "entries") << ", merged " << prepared.Merged << ", skipped "
+              << skippedCount << ", resources " << prepared.Resources << '\n';
   }
   return ExitOk;
 }

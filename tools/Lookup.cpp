@@ -3,6 +3,7 @@
 
 #include "Tool.h"
 #include "formats/TsvFormat.h"
+#include "search/SearchScan.h"
 #include "store/dictools.h"
 
 namespace tudien::tool {
@@ -11,14 +12,29 @@ using namespace tudien::formats;
 
 bool WriteEntryLine(int index, std::string& out);
 
-int LookupCommand(const TArgs& args) {
-  if (WantsHelp(args)) {
-    std::cout << "Usage: tudien-tool lookup FOLDER WORD...\n"
+int LookupCommand(const TArgs& argsIn) {
+  if (WantsHelp(argsIn)) {
+    std::cout << "Usage: tudien-tool lookup [--exact] FOLDER WORD...\n"
                  "For each WORD (UTF-8), one line with the nearest entry: the entry of that word,\n"
-                 "else the first entry that begins with it, else the one just before where it would\n"
-                 "stand. The line is the entry's word, a TAB and its text, in export's format.\n"
-                 "A WORD of \"-\" reads the words from stdin, one a line.\n";
+                 "else one equal to it but for capitals, else the first entry that begins with it,\n"
+                 "else the one just before where it would stand. The line is the entry's word, a\n"
+                 "TAB and its text, in export's format.\n"
+                 "A WORD of \"-\" reads the words from stdin, one a line.\n"
+                 "  --exact  print only the entries equal to WORD but for capitals (all of them, in\n"
+                 "           the dictionary's order); a WORD without one prints nothing, is named\n"
+                 "           on stderr, and the exit status is 1\n";
     return ExitOk;
+  }
+  TArgs args;
+  bool exact = false;
+  for (const std::string& a : argsIn) {
+    if (a == "--exact" && args.empty())
+      exact = true;
+    else if (a.size() > 1 && a[0] == '-' && args.empty()) {
+      Error("lookup: unknown option " + a + "; see tudien-tool lookup --help");
+      return ExitUsage;
+    } else
+      args.push_back(a);
   }
   if (args.size() < 2) {
     Error("lookup needs FOLDER and at least one WORD; see tudien-tool lookup --help");
@@ -39,10 +55,16 @@ int LookupCommand(const TArgs& args) {
       return;
     }
     bool found;
-    if (!WriteEntryLine(FindWord(key, found), line))
+    const int nearest = FindWord(key, found);
+    const std::vector<int> equal = search::EntriesEqualButForCase(key);
+    const std::vector<int> shown = exact ? equal : std::vector<int>{found || equal.empty() ? nearest : equal.front()};
+    if (shown.empty()) {
+      Error("\"" + word + "\": no entry of that word");
       result = ExitFailure;
-    else if (!WriteOut(line))
-      result = ExitFailure;
+    }
+    for (int index : shown) {
+      if (!WriteEntryLine(index, line) || !WriteOut(line)) result = ExitFailure;
+    }
   };
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "-") {

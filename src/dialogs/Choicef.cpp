@@ -16,6 +16,7 @@
 #include "dialogs/ModalRun.h"
 #include "dialogs/MyDialog.h"
 #include "platform/ProgramFolder.h"
+#include "store/Shelf.h"
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
 #include "widgets/VniText.h"
@@ -27,7 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int LineHeight = 14;
-constexpr int FolderNameMax = 255;  // bytes of one folder name on the common file systems
 constexpr int NameRole = Qt::UserRole;
 constexpr int FolderRole = Qt::UserRole + 1;
 
@@ -47,15 +47,6 @@ bool MoveFolder(const std::string& from, const std::string& to) {
   return !ec;
 }
 
-// A usable last part of a path inside the program folder.
-bool UsableFolderName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.size() <= FolderNameMax &&
-         std::none_of(name.begin(), name.end(), [](char c) {
-           const auto b = static_cast<unsigned char>(c);
-           return b < 0x20 || b == 0x7F || c == '/' || c == '\\';
-         });
-}
-
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int x, int y) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
@@ -66,19 +57,10 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 
 }  // namespace
 
-std::string DictionaryFolderName(const std::string& name) { return "+" + ToDigitForm(name); }
-
 std::optional<QString> DictionaryNameProblem(const std::string& name) {
-  if (name.empty()) return QString(BadNameEmpty);
-  const std::string digits = ToDigitForm(name);
-  // The folder keeps its name without "+" when it is taken off the shelf.
-  if (!UsableFolderName(digits) || digits.size() + 1 > FolderNameMax || name.find('\0') != std::string::npos)
-    return BadNamePrefix + QuotedVni(name) + BadNameSuffix;
-  // The shelf shows the name that the folder reads back as, and opens the folder of
-  // that: a name that comes back as another would be a line that never opens.
-  const std::string readBack = FromDigitForm(digits);
-  if (readBack != name) return BadNamePrefix + QuotedVni(name) + BadDigitsMiddle + QuotedVni(readBack) + BadDigitsSuffix;
-  return std::nullopt;
+  const std::string problem = ShelfNameProblem(name);
+  if (problem.empty()) return std::nullopt;
+  return QString::fromStdString(problem);
 }
 
 TChoiceForm::TChoiceForm(QWidget* parent, std::string current) : QDialog(parent), FCurrent(std::move(current)) {
@@ -198,31 +180,41 @@ std::optional<std::string> TChoiceForm::AskDictionaryName(const QString& caption
   return AskNewDictionaryName(this, caption, initial);
 }
 
-std::optional<std::string> AskNewDictionaryName(QWidget* owner, const QString& caption, const std::string& initial) {
-  TCreateDicDlg dialog(owner);
-  if (!initial.empty()) dialog.SetDicName(initial);
-  dialog.setWindowTitle(caption);
-  if (ExecModal(dialog) != QDialog::Accepted) return std::nullopt;
-  std::optional<std::string> name = dialog.DicNameBytes();
-  if (!name) return std::nullopt;
-  if (std::optional<QString> problem = DictionaryNameProblem(*name)) {
+std::optional<std::string> AskNewDictionaryName(QWidget* owner, const QString& caption, const std::string& initial,
+                                                TRefusedName refused) {
+  std::string shown = initial;
+  for (;;) {
+    TCreateDicDlg dialog(owner);
+    if (!shown.empty()) dialog.SetDicName(shown);
+    dialog.setWindowTitle(caption);
+    if (ExecModal(dialog) != QDialog::Accepted) return std::nullopt;
+    std::optional<std::string> name = dialog.DicNameBytes();
+    if (!name) return std::nullopt;
+    const std::optional<QString> problem = DictionaryNameProblem(*name);
+    if (!problem) return name;
     ShowMessageDialog(*problem, dkWarning, DialogButtons({dbOK}));
-    return std::nullopt;
+    if (refused == TRefusedName::Drop) return std::nullopt;
+    shown = *name;
   }
-  return name;
 }
 
 std::optional<std::string> CreateShelfDictionary(const std::string& name, QString& problem) {
   const std::string path = ProgramFolder() + DictionaryFolderName(name);
   std::error_code ec;
   bool made = fs::create_directory(path, ec);
+  QString why = ec ? QString::fromLocal8Bit(ec.message()) : QString();
+  if (!made && !ec) {
+    std::error_code statError;
+    if (fs::exists(fs::symlink_status(path, statError))) why = CanNotCreateTaken;
+  }
   if (made && !CreateDictionaryFiles(path + "/", name)) {
+    why = QString::fromLocal8Bit(StoreErrorText());
     // A folder without its files would be a shelf line that never opens.
     fs::remove_all(path, ec);
     made = false;
   }
   if (!made) {
-    problem = CanNotCreatePrefix + QuotedVni(name);
+    problem = CanNotCreatePrefix + QuotedVni(name) + (why.isEmpty() ? QString() : "\n" + why);
     return std::nullopt;
   }
   return path + "/";

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "store/Shelf.h"
+
 namespace tudien {
 
 class TChoiceForm : public QDialog {
@@ -62,17 +64,16 @@ class TChoiceForm : public QDialog {
 // code, or nullopt when nothing was chosen: closed without OK, or OK with no line.
 std::optional<std::string> ChooseDictionary(QWidget* owner, const std::string& current);
 
-// Why a typed name cannot become a folder of the shelf, or nullopt when it can: empty,
-// a '/', '\\', NUL or other control byte, a folder name of "." or "..", too long, or a
-// name whose folder name reads back as another name ("Lop10" would come back as "Lop0").
+// Why a typed name cannot become a folder of the shelf (ShelfNameProblem), or nullopt
+// when it can.
 std::optional<QString> DictionaryNameProblem(const std::string& name);
 
-// The folder name of a dictionary: "+" + ToDigitForm(name).
-std::string DictionaryFolderName(const std::string& name);
-
-// The name dialog with that caption, then the name's check (a refused name is said in
-// the message dialog): nullopt when cancelled or refused.
-std::optional<std::string> AskNewDictionaryName(QWidget* owner, const QString& caption, const std::string& initial);
+// The name dialog with that caption, then the name's check; a refused name is said in
+// the message dialog, and then dropped or asked again with the name typed. nullopt when
+// cancelled or dropped.
+enum class TRefusedName { Drop, AskAgain };
+std::optional<std::string> AskNewDictionaryName(QWidget* owner, const QString& caption, const std::string& initial,
+                                                TRefusedName refused = TRefusedName::Drop);
 
 // Makes a new dictionary on the shelf, its folder and its files, and gives the folder's
 // path ending in '/'. nullopt, with the message for the user in problem, when the folder

@@ -68,19 +68,11 @@ inline constexpr const char* CreateNewDictionaryCaption = "Create New Dictionary
 inline constexpr const char* RenameDictionaryCaption = "Rename Dictionary Name";
 inline constexpr const char* EnterDictionaryNameLabel = "&Enter dictionary name :";
 inline constexpr const char* CanNotCreatePrefix = "Can not create the dictionary ";
+// Our own: why, on the line after.
+inline constexpr const char* CanNotCreateTaken = "The shelf holds a dictionary of that name already.";
 inline constexpr const char* CanNotDeletePrefix = "Can not delete the dictionary ";
 inline constexpr const char* DeleteQuestionPrefix = "Are you sure want to delete the dictionary ";
 inline constexpr const char* DeleteQuestionSuffix = " ?";
-// Our own: a name that would not make a folder of the shelf.
-inline constexpr const char* BadNamePrefix = "The name ";
-inline constexpr const char* BadNameEmpty = "Please type a name for the dictionary.";
-inline constexpr const char* BadNameSuffix =
-    " cannot be a dictionary name: it must not hold '/', '\\' or control characters, be \".\" or \"..\", "
-    "or be longer than the system allows for a folder.";
-inline constexpr const char* BadDigitsMiddle = " cannot be a dictionary name: the shelf would list its folder as ";
-inline constexpr const char* BadDigitsSuffix =
-    ". In the folder name a digit from 1 to 9 after another character stands for a Vietnamese mark; "
-    "write the number in words or leave it out.";
 
 // Undelete window: one-byte VNI captions, shown in Unicode.
 inline constexpr const char* UndeleteCaption = "UndForm";

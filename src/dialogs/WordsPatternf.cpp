@@ -71,24 +71,8 @@ bool Unchanged(int count) { return EntryCount() == count; }
 }  // namespace
 
 TScanRange PatternScanRange(std::string_view pattern) {
-  const int count = EntryCount();
-  if (count <= 0 || pattern.empty()) return {};
-  bool found;
-  // Every match begins with the bytes before the first wildcard, folded; the block of
-  // words that begin with them starts where FindWord finds them. The pattern as a whole
-  // would start too late: '?' sorts after the digits it may stand for.
-  const std::string_view prefix = pattern.substr(0, pattern.find_first_of("*?"));
-  int first = prefix.empty() ? 0 : FindWord(prefix, found);
-  int last = 0;
-  const auto c = static_cast<unsigned char>(pattern[0]);
-  if (c != '*' && c != '?' && IsCollationChar(c)) {
-    const unsigned char next = NextCollationChar(c);
-    if (next != 0) last = FindWord(std::string_view(reinterpret_cast<const char*>(&next), 1), found);
-  }
-  if (last == 0) last = count - 1;  // no bound
-  first = std::clamp(first, 0, count - 1);
-  last = std::min(last, count - 1);
-  return {first, last};
+  const search::TWordRange range = search::WordScanRange(pattern);
+  return {range.First, range.Last};
 }
 
 bool ScanEntryWords(std::string_view typed, const TScanHooks& hooks) {
@@ -313,16 +297,30 @@ void TWordsPattern::BitBtn1Click() {
   FResults.clear();
   SelectWordList->SetItemCount(0);
   FByIndex = false;
-  if (inData && OnIndexSearch) {
-    if (std::optional<std::vector<int>> found = OnIndexSearch(*pattern, loose)) {
-      FResults = std::move(*found);
-      FByIndex = true;
-      ShowFound();
-      if (FResults.empty()) ShowMessageDialog(NoMoreMatchesText, dkInformation, DialogButtons({dbOK}));
-      return;
-    }
-  }
   auto state = std::make_shared<TScanState>();
+  if (TIndexSearchStep step = inData && OnIndexSearch ? OnIndexSearch(*pattern, loose) : TIndexSearchStep()) {
+    FByIndex = true;
+    FScan = state;
+    ShowScanning(true);
+    ProgressBar->setRange(0, 0);
+    TIndexSlice slice;
+    while (!state->Stop) {
+      slice = step(FResults);
+      ShowFound();
+      if (slice.Total > 0) {
+        ProgressBar->setRange(0, slice.Total);
+        ProgressBar->setValue(slice.Done);
+      }
+      if (slice.Finished || slice.Failed) break;
+      QApplication::processEvents();
+      // The window may be closed, even gone, by now: only the state may be looked at.
+    }
+    if (state->Gone) return;
+    FScan.reset();
+    ShowScanning(false);
+    if (slice.Finished && FResults.empty()) ShowMessageDialog(NoMoreMatchesText, dkInformation, DialogButtons({dbOK}));
+    return;
+  }
   FScan = state;
   ShowScanning(true);
 

@@ -6,10 +6,11 @@
 // during a long scan. It stops within one entry when the window closes, when StopScan or
 // DictionaryChanged is called, and when the open dictionary's entry count changes.
 //
-// Search in Data asks the owner's full-text index first (OnIndexSearch) and scans only
-// when the index cannot answer yet; the owner shows here how far the index has come
-// (ShowIndexProgress) or why it is not kept (ShowIndexNotice). "Ignore marks" matches
-// without case, tones and marks, in words and in texts alike.
+// Search in Data asks the owner's full-text index first (OnIndexSearch), in slices with
+// the same progress and Stop as a scan, and scans only when the index cannot answer yet;
+// the owner shows here how far the index has come (ShowIndexProgress) or why it is not
+// kept (ShowIndexNotice). "Ignore marks" matches without case, tones and marks, in words
+// and in texts alike.
 #pragma once
 
 #include <QCheckBox>
@@ -41,8 +42,8 @@ struct TScanHooks {
   int YieldInterval = 10;
 };
 
-// The entries from the pattern's literal prefix (the bytes before its first wildcard)
-// up to the end of the block of its first letter; all entries when it begins with a
+// The entries from the pattern's literal prefix (the bytes before its first wildcard or
+// á) up to the end of the block of its first letter; all entries when it begins with a
 // wildcard or a byte outside the collation order. last < first when there are none.
 struct TScanRange {
   int First = 0;
@@ -75,9 +76,20 @@ class TWordsPattern : public QDialog {
   // Called before each search, so that the owner takes up another program's change
   // before the entries are read.
   std::function<void()> OnBeforeSearch;
-  // Search in Data through the owner's index: the matching entries in list order, or
-  // nullopt when the index cannot answer now (the window then scans).
-  std::function<std::optional<std::vector<int>>(std::string_view pattern, bool loose)> OnIndexSearch;
+  // One slice of a search through the owner's index: adds the matches it found to
+  // `found`, in list order, and tells how far the search got (a Total of 0 while not
+  // known).
+  struct TIndexSlice {
+    int Done = 0;
+    int Total = 0;
+    bool Finished = false;
+    bool Failed = false;  // ended early: the matches found so far stay
+  };
+  using TIndexSearchStep = std::function<TIndexSlice(std::vector<int>& found)>;
+  // Search in Data through the owner's index: the slices to run, between which the
+  // window takes its events, as a scan does; an empty function when the index cannot
+  // answer now (the window then scans).
+  std::function<TIndexSearchStep(std::string_view pattern, bool loose)> OnIndexSearch;
 
   QGroupBox* GroupBox1;
   QRadioButton* RadioButton1;  // Search in Entry

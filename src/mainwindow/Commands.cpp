@@ -215,7 +215,9 @@ void TCDDatForm::Selectwords1Click() {
   // Search in Data through the index once it is current; another program's change is
   // taken up first, so that the index can follow it.
   window->OnBeforeSearch = [this] { FollowExternalChanges(); };
-  window->OnIndexSearch = [this](std::string_view pattern, bool loose) { return DataIndex->Search(pattern, loose); };
+  window->OnIndexSearch = [this](std::string_view pattern, bool loose) {
+    return DataIndex->SearchInSlices(pattern, loose);
+  };
   DataIndex->ShowIn(window);
   SelectWords1->setEnabled(false);
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/DataIndex.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <chrono>
 #include <cstring>
 
@@ -63,7 +64,7 @@ void TDataIndex::Step() {
     ShowProgress(0, 0);
     return;
   }
-  if (QApplication::activeModalWidget()) {
+  if (QApplication::activeModalWidget() || FSearches > 0) {
     FTimer.start(ModalRetry);
     return;
   }
@@ -107,6 +108,36 @@ bool TDataIndex::Current() { return FIndex && FIndex->Usable() && FIndex->Curren
 std::optional<std::vector<int>> TDataIndex::Search(std::string_view pattern, bool loose) {
   if (!FIndex || !FIndex->Usable()) return std::nullopt;
   return FIndex->Search(pattern, loose);
+}
+
+TWordsPattern::TIndexSearchStep TDataIndex::SearchInSlices(std::string_view pattern, bool loose) {
+  if (!FIndex || !FIndex->Usable() || !FIndex->BeginSearch(pattern, loose)) return {};
+  // Held by the window's slices, which may outlive this object and its index.
+  struct THold {
+    QPointer<TDataIndex> Owner;
+    search::TSearchIndex* Index;
+    THold(TDataIndex* owner, search::TSearchIndex* index) : Owner(owner), Index(index) { ++owner->FSearches; }
+    ~THold() {
+      if (!Owner) return;
+      --Owner->FSearches;
+      if (Owner->FIndex.get() == Index) Index->EndSearch();
+    }
+    bool Alive() const { return Owner && Owner->FIndex.get() == Index; }
+  };
+  auto hold = std::make_shared<THold>(this, FIndex.get());
+  return [hold](std::vector<int>& found) {
+    TWordsPattern::TIndexSlice slice;
+    if (!hold->Alive()) {
+      slice.Failed = true;
+      return slice;
+    }
+    const search::TSearchProgress p = hold->Index->SearchStep(std::chrono::milliseconds(SliceBudget), found);
+    slice.Done = p.Done;
+    slice.Total = p.Total;
+    slice.Finished = p.Finished;
+    slice.Failed = p.Failed;
+    return slice;
+  };
 }
 
 bool TDataIndex::Change(std::vector<std::string> words, const std::function<bool()>& change) {

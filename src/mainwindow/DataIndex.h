@@ -21,12 +21,13 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/WordsPatternf.h"
+
 namespace tudien {
 
 namespace search {
 class TSearchIndex;
 }
-class TWordsPattern;
 
 // A copy of the stored word of entry `index` (one-byte code); empty for none.
 std::string StoredWord(int index);
@@ -44,6 +45,10 @@ class TDataIndex : public QObject {
   // The entries whose current text contains the pattern, in list order; nullopt while
   // the index is not current or cannot be kept: scan instead.
   std::optional<std::vector<int>> Search(std::string_view pattern, bool loose);
+  // The same search in slices of the slice budget, for the pattern search window; an
+  // empty function where Search answers nullopt. The index is not brought up to date
+  // while the slices are held.
+  TWordsPattern::TIndexSearchStep SearchInSlices(std::string_view pattern, bool loose);
 
   // Shows the index's state in the pattern search window (progress, notice).
   void ShowIn(TWordsPattern* window) const;
@@ -89,6 +94,7 @@ class TDataIndex : public QObject {
   QTimer FTimer;
   QString FNotice;
   int FDone = 0, FTotal = 0;  // the walk under way; 0 of 0 when none is
+  int FSearches = 0;          // searches in slices under way
 };
 
 }  // namespace tudien

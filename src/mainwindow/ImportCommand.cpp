@@ -24,6 +24,7 @@
 #include "mainwindow/roder.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "store/Shelf.h"
 #include "store/StoreConstants.h"
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
@@ -105,11 +106,24 @@ std::size_t NewBufferSize(const std::string& name) {
   return static_cast<std::size_t>(std::max(size, MinBufferSize));
 }
 
-// The name the file gives its dictionary in the one-byte code, else its file name's.
+// The name the file gives its dictionary, else its file name, made a name that the
+// shelf accepts and does not hold yet: characters the one-byte code lacks and numbers
+// left out ("WordNet (r) 3.0 (2006)" is offered as "WordNet (r)"), a second one counted
+// on in words.
 std::string OfferedName(const formats::TSourceReader& reader, const QString& file) {
   for (const QString& name :
        {QString::fromUtf8(reader.SuggestedName()).simplified(), QFileInfo(file).completeBaseName().simplified()}) {
-    if (std::optional<std::string> bytes = QStringToVni(name); bytes && !bytes->empty()) return *bytes;
+    std::string bytes;
+    for (const char32_t c : name.normalized(QString::NormalizationForm_C).toUcs4())
+      bytes += QStringToVni(QString::fromUcs4(&c, 1)).value_or(std::string());
+    const std::string offered = ShelfNameFrom(NormalizeWordSpaces(bytes));
+    if (offered.empty()) continue;
+    for (const char* more : ImportNameMore) {
+      const std::string candidate = more[0] ? offered + " " + more : offered;
+      if (ShelfNameProblem(candidate).empty() && !fs::exists(ProgramFolder() + DictionaryFolderName(candidate)))
+        return candidate;
+    }
+    return offered;
   }
   return {};
 }
@@ -149,6 +163,8 @@ void DetachFromStore(TCDDatForm& form) {
 // Back to the dictionary the window showed, at the word it showed. Its password was
 // given when it was opened, and is not asked again.
 void ReturnToShownDictionary(TCDDatForm& form, bool hadAccess, const std::string& word) {
+  // Before the entry is shown: a disabled editor loads nothing.
+  form.Editor->setEnabled(true);
   const bool opened = OpenDictionary(ToDigitForm(form.Caption()));
   if (hadAccess && !opened) {
     // Gone meanwhile: the usual opening says so.
@@ -172,7 +188,6 @@ void ReturnToShownDictionary(TCDDatForm& form, bool hadAccess, const std::string
     form.UpdateCommandStates();
   }
   form.FReady = true;
-  form.Editor->setEnabled(true);
 }
 
 }  // namespace
@@ -189,18 +204,19 @@ void TCDDatForm::ImportDictionary1Click() {
     ShowImportError(file, QString::fromUtf8(error));
     return;
   }
-  const std::optional<std::string> name =
-      AskNewDictionaryName(this, Utf8(ImportNameCaption), OfferedName(*reader, file));
-  if (!name) return;
+  // A name refused, or one that makes no folder, is said, and asked for again.
+  std::optional<std::string> name, folder;
+  for (std::string offered = OfferedName(*reader, file); !folder;) {
+    name = AskNewDictionaryName(this, Utf8(ImportNameCaption), offered, TRefusedName::AskAgain);
+    if (!name) return;
+    QString problem;
+    folder = CreateShelfDictionary(*name, problem);
+    if (!folder) ShowMessageDialog(problem, dkWarning, DialogButtons({dbOK}));
+    offered = *name;
+  }
   // An edit in progress is settled while its dictionary is still open.
   AskSaveChanges();
   ClosePatternSearch();
-  QString problem;
-  const std::optional<std::string> folder = CreateShelfDictionary(*name, problem);
-  if (!folder) {
-    ShowMessageDialog(problem, dkWarning, DialogButtons({dbOK}));
-    return;
-  }
   const QString shownName = QuotedVni(*name);
   auto removeNew = [&] {
     std::error_code ec;
@@ -285,11 +301,12 @@ void TCDDatForm::ImportDictionary1Click() {
     if (problems.size() < ProblemsShown)
       problems.push_back(QString::fromUtf8(places[s.Entry]) + ": " + SkipReason(s.Reason));
   const std::size_t skippedCount = prepared.Skipped + skipped.size();
+  const std::size_t imported = entries.size() - skipped.size();
   // One arg call: a '%' in the file's name is no place holder.
-  QString summary =
-      Utf8(ImportDoneText)
-          .arg(QString::number(entries.size() - skipped.size()), QFileInfo(file).fileName(), shownName,
-               QString::number(prepared.Merged), QString::number(skippedCount), QString::number(prepared.Resources));
+  QString summary = Utf8(ImportDoneText)
+                        .arg(QString::number(imported) + (imported == 1 ? " entry" : " entries"),
+                             QFileInfo(file).fileName(), shownName, QString::number(prepared.Merged),
+                             QString::number(skippedCount), QString::number(prepared.Resources));
   if (!problems.empty()) {
     QStringList lines(problems.begin(), problems.end());
     if (skippedCount > problems.size()) lines << Utf8(ImportMoreProblems);

@@ -181,6 +181,12 @@ void TLooseSuggestions::ShowSuggestion(int row) {
   FForm.WordListClick(nullptr);
 }
 
+int TLooseSuggestions::TakeFirstSuggestion() {
+  const int first = FCompleter->popup()->isVisible() && !FShown.empty() ? FShown.front() : -1;
+  Hide();
+  return first;
+}
+
 void TLooseSuggestions::Hide() {
   if (FCompleter->popup()->isVisible()) FCompleter->popup()->hide();
   FShown.clear();
@@ -221,10 +227,9 @@ bool TLooseSuggestions::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (row < 0) {
-        Hide();
-        return false;  // Enter on the typed text, as without the list
-      }
+      // Enter on the typed text goes on to the box, where the list's first entry is
+      // taken when no entry is the typed word.
+      if (row < 0) return false;
       Hide();
       return true;  // the entry is already shown
     case Qt::Key_Escape: Hide(); return true;

@@ -35,6 +35,8 @@ class TLooseSuggestions : public QObject {
   QCompleter* Completer() const { return FCompleter; }
   // The entries the list shows, in its order.
   const std::vector<int>& Shown() const { return FShown; }
+  // The first entry of the open list, or -1 when it is closed; the list closes.
+  int TakeFirstSuggestion();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

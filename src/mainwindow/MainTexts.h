@@ -92,6 +92,9 @@ inline constexpr char ImportCaption[] = "Import dictionary file";
 inline constexpr char ImportFileCaption[] = "Import dictionary file";
 inline constexpr char ImportFileFilter[] = "StarDict (*.ifo);;dictd (*.index);;TSV (*.tsv *.txt);;All files (*)";
 inline constexpr char ImportNameCaption[] = "Name of the Imported Dictionary";
+// Counts on a name offered for an import that the shelf holds already: a digit in a name
+// would read as a mark.
+inline constexpr const char* ImportNameMore[] = {"", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"};
 inline constexpr char ImportCancelCaption[] = "Cancel";
 inline constexpr char ImportReadingPrefix[] = "Reading ";
 inline constexpr char ImportStoringPrefix[] = "Storing the entries in ";
@@ -99,9 +102,10 @@ inline constexpr char ImportProgressSuffix[] = "...";
 inline constexpr char ImportFailedPrefix[] = "Cannot import ";
 inline constexpr char ImportFailedMiddle[] = ":\n";
 inline constexpr char ImportStoreFailed[] = "The entries could not be stored; no dictionary was made.";
-// %1 entries, %2 the file, %3 the dictionary, %4 joined, %5 skipped, %6 resources.
+// %1 the entries counted ("1 entry", "2 entries"), %2 the file, %3 the dictionary, %4
+// joined, %5 skipped, %6 resources.
 inline constexpr char ImportDoneText[] =
-    "%1 entries imported from %2 into %3.\n"
+    "%1 imported from %2 into %3.\n"
     "Joined to an entry of the same word: %4\n"
     "Skipped: %5\n"
     "Pictures, sounds and other resources left out: %6";

@@ -671,7 +671,23 @@ void TCDDatForm::Edit1Change() {
   if (FSearchTyped) WordList->Repaint();
 }
 
-void TCDDatForm::Edit1KeyPress() { WordListClick(nullptr); }
+void TCDDatForm::Edit1KeyPress() {
+  // The entry of the typed word; else one equal to it but for case; else, when no entry
+  // begins with it, the first suggestion; else the nearest, where typing left the list.
+  int chosen = LooseSuggestions->TakeFirstSuggestion();
+  if (FollowExternalChanges()) chosen = -1;
+  const std::string key = QStringToVni(Edit1->text()).value_or(std::string()).substr(0, MaxSearchBytes);
+  bool found = true;  // nothing to look for, or the dictionary is closed to the user
+  if (DictionaryAccess && DictionaryIsOpen() && !key.empty()) FindWord(key, found);
+  if (!found) {
+    if (const std::vector<int> equal = search::EntriesEqualButForCase(key); !equal.empty()) chosen = equal.front();
+    if (chosen >= 0 && chosen < EntryCount()) {
+      TClickDetached quiet(*WordList);
+      WordList->SetItemIndex(chosen);
+    }
+  }
+  WordListClick(nullptr);
+}
 
 int TCDDatForm::WordListCharToItem(QChar c) {
   auto key = QStringToVni(QString(c));

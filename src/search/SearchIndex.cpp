@@ -227,11 +227,10 @@ TSearchIndex::TSearchIndex(const std::string& folder) : FFolder(folder) {
   Open();
 }
 
-TSearchIndex::~TSearchIndex() = default;
-
 bool TSearchIndex::Usable() const { return FDb != nullptr; }
 
 bool TSearchIndex::Open() {
+  EndSearch();
   FDb.reset();
   FPhase = TPhase::Idle;
   const std::string cache = CacheFolder();
@@ -335,6 +334,7 @@ bool TSearchIndex::Open() {
 
 // Removes the file and its log; what it held is rebuilt from the dictionary.
 void TSearchIndex::Discard() {
+  EndSearch();
   FDb.reset();
   FPhase = TPhase::Idle;
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((FPath + suffix).c_str());
@@ -359,6 +359,7 @@ bool TSearchIndex::Current() {
 }
 
 TRefreshProgress TSearchIndex::RefreshStep(std::chrono::milliseconds budget) {
+  EndSearch();
   const auto until = std::chrono::steady_clock::now() + budget;
   TRefreshProgress progress;
   if (!FDb && (FRebuilt || !Open())) return progress;
@@ -723,6 +724,7 @@ bool TSearchIndex::Finish() {
 // ---- The program's own changes ----
 
 void TSearchIndex::BeforeChange() {
+  EndSearch();
   FWasCurrent = Current();
   FChangeMissed = false;
 }
@@ -782,11 +784,36 @@ constexpr std::size_t MaxTermsPerPiece = 2000;
 
 }  // namespace
 
-std::optional<std::vector<int>> TSearchIndex::Search(std::string_view pattern, bool loose) {
+// A search under way: the candidates' words as the query gives them, then their entries
+// in index order, then each checked against its text.
+struct TSearchIndex::TSlicedSearch {
+  enum class TPhase { Candidates, Locate, Check } Phase = TPhase::Candidates;
+  TWordPattern Matcher;
+  bool Loose = false;
+  int Count = 0;  // the dictionary's entries when it began
+  std::vector<std::string> Words;
+  std::vector<int> Entries;
+  std::size_t Next = 0;
+  TDatabase::TStatement* Candidates = nullptr;  // while reading the candidates
+  explicit TSlicedSearch(std::string_view folded) : Matcher(folded) {}
+};
+
+TSearchIndex::~TSearchIndex() = default;
+
+namespace {
+
+// The full-text match drives, row by row: "id IN (subquery)" would gather every row of
+// it at the first step, half a second for a common word.
+constexpr const char* CandidatesSql =
+    "SELECT entry.word FROM body CROSS JOIN entry ON entry.id = body.rowid WHERE body MATCH ?1";
+
+}  // namespace
+
+bool TSearchIndex::BeginSearch(std::string_view pattern, bool loose) {
+  EndSearch();
   FLastCandidates = 0;
-  if (!Current()) return std::nullopt;
+  if (!Current()) return false;
   const std::string contains = ContainsPattern(pattern);
-  const TWordPattern matcher(FoldPattern(contains, loose));
   // Every text that matches holds each run of token bytes of the loosely folded pattern
   // inside one of its tokens: the terms that contain the run, one of them per run.
   std::string expression;
@@ -796,7 +823,7 @@ std::optional<std::vector<int>> TSearchIndex::Search(std::string_view pattern, b
       Discard();
       Open();
     }
-    return std::nullopt;
+    return false;
   };
   std::vector<std::string> pieces;
   ForEachToken(FoldPattern(contains, true), [&](std::string_view run) {
@@ -829,32 +856,110 @@ std::optional<std::vector<int>> TSearchIndex::Search(std::string_view pattern, b
     expression += expression.empty() ? "(" : " AND (";
     expression += group + ")";
   }
+  if (!none && expression.empty()) return false;  // nothing to narrow by: the scan is as fast
+  FSearch = std::make_unique<TSlicedSearch>(FoldPattern(contains, loose));
+  FSearch->Loose = loose;
+  FSearch->Count = EntryCount();
+  if (none) {
+    FSearch->Phase = TSlicedSearch::TPhase::Check;  // no candidate
+  } else {
+    // Stepped across slices: nothing else may use this statement until the search ends.
+    FSearch->Candidates = &FDb->Prepared(CandidatesSql).Text(1, expression);
+  }
+  return true;
+}
+
+TSearchProgress TSearchIndex::SearchStep(std::chrono::milliseconds budget, std::vector<int>& found) {
+  TSearchProgress progress;
+  if (!FSearch || !FDb || !DictionaryIsOpen() || EntryCount() != FSearch->Count) {
+    EndSearch();
+    progress.Failed = true;
+    return progress;
+  }
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point until =
+      budget >= std::chrono::hours(24) ? TClock::time_point::max() : TClock::now() + budget;
+  // At least one step per slice, so that a search of no budget still ends.
+  bool first = true;
+  auto go = [&] {
+    if (first) return !(first = false);
+    return TClock::now() < until;
+  };
+  TSlicedSearch& s = *FSearch;
+  using TPhase = TSlicedSearch::TPhase;
+  if (s.Phase == TPhase::Candidates) {
+    TStatement& candidates = *s.Candidates;
+    int rc = SQLITE_ROW;
+    while (go() && (rc = candidates.Step()) == SQLITE_ROW) s.Words.emplace_back(candidates.ColumnBlob(0));
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      EndSearch();
+      if (IsDamage(rc)) {
+        Discard();
+        Open();
+      }
+      progress.Failed = true;
+      return progress;
+    }
+    if (rc == SQLITE_DONE) {
+      candidates.Reset();
+      s.Candidates = nullptr;
+      s.Phase = TPhase::Locate;
+      FLastCandidates = static_cast<int>(s.Words.size());
+      s.Entries.reserve(s.Words.size());
+    }
+  }
+  if (s.Phase == TPhase::Locate) {
+    for (; s.Next < s.Words.size() && go(); ++s.Next) {
+      const std::string& word = s.Words[s.Next];
+      bool exact = false;
+      const int index = FindWord(word, exact);
+      const char* stored = exact ? ReadWord(index) : nullptr;
+      if (stored && word == std::string_view(stored, strnlen(stored, MaxWordLength))) s.Entries.push_back(index);
+    }
+    if (s.Next == s.Words.size()) {
+      std::sort(s.Entries.begin(), s.Entries.end());
+      s.Entries.erase(std::unique(s.Entries.begin(), s.Entries.end()), s.Entries.end());
+      s.Phase = TPhase::Check;
+      s.Next = 0;
+    }
+  }
+  if (s.Phase == TPhase::Check) {
+    for (; s.Next < s.Entries.size() && go(); ++s.Next) {
+      const int index = s.Entries[s.Next];
+      std::string text = EntrySearchableBytes(index);
+      FoldForSearch(text, s.Loose);
+      if (s.Matcher.Matches(text)) found.push_back(index);
+    }
+  }
+  // Locating and checking, each candidate once; the count is not known while reading them.
+  const bool checking = s.Phase == TPhase::Check;
+  const int words = static_cast<int>(s.Words.size());
+  progress.Total = s.Phase == TPhase::Candidates ? 0 : 2 * words;
+  progress.Done = s.Phase == TPhase::Candidates ? words
+                  : checking                    ? words + static_cast<int>(s.Next)
+                                                : static_cast<int>(s.Next);
+  progress.Finished = checking && s.Next == s.Entries.size();
+  if (progress.Finished) {
+    progress.Done = progress.Total;
+    FSearch.reset();
+  }
+  return progress;
+}
+
+void TSearchIndex::EndSearch() {
+  if (!FSearch) return;
+  if (FSearch->Candidates) FSearch->Candidates->Reset();
+  FSearch.reset();
+}
+
+std::optional<std::vector<int>> TSearchIndex::Search(std::string_view pattern, bool loose) {
+  if (!BeginSearch(pattern, loose)) return std::nullopt;
   std::vector<int> found;
-  if (none) return found;
-  if (expression.empty()) return std::nullopt;  // nothing to narrow by: the scan is as fast
-  std::vector<std::string> words;
-  {
-    TStatement& candidates =
-        FDb->Prepared("SELECT word FROM entry WHERE id IN (SELECT rowid FROM body WHERE body MATCH ?1)");
-    candidates.Text(1, expression);
-    int rc;
-    while ((rc = candidates.Step()) == SQLITE_ROW) words.emplace_back(candidates.ColumnBlob(0));
-    candidates.Reset();
-    if (rc != SQLITE_DONE) return fail(rc);
+  for (;;) {
+    const TSearchProgress p = SearchStep(std::chrono::milliseconds::max(), found);
+    if (p.Failed) return std::nullopt;
+    if (p.Finished) return found;
   }
-  FLastCandidates = static_cast<int>(words.size());
-  for (const std::string& word : words) {
-    bool exact = false;
-    const int index = FindWord(word, exact);
-    const char* stored = exact ? ReadWord(index) : nullptr;
-    if (!stored || word != std::string_view(stored, strnlen(stored, MaxWordLength))) continue;
-    std::string text = EntrySearchableBytes(index);
-    FoldForSearch(text, loose);
-    if (matcher.Matches(text)) found.push_back(index);
-  }
-  std::sort(found.begin(), found.end());
-  found.erase(std::unique(found.begin(), found.end()), found.end());
-  return found;
 }
 
 }  // namespace tudien::search

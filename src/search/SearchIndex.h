@@ -57,6 +57,13 @@ void SetCacheFolder(std::string folder);
 // The index file of a dictionary folder: a hash of its canonical path in the name.
 std::string IndexFileOf(const std::string& dictionaryFolder);
 
+struct TSearchProgress {
+  int Done = 0;           // steps done
+  int Total = 0;          // steps to do; 0 while not known yet
+  bool Finished = false;  // every match is found
+  bool Failed = false;    // ended early: the entries or the index changed, or a read failed
+};
+
 struct TRefreshProgress {
   int Done = 0;           // entries walked
   int Total = 0;          // entries to walk
@@ -94,10 +101,23 @@ class TSearchIndex {
   // answer now (not current, not usable): scan instead.
   std::optional<std::vector<int>> Search(std::string_view pattern, bool loose);
 
+  // The same search in slices, for a window that answers its keys meanwhile. BeginSearch
+  // answers false where Search answers nullopt (scan instead). Each SearchStep does about
+  // `budget` of work, at least one step, and adds the matches it found to `found`, in
+  // index order; it ends Finished, or Failed when the dictionary's entries changed under
+  // it or the index failed. One search at a time: BeginSearch ends the last, and so do
+  // the index's own changes (BeforeChange, RefreshStep), which the caller holds back
+  // while a search runs.
+  bool BeginSearch(std::string_view pattern, bool loose);
+  TSearchProgress SearchStep(std::chrono::milliseconds budget, std::vector<int>& found);
+  void EndSearch();
+  bool Searching() const { return FSearch != nullptr; }
+
   // How many candidates the last Search checked against the store (benchmarks, tests).
   int LastCandidates() const { return FLastCandidates; }
 
   class TDatabase;  // the SQLite connection, inside SearchIndex.cpp
+  struct TSlicedSearch;
 
  private:
   bool Open();
@@ -134,6 +154,7 @@ class TSearchIndex {
   long long FDead = 0;                 // body rows no entry points to
   bool FTermsBehind = false;           // the body holds terms the term table lacks
   std::vector<std::string> FNewTerms;  // for the term table at the next commit
+  std::unique_ptr<TSlicedSearch> FSearch;
 };
 
 }  // namespace tudien::search

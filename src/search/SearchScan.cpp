@@ -11,6 +11,7 @@
 #include "vietnamese/Collation.h"
 #include "vietnamese/LooseForm.h"
 #include "vietnamese/Unicode.h"
+#include "vietnamese/VniCode.h"
 #include "vietnamese/WordPattern.h"
 
 namespace tudien::search {
@@ -113,14 +114,24 @@ std::string FoldPattern(std::string_view pattern, bool loose) {
   return folded;
 }
 
+namespace {
+// á and Á as stored, and the match fold of both.
+constexpr unsigned char SmallAcute = VniLetterTable[RowOf(false, vfA, 1)].OneByte;
+constexpr unsigned char CapitalAcute = VniLetterTable[RowOf(true, vfA, 1)].OneByte;
+constexpr char FoldedAcute = '\xFF';
+constexpr char FoldedAcuteOrWildcard[] = {'*', '?', FoldedAcute, '\0'};
+}  // namespace
+
 TWordRange WordScanRange(std::string_view pattern) {
   const int count = EntryCount();
   if (count <= 0 || pattern.empty()) return {};
   bool found;
   // Every match begins with the bytes before the first wildcard; the block of words that
   // begin with them starts where FindWord finds them. The pattern as a whole would start
-  // too late: '?' sorts after the digits it may stand for.
-  const std::string_view prefix = pattern.substr(0, pattern.find_first_of("*?"));
+  // too late: '?' sorts after the digits it may stand for. The prefix also ends before a
+  // folded á: the stored order keeps á in its place among the letters but the capital Á
+  // outside the order, before the space, so the words that match there stand apart.
+  const std::string_view prefix = pattern.substr(0, pattern.find_first_of(FoldedAcuteOrWildcard));
   int first = prefix.empty() ? 0 : FindWord(prefix, found);
   int last = 0;
   const auto c = static_cast<unsigned char>(pattern[0]);
@@ -166,6 +177,51 @@ bool ScanTexts(std::string_view pattern, bool loose, const TSearchHooks& hooks) 
     if (!pacer.Step(i)) return false;
   }
   return EntryCount() == count;
+}
+
+namespace {
+
+// Whether some entry begins with `prefix`, compared as the order compares.
+bool SomeEntryBegins(std::string_view prefix) {
+  bool found;
+  const char* word = ReadWord(FindWord(prefix, found));
+  if (found) return true;
+  const std::string_view w = word ? std::string_view(word, strnlen(word, MaxWordLength)) : std::string_view();
+  return w.size() >= prefix.size() && TextsEqual(w.substr(0, prefix.size()), prefix);
+}
+
+// Tries Á and á at each place from `from` on where the word has either, following only
+// the choices that some entry begins with: at most two lookups per entry that matches.
+void CollectButForCase(std::string& variant, std::size_t from, const std::string& folded, std::vector<int>& out) {
+  const std::size_t at = variant.find(FoldedAcute, from);
+  if (at == std::string::npos) {
+    bool found;
+    const int index = FindWord(variant, found);
+    const char* word = found ? ReadWord(index) : nullptr;
+    if (word && MatchFoldText(std::string_view(word, strnlen(word, MaxWordLength))) == folded) out.push_back(index);
+    return;
+  }
+  for (const unsigned char acute : {CapitalAcute, SmallAcute}) {
+    variant[at] = static_cast<char>(acute);
+    if (SomeEntryBegins(std::string_view(variant).substr(0, at + 1))) CollectButForCase(variant, at + 1, folded, out);
+    variant[at] = FoldedAcute;
+  }
+}
+
+}  // namespace
+
+std::vector<int> EntriesEqualButForCase(std::string_view word) {
+  std::vector<int> found;
+  if (word.empty() || EntryCount() <= 0) return found;
+  const std::string folded = MatchFoldText(word);
+  // Every other letter compares without case already; the places of á are tried both ways.
+  std::string variant = folded;
+  for (std::size_t i = 0; i < variant.size(); ++i)
+    if (variant[i] != FoldedAcute) variant[i] = word[i];
+  CollectButForCase(variant, 0, folded, found);
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
 }
 
 }  // namespace tudien::search

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tudien::search {
 
@@ -49,12 +50,17 @@ bool ScanWords(std::string_view pattern, bool loose, const TSearchHooks& hooks);
 bool ScanTexts(std::string_view pattern, bool loose, const TSearchHooks& hooks);
 
 // The first entry and the last that a word search without loose needs to read: from the
-// pattern's literal prefix to the end of the block of its first letter. Last < First for
-// none.
+// pattern's literal prefix (up to its first wildcard or á) to the end of the block of its
+// first letter. Last < First for none.
 struct TWordRange {
   int First = 0;
   int Last = -1;
 };
 TWordRange WordScanRange(std::string_view foldedPattern);
+
+// The entries whose word equals `word` but for case, in index order. The stored order
+// keeps the capital Á apart from á, before the space among the bytes outside the order,
+// so FindWord does not meet a word that differs from `word` there.
+std::vector<int> EntriesEqualButForCase(std::string_view word);
 
 }  // namespace tudien::search

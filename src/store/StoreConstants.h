@@ -22,6 +22,23 @@ inline constexpr std::string_view TempFileSuffix = ".qgb";
 
 // A dictionary folder is the program folder, this prefix and the name in digit form.
 inline constexpr char DictionaryFolderPrefix = '+';
+// A name that would not make a folder of the shelf.
+inline constexpr std::string_view BadNamePrefix = "The name ";
+inline constexpr std::string_view BadNameEmpty = "Please type a name for the dictionary.";
+inline constexpr std::string_view BadNameSuffix =
+    " cannot be a dictionary name: it must not hold '/', '\\' or control characters, be \".\" or \"..\", "
+    "or be longer than the system allows for a folder.";
+inline constexpr std::string_view BadDigitsMiddle = " cannot be a dictionary name: the shelf would list its folder as ";
+inline constexpr std::string_view BadDigitsSuffix =
+    ". In the folder name a digit from 1 to 9 after another character stands for a Vietnamese mark; "
+    "write the number in words or leave it out.";
+inline constexpr std::string_view BadFolderPrefix = "The folder ";
+inline constexpr std::string_view BadFolderMiddle =
+    " cannot hold a dictionary of the shelf: the shelf would list it as ";
+inline constexpr std::string_view BadFolderOpens = " and open ";
+inline constexpr std::string_view BadFolderSuffix =
+    " instead. In the folder name a digit from 1 to 9 after another character stands for a Vietnamese mark, "
+    "tone first.";
 
 inline constexpr int IndexRecordSize = 35;
 inline constexpr int MaxWordLength = 255;

@@ -173,7 +173,8 @@ TEST_F(Shelf, AddingAnExistingNameSaysItCannotCreate) {
   shelf->BtnAddClick();
   ASSERT_EQ(modals.Seen().size(), 2u);
   EXPECT_EQ(modals.Seen()[1].Title, "Warning");
-  EXPECT_EQ(modals.Seen()[1].Text, "Can not create the dictionary \"abc\"");
+  EXPECT_EQ(modals.Seen()[1].Text,
+            "Can not create the dictionary \"abc\"\nThe shelf holds a dictionary of that name already.");
   EXPECT_EQ(shelf->LineCount(), 2);
 }
 

@@ -340,9 +340,15 @@ TEST_F(WordsPattern, SearchInDataTakesTheIndexsAnswerAndScansWithoutOne) {
   std::vector<std::pair<std::string, bool>> asked;
   int before = 0;
   window->OnBeforeSearch = [&] { ++before; };
-  window->OnIndexSearch = [&](std::string_view pattern, bool loose) {
+  window->OnIndexSearch = [&](std::string_view pattern, bool loose) -> TWordsPattern::TIndexSearchStep {
     asked.emplace_back(std::string(pattern), loose);
-    return answer;
+    if (!answer) return {};
+    return [&answer](std::vector<int>& found) {
+      found = *answer;
+      TWordsPattern::TIndexSlice slice;
+      slice.Finished = true;
+      return slice;
+    };
   };
   Search(window, "q", true);
   EXPECT_EQ(Found(window), (QStringList{"xanh", "a"}));

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "MainWindowFixture.h"
@@ -155,6 +156,60 @@ TEST_F(DataIndexTest, IgnoreMarksFindsMarkedTextsFromAnUnmarkedPattern) {
   EXPECT_EQ(SearchData(window, "tieng viet", false, true), QStringList{});
   EXPECT_EQ(SearchData(window, "tiếng việt", false), (QStringList{"tiếng", "việt"}));
   EXPECT_TRUE(window->AnsweredByIndex());
+}
+
+// A large answer of the index comes in slices, as a scan's does: the window takes its
+// events between them, shows the results found so far and the progress, and Stop ends
+// the search with what it found.
+TEST_F(DataIndexTest, ALargeAnswerOfTheIndexComesInSlicesWithProgressAndStop) {
+  std::vector<std::pair<QString, QString>> entries;
+  for (int i = 0; i < 60; ++i)
+    entries.emplace_back("word" + QString::number(1000 + i), "*the text " + QString::number(i) + "\r\n-other");
+  entries.emplace_back("zebra", "*a striped horse");
+  Open(entries);
+  ASSERT_TRUE(WaitForIndex());
+  TWordsPattern* window = PatternWindow();
+  window->RadioButton2->click();
+  window->Edit1->setFocus();
+  QTest::keyClicks(window->Edit1, "*the*");
+
+  struct TTurn {
+    int Results;
+    bool ProgressShown, StopShown, SearchHidden;
+  };
+  std::vector<TTurn> turns;
+  int stopAt = -1;  // the turn at which Stop is clicked; -1 never
+  QTimer turn;
+  turn.setInterval(0);
+  QObject::connect(&turn, &QTimer::timeout, [&] {
+    if (!window->Scanning()) return;
+    turns.push_back({window->SelectWordList->ItemCount(), window->ProgressBar->isVisible(),
+                     window->StopButton->isVisible(), !window->BitBtn1->isVisible()});
+    if (static_cast<int>(turns.size()) == stopAt) QTest::mouseClick(window->StopButton, Qt::LeftButton);
+  });
+  turn.start();
+  QTest::keyClick(window->Edit1, Qt::Key_Return);
+  EXPECT_TRUE(window->AnsweredByIndex());
+  EXPECT_EQ(window->ResultCount(), 60);
+  ASSERT_GT(turns.size(), 3u) << "the answer came in one piece";
+  for (const TTurn& t : turns) EXPECT_TRUE(t.ProgressShown && t.StopShown && t.SearchHidden);
+  EXPECT_LT(turns.front().Results, 60);
+  EXPECT_GT(turns.back().Results, turns.front().Results);  // results showed while it ran
+  EXPECT_FALSE(window->ProgressBar->isVisible());
+  EXPECT_TRUE(window->BitBtn1->isVisible());
+
+  // Stop half way: what was found stays, and no "No more matches found." shows.
+  stopAt = static_cast<int>(turns.size()) / 2;
+  turns.clear();
+  QTest::keyClick(window->Edit1, Qt::Key_Return);
+  turn.stop();
+  EXPECT_EQ(static_cast<int>(turns.size()), stopAt);
+  EXPECT_FALSE(window->Scanning());
+  EXPECT_LT(window->ResultCount(), 60);
+  EXPECT_EQ(window->SelectWordList->ItemCount(), window->ResultCount());
+  EXPECT_EQ(Dialogs.Pending(), 0u);
+  // The next search runs whole again.
+  EXPECT_EQ(SearchData(window, "striped", false), QStringList{"zebra"});
 }
 
 TEST_F(DataIndexTest, IgnoreMarksAlsoMatchesWords) {

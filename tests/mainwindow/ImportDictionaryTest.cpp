@@ -147,7 +147,8 @@ class ImportDictionaryTest : public MainWindowTest {
     return Form->Editor->toPlainText();
   }
   bool OnShelf(const QString& name) {
-    return fs::exists(Root.filePath("+" + QString::fromStdString(ToDigitForm(*QStringToVni(name)))).toStdString());
+    // Raw bytes: the digit form keeps á as its one-byte code.
+    return fs::exists(Root.path().toStdString() + "/+" + ToDigitForm(*QStringToVni(name)));
   }
   void ExpectOldDictionaryShown() {
     EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Cũ"));
@@ -233,6 +234,8 @@ TEST_F(ImportDictionaryTest, CancelLeavesNoDictionaryBehind) {
       cancelled = true;
       QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
     });
+    const QString shown = Form->Editor->toPlainText();
+    ASSERT_FALSE(shown.isEmpty());
     watch.start();
     Import();
     watch.stop();
@@ -240,6 +243,9 @@ TEST_F(ImportDictionaryTest, CancelLeavesNoDictionaryBehind) {
     EXPECT_TRUE(cancelled);
     EXPECT_FALSE(OnShelf("big"));
     EXPECT_FALSE(QApplication::activeModalWidget());
+    // The definition shown before is shown again, with nothing chosen.
+    EXPECT_EQ(Form->Editor->toPlainText(), shown);
+    EXPECT_TRUE(Form->Editor->isEnabled());
     ExpectOldDictionaryShown();
   }
 }
@@ -270,15 +276,74 @@ TEST_F(ImportDictionaryTest, ABadFileIsNamedAndMakesNothing) {
   ExpectOldDictionaryShown();
 }
 
-TEST_F(ImportDictionaryTest, ANameOnTheShelfIsRefused) {
-  ChooseFile(WriteFile("other.tsv", "a\tb\n"));
-  NameIt(QString::fromUtf8("Cũ"));
-  Dialogs.Answer("OK");
-  Import();
-  EXPECT_EQ(Dialogs.LastText(), QString::fromUtf8("Can not create the dictionary \"Cũ\""));
-  ExpectOldDictionaryShown();
-  // Its entries are untouched.
+// A refused name, or one the shelf holds already, is said with its reason, and the name
+// dialog comes again with the name typed; the import goes on with the next name.
+TEST_F(ImportDictionaryTest, ARefusedNameIsAskedForAgainWithTheReason) {
+  const struct {
+    QString Typed;
+    QString Reason;
+    QString Next;
+  } cases[] = {
+      {"Lop10", "The name \"Lop10\" cannot be a dictionary name: the shelf would list its folder as \"Lop0\".", "Lop"},
+      {QString::fromUtf8("Cũ"),
+       QString::fromUtf8("Can not create the dictionary \"Cũ\"\nThe shelf holds a dictionary of that name already."),
+       QString::fromUtf8("Mới")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed.toStdString());
+    ChooseFile(WriteFile("other.tsv", "a\tb\n"));
+    NameIt(c.Typed);
+    QString reason, offeredAgain;
+    Dialogs.Answer([&reason](QWidget* w) {
+      reason = TModalAnswerer::TextOf(w);
+      TModalAnswerer::Click(w, "OK");
+    });
+    Dialogs.Answer([&offeredAgain, &c](QWidget* w) {
+      auto* d = dynamic_cast<TCreateDicDlg*>(w);
+      ASSERT_NE(d, nullptr) << TModalAnswerer::TextOf(w).toStdString();
+      offeredAgain = d->DicName->text();
+      d->DicName->setText(c.Next);
+      d->OKBtn->click();
+    });
+    Dialogs.Answer("OK");  // the summary
+    Import();
+    EXPECT_TRUE(reason.startsWith(c.Reason)) << reason.toStdString();
+    EXPECT_EQ(offeredAgain, c.Typed);
+    EXPECT_EQ(Form->windowTitle(), c.Next);
+    EXPECT_TRUE(Dialogs.LastText().startsWith("1 entry imported from other.tsv")) << Dialogs.LastText().toStdString();
+    EXPECT_EQ(ShownWords(), QStringList{"a"});
+    EXPECT_EQ(EntryOf("a"), "b");
+  }
+  // The old dictionary's entries are untouched.
+  ASSERT_TRUE(OpenDictionary(ToDigitForm(*QStringToVni(QString::fromUtf8("Cũ")))));
   EXPECT_EQ(EntryCount(), 2);
+}
+
+// The name a file gives its dictionary is offered as a name that the shelf accepts and
+// does not hold yet.
+TEST_F(ImportDictionaryTest, TheOfferedNameIsOneTheShelfAccepts) {
+  const std::vector<std::pair<std::string, std::string>> entries = {{"apple", "a fruit"}};
+  const struct {
+    QString File;
+    QString Offered;
+  } cases[] = {
+      {WriteDictd("wn", "WordNet (r) 3.0 (2006)", entries), "WordNet (r)"},
+      {WriteDictd("wn", "WordNet (r) 3.0 (2006)", entries), "WordNet (r) II"},
+      {WriteStarDict("ver", "Lop 10 / v2.1", entries), "Lop v"},
+      {WriteStarDict("cu", QString::fromUtf8("Cũ"), entries), QString::fromUtf8("Cũ II")},
+      {WriteStarDict("han", QString::fromUtf8("漢 Hán"), entries), QString::fromUtf8("Hán")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Offered.toStdString());
+    ChooseFile(c.File);
+    NameIt();  // as offered
+    Dialogs.Answer("OK");
+    Import();
+    EXPECT_EQ(Suggested, c.Offered);
+    EXPECT_EQ(Form->windowTitle(), c.Offered);
+    EXPECT_TRUE(OnShelf(c.Offered));
+    EXPECT_EQ(ShownWords(), QStringList{"apple"});
+  }
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(HostileTest, TwoImportsAtOnceBothLand) {
   Write(Root + "/b.tsv", Tsv("b", n));
   for (int round = 0; round < 25; ++round) {
     SCOPED_TRACE(round);
-    std::string folder = Root + "/+r" + std::to_string(round);
+    std::string folder = Root + "/+r" + std::string(1, static_cast<char>('a' + round));  // a digit would read as a mark
     ASSERT_EQ(Run({"create", folder, "Thơ"}).Status, 0);
     pid_t pids[2];
     for (int p = 0; p < 2; ++p) {

@@ -119,7 +119,7 @@ TEST_F(ImportFormats, AWrongWordCountIsSaidNotCountedAsSkipped) {
   TRun r = Run({"import", folder, ifo});
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_NE(r.Err.find("counted.ifo: wordcount=7"), std::string::npos) << r.Err;
-  EXPECT_TRUE(r.Err.ends_with("imported 1 entries, merged 0, skipped 0, resources 0\n")) << r.Err;
+  EXPECT_TRUE(r.Err.ends_with("imported 1 entry, merged 0, skipped 0, resources 0\n")) << r.Err;
 }
 
 TEST_F(ImportFormats, DictdJoinsEqualWordsAndSkipsWhatTheCodeCannotHold) {
