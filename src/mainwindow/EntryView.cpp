@@ -20,6 +20,7 @@
 #include "vietnamese/MarkedText.h"
 #include "widgets/RichEdit.h"
 #include "widgets/VniText.h"
+#include "widgets/WidgetTexts.h"
 #include "widgets/WordListBox.h"
 
 namespace tudien {
@@ -170,7 +171,11 @@ void TCDDatForm::Find1Click() {
 
 void TCDDatForm::Replace1Click() { Editor->ShowReplaceDialog(); }
 
-void TCDDatForm::SearchAgain1Click() { Editor->SearchAgain(); }
+void TCDDatForm::SearchAgain1Click() {
+  if (Editor->SearchAgain() || Editor->LastSearch().isEmpty()) return;
+  ShowMessageDialog(QString::fromUtf8(SearchNotFoundFormat).arg(Editor->LastSearch()), dkInformation,
+                    DialogButtons({dbOK}));
+}
 
 void TCDDatForm::FilePrint() { Editor->Print(); }
 

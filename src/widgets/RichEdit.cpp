@@ -646,7 +646,7 @@ class TFindDialog : public QDialog {
     next->setObjectName("FindNext");
     next->setDefault(true);
     buttons->addWidget(next);
-    connect(next, &QPushButton::clicked, this, [this] { Editor->Find(What->text(), Flags()); });
+    connect(next, &QPushButton::clicked, this, [this] { FindNext(); });
     if (replace) {
       auto* one = new QPushButton(tr("&Replace"), this);
       one->setObjectName("Replace");
@@ -658,7 +658,7 @@ class TFindDialog : public QDialog {
         QTextCursor c = Editor->textCursor();
         if (c.hasSelection() && QString::compare(c.selectedText(), What->text(), CaseSensitivity()) == 0)
           c.insertText(With->text());
-        Editor->Find(What->text(), Flags());
+        FindNext();
       });
       connect(all, &QPushButton::clicked, this, [this] { Editor->ReplaceAll(What->text(), With->text(), Flags()); });
     }
@@ -668,12 +668,22 @@ class TFindDialog : public QDialog {
     buttons->addWidget(cancel);
     buttons->addStretch();
     grid->addLayout(buttons, 0, 2, 5, 1);
+    // Says when nothing more is found, so that a silent Find Next is not taken for a fault.
+    Status = new QLabel(this);
+    Status->setObjectName("FindStatus");
+    grid->addWidget(Status, 5, 0, 1, 3);
+    connect(What, &QLineEdit::textChanged, Status, &QLabel::clear);
   }
 
   QLineEdit* What;
   QLineEdit* With = nullptr;
 
  private:
+  void FindNext() {
+    const bool found = Editor->Find(What->text(), Flags());
+    Status->setText(found || What->text().isEmpty() ? QString()
+                                                    : QString::fromUtf8(SearchNotFoundFormat).arg(What->text()));
+  }
   Qt::CaseSensitivity CaseSensitivity() const { return Case->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive; }
   QTextDocument::FindFlags Flags() const {
     QTextDocument::FindFlags f;
@@ -687,6 +697,7 @@ class TFindDialog : public QDialog {
   QCheckBox* Case;
   QCheckBox* Whole;
   QCheckBox* Up = nullptr;
+  QLabel* Status;
 };
 
 }  // namespace

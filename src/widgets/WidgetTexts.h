@@ -16,4 +16,7 @@ inline constexpr const char* CappedPlainNote =
 // Its last line when not all of the text is shown.
 inline constexpr const char* CutEntryNote = "The rest of this entry is too long to show.";
 
+// Find, Find Next and Search Again when the text is not found from the caret on.
+inline constexpr const char* SearchNotFoundFormat = "Cannot find \"%1\".";
+
 }  // namespace tudien

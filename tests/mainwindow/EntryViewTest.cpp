@@ -261,6 +261,37 @@ TEST_F(EntryViewTest, FindStartsFromAOneLineSelection) {
   EXPECT_EQ(Form->Editor->textCursor().selectedText(), "an");
 }
 
+// Past the last match, Find Next and Search Again say so instead of doing nothing.
+TEST_F(EntryViewTest, FindSaysWhenNothingMoreIsFound) {
+  Open(0);
+  Form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  Form->Editor->setFocus();
+  Form->Editor->moveCursor(QTextCursor::Start);
+  QTest::keyClick(Form->Editor, Qt::Key_F7);
+  auto* dialog = Form->Editor->findChild<QDialog*>("FindDialog");
+  ASSERT_NE(dialog, nullptr);
+  auto* what = dialog->findChild<QLineEdit*>("FindText");
+  auto* status = dialog->findChild<QLabel*>("FindStatus");
+  ASSERT_NE(status, nullptr);
+  what->setText("peace");
+  auto* next = dialog->findChild<QPushButton*>("FindNext");
+  next->click();
+  EXPECT_EQ(Form->Editor->textCursor().selectedText(), "peace");
+  EXPECT_TRUE(status->text().isEmpty());
+  next->click();
+  EXPECT_EQ(status->text(), "Cannot find \"peace\".");
+  QTest::keyClicks(what, "s");
+  EXPECT_TRUE(status->text().isEmpty()) << "a changed text is a new search";
+  dialog->close();
+
+  Form->Editor->moveCursor(QTextCursor::End);
+  Dialogs.Answer("OK");
+  QTest::keyClick(Form->Editor, Qt::Key_F7, Qt::AltModifier);
+  ASSERT_EQ(Dialogs.Seen().size(), 1u);
+  EXPECT_TRUE(Dialogs.LastText().contains("Cannot find \"peace\".")) << Dialogs.LastText().toStdString();
+}
+
 TEST_F(EntryViewTest, EditButtonTogglesReadOnly) {
   Open(0);
   EXPECT_FALSE(Form->Editor->isReadOnly());
