@@ -153,6 +153,9 @@ TCDDatForm::~TCDDatForm() {
   delete LooseSuggestions;
   LooseSuggestions = nullptr;
   disconnect(qApp, nullptr, this, nullptr);
+  // Closing the window moves the focus, and a control losing it still signals (the size
+  // box's editingFinished): none of them may reach the window's slots from here on.
+  for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
   SetUndeleteTextLoader({});
   SetLockWaitHandler({});
 }
