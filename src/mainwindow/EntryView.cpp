@@ -48,9 +48,9 @@ void TCDDatForm::LoadEntryText() {
   }
   ApplyEditorMargins();
   Editor->moveCursor(QTextCursor::Start);
-  // The loaded text is the unmodified state that undoing all the way comes back to.
-  Editor->document()->clearUndoRedoStacks();
-  Editor->SetModified(false);
+  // The loaded text, margins set, is the unmodified state that undoing all the way comes
+  // back to.
+  Editor->MarkLoaded();
   UpdateUndoState();
   ShowModifiedState(false);
   FReady = true;

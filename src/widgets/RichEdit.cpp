@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -429,15 +430,14 @@ double TRichEdit::PointSizeOf(const QTextCharFormat& format) const {
 void TRichEdit::LoadRtf(std::string_view bytes) {
   EndCappedView();
   if (ShowModel(*this, rtf::ReadRtf(bytes))) BeginCappedView(std::string(bytes));
-  document()->clearUndoRedoStacks();
-  SetModified(false);
+  MarkLoaded();
 }
 
 void TRichEdit::LoadPlainText(const QString& text) {
   EndCappedView();
   setCurrentCharFormat(QTextCharFormat());
   setPlainText(text);
-  SetModified(false);
+  MarkLoaded();
 }
 
 std::string TRichEdit::SaveRtf() const {
@@ -467,7 +467,25 @@ void TRichEdit::changeEvent(QEvent* event) {
 }
 
 bool TRichEdit::Modified() const { return document()->isModified(); }
-void TRichEdit::SetModified(bool modified) { document()->setModified(modified); }
+void TRichEdit::SetModified(bool modified) {
+  QTextDocument* doc = document();
+  if (modified || doc->isModified()) {
+    doc->setModified(modified);
+    return;
+  }
+  // The document moves its unmodified point only when the flag changes: an unmodified
+  // document whose undo steps were cleared would keep a point that is gone, and undoing
+  // back to this text would not count as unmodified. Set and cleared unseen, as the flag
+  // ends as it was.
+  const QSignalBlocker quiet(doc);
+  doc->setModified(true);
+  doc->setModified(false);
+}
+
+void TRichEdit::MarkLoaded() {
+  document()->clearUndoRedoStacks();
+  SetModified(false);
+}
 
 TRichEdit::TParagraphIndents TRichEdit::ParagraphIndents() const {
   const QTextBlock block = textCursor().block();

@@ -35,7 +35,11 @@ class TRichEdit : public QTextEdit {
   bool CappedView() const { return FCappedView; }
 
   bool Modified() const;
+  // Unmodified is the text as it stands: undoing back to it is no change, whether or not
+  // the editor counted as modified before.
   void SetModified(bool modified);
+  // The text as it stands is the loaded one: no steps to undo or redo, and unmodified.
+  void MarkLoaded();
 
   // What text of a format shows in: the family it names, as the entry holds it (the
   // editor's own font's family for text that names none), and the size it is drawn in,

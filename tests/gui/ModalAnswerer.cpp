@@ -60,10 +60,20 @@ bool TModalAnswerer::Click(QWidget* dialog, const QString& button) {
 void TModalAnswerer::Poll() {
   QWidget* modal = QApplication::activeModalWidget();
   if (modal == nullptr || modal == FCurrent || !modal->isVisible()) return;
-  if (FAnswers.empty()) return;  // a dialog the test did not expect stays for the test to see
+  // A dialog the test did not expect stays for the test to see, unless it asked for none.
+  if (FAnswers.empty() && !FFailUnexpected) return;
   QPointer<QWidget> guard = modal;
   FCurrent = modal;
   FSeen.push_back({modal->windowTitle(), TextOf(modal)});
+  if (FAnswers.empty()) {
+    ADD_FAILURE() << "unexpected dialog: " << FSeen.back().Text.toStdString();
+    if (auto* d = qobject_cast<QDialog*>(modal))
+      d->reject();
+    else
+      modal->close();
+    if (guard == nullptr || !guard->isVisible()) FCurrent = nullptr;
+    return;
+  }
   auto answer = std::move(FAnswers.front());
   FAnswers.pop_front();
   answer(modal);

@@ -32,6 +32,9 @@ class TModalAnswerer : public QObject {
   QString LastText() const { return FSeen.empty() ? QString() : FSeen.back().Text; }
   // Answers that no dialog has asked for yet.
   std::size_t Pending() const { return FAnswers.size(); }
+  // From now on a dialog that no answer waits for fails the test and is closed, instead
+  // of staying for the test to see.
+  void FailUnexpected() { FFailUnexpected = true; }
 
   static QString TextOf(QWidget* dialog);
   static bool Click(QWidget* dialog, const QString& button);
@@ -43,6 +46,7 @@ class TModalAnswerer : public QObject {
   std::deque<std::function<void(QWidget*)>> FAnswers;
   std::vector<TSeenDialog> FSeen;
   QWidget* FCurrent = nullptr;
+  bool FFailUnexpected = false;
 };
 
 // Runs the event loop until the condition holds or the time is up.

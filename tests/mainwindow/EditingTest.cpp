@@ -114,18 +114,69 @@ TEST_F(EditingTest, CtrlBIUToggleOnTheKeyPress) {
   EXPECT_LT(FormatOf("bold").fontWeight(), QFont::DemiBold);
 }
 
+// The kinds of text an entry shows, each undone back to as loaded: marked text rendered
+// for a dictionary whose Formated is 1, plain text shown as it stands, and rich text.
+struct TLoadedText {
+  const char* Name;
+  const char* Text;
+  int Formated;
+};
+
+void PrintTo(const TLoadedText& t, std::ostream* os) { *os << t.Name; }
+
+class UndoToTheLoadedText : public EditingTest, public testing::WithParamInterface<TLoadedText> {
+ protected:
+  // The entry under test is "ba", after "an", so that it is chosen from the word list.
+  void OpenEntry() {
+    const QString name = QString::fromUtf8("Trở");
+    MakeDictionary(name, {{"an", "an: peace"}, {"ba", QString::fromUtf8(GetParam().Text)}});
+    UseDictionary(name);
+    SetSetting(*QStringToVni(name), "Formated", std::to_string(GetParam().Formated));
+    Start();
+    Activate();
+    Choose("ba");
+  }
+  // A click on the word's row of the list.
+  void Choose(const QString& word) {
+    const int row = FindWordRow(word);
+    ASSERT_GE(row, 0) << word.toStdString();
+    const QModelIndex index = Form->WordList->Model()->index(row);
+    Form->WordList->scrollTo(index);
+    QTest::mouseClick(Form->WordList->viewport(), Qt::LeftButton, {}, Form->WordList->visualRect(index).center());
+    ASSERT_EQ(Form->CurrentEntry, row) << word.toStdString();
+  }
+  // A click after the last character, then the text typed there.
+  void ClickAtEndAndType(const QString& text) {
+    QTextCursor end(Form->Editor->document());
+    end.movePosition(QTextCursor::End);
+    const QPoint at = Form->Editor->cursorRect(end).center() + QPoint(2, 0);
+    QTest::mouseClick(Form->Editor->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(Form->Editor->hasFocus());
+    ASSERT_EQ(Form->Editor->textCursor().position(), end.position());
+    QTest::keyClicks(Form->Editor, text);
+  }
+};
+
 // Redo from the Edit menu, the tool bar and both keys; undoing back to the loaded text
-// clears "Modified", and redoing sets it again.
-TEST_F(EditingTest, RedoAndTheModifiedMark) {
-  Open();
+// clears "Modified", and redoing sets it again. Another entry is then chosen without a
+// question.
+TEST_P(UndoToTheLoadedText, RedoAndTheModifiedMark) {
+  OpenEntry();
+  Dialogs.FailUnexpected();
   const QString loaded = Form->Editor->toPlainText();
+  EXPECT_FALSE(Form->Editor->isReadOnly());
   EXPECT_FALSE(Form->RedoButton->isEnabled());
   EXPECT_FALSE(Form->EditRedoItem->isEnabled());
   EXPECT_EQ(Form->EditRedoItem->shortcuts(),
             (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
-  TypeAtEnd("x");
+  ClickAtEndAndType("x");
   EXPECT_EQ(ModifiedPanel(), "Modified");
+  EXPECT_TRUE(Form->SaveButton->isEnabled());
   const QString typed = Form->Editor->toPlainText();
+  ASSERT_NE(typed, loaded);
+  const std::vector<std::function<void()>> undos = {
+      [this] { QTest::keyClick(Form->Editor, Qt::Key_Z, Qt::ControlModifier); },
+      [this] { QTest::mouseClick(Form->UndoButton, Qt::LeftButton); }};
   const std::vector<std::function<void()>> redos = {
       [this] { QTest::keyClick(Form->Editor, Qt::Key_Y, Qt::ControlModifier); },
       [this] { QTest::keyClick(Form->Editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
@@ -138,10 +189,11 @@ TEST_F(EditingTest, RedoAndTheModifiedMark) {
   for (std::size_t i = 0; i < redos.size(); ++i) {
     SCOPED_TRACE(i);
     Form->Editor->setFocus();
-    QTest::keyClick(Form->Editor, Qt::Key_Z, Qt::ControlModifier);
+    undos[i % undos.size()]();
     EXPECT_EQ(Form->Editor->toPlainText(), loaded);
     EXPECT_EQ(ModifiedPanel(), "");
     EXPECT_FALSE(Form->SaveButton->isEnabled());
+    EXPECT_FALSE(Form->UndoButton->isEnabled());
     EXPECT_TRUE(Form->RedoButton->isEnabled());
     EXPECT_TRUE(Form->EditRedoItem->isEnabled());
     Activate();
@@ -151,16 +203,35 @@ TEST_F(EditingTest, RedoAndTheModifiedMark) {
     EXPECT_TRUE(Form->SaveButton->isEnabled());
     EXPECT_FALSE(Form->RedoButton->isEnabled());
   }
+  // Undone to the loaded text, the entry is left without a question.
+  Form->Editor->setFocus();
+  QTest::keyClick(Form->Editor, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(ModifiedPanel(), "");
+  Choose("an");
+  EXPECT_TRUE(Dialogs.Seen().empty());
+  Choose("ba");
+  EXPECT_EQ(Form->Editor->toPlainText(), loaded);
   // The same after a save: undoing back to the saved text is no change.
+  ClickAtEndAndType("x");
   Dialogs.Answer("Yes");
   Activate();
   QTest::keyClick(Form.get(), Qt::Key_S, Qt::AltModifier);
+  EXPECT_EQ(Dialogs.Pending(), 0u);
   EXPECT_EQ(ModifiedPanel(), "");
   TypeAtEnd("y");
   EXPECT_EQ(ModifiedPanel(), "Modified");
   QTest::keyClick(Form->Editor, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(ModifiedPanel(), "");
+  EXPECT_FALSE(Form->SaveButton->isEnabled());
+  Choose("an");
+  EXPECT_EQ(Dialogs.Seen().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(EditingTest, UndoToTheLoadedText,
+                         testing::Values(TLoadedText{"MarkedFormated", "*ba: three.\r\n-bình ba.\r\n", 1},
+                                         TLoadedText{"PlainNotFormated", "ba: three, bình ba", 0},
+                                         TLoadedText{"Rich", Rich, 0}),
+                         [](const testing::TestParamInfo<TLoadedText>& info) { return std::string(info.param.Name); });
 
 // "100" typed into the size box: one size, once, on Enter or when the box loses the
 // focus; the refresh filling the box applies nothing.
