@@ -1,8 +1,6 @@
 #include "dialogs/ModalRun.h"
 
-#include <QApplication>
 #include <QDialog>
-#include <QPointer>
 
 namespace tudien {
 
@@ -14,12 +12,8 @@ TModalRunner& Runner() {
 }  // namespace
 
 int ExecModal(QDialog& dialog) {
-  QPointer<QWidget> asking = QApplication::activeWindow();
-  const int result = Runner() ? Runner()(dialog) : dialog.exec();
-  // The window that asked gets the keyboard back: without a window manager nothing else
-  // would give it, and keys typed next would go nowhere.
-  if (asking && asking != &dialog && asking->isVisible()) asking->activateWindow();
-  return result;
+  // The keyboard's way back to the window that asked is the application's (ScreenFit).
+  return Runner() ? Runner()(dialog) : dialog.exec();
 }
 
 void SetModalRunner(TModalRunner runner) { Runner() = std::move(runner); }

@@ -18,6 +18,7 @@
 #include "dialogs/DialogTexts.h"
 #include "dialogs/Help.h"
 #include "dialogs/ModalRun.h"
+#include "widgets/ScreenFit.h"
 
 namespace tudien {
 
@@ -184,9 +185,10 @@ int ShowMessageDialogAt(const QString& text, TDialogKind kind, TDialogButtons bu
   // asked went first and took it along.
   QPointer<TMessageForm> form(BuildMessageDialog(text, kind, buttons));
   const auto release = qScopeGuard([&form] { delete form.data(); });
-  // The window that asked is the active one: over it, and its own, so that it gets the
-  // keyboard back when the question is answered.
-  if (QWidget* asking = QApplication::activeWindow()) {
+  // The window that asked is the active one, or with none active (one just closed), the
+  // main window: over it, and its own, so that it gets the keyboard back when the
+  // question is answered. Never the bare screen while a window of the program shows.
+  if (QWidget* asking = AskingWindow()) {
     form->setParent(asking, form->windowFlags());
     QRect place(QPoint(), form->size());
     place.moveCenter(asking->frameGeometry().center());

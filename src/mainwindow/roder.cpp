@@ -135,6 +135,7 @@ TCDDatForm::TCDDatForm(QWidget* parent) : QMainWindow(parent) {
   setFont(font);
   setGeometry(DesignedLeft, DesignedTop, DesignedWidth, DesignedHeight);
   KeepWindowsOnScreen();
+  KeepKeyboardInWindows();
   QDKeyboard1 = new TQDKeyboard(this);
   QDKeyboard1->setObjectName("QDKeyboard1");
   BuildMenus();

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -58,7 +61,87 @@ class TScreenKeeper : public QObject {
   static constexpr const char* FitPending = "tudienFitPending";
 };
 
+// A window of the program that shows and may hold the keyboard.
+bool CanTakeKeys(const QWidget* window) {
+  if (!window || !window->isWindow() || !window->isVisible() || window->isMinimized()) return false;
+  const Qt::WindowType kind = window->windowType();
+  return kind != Qt::Popup && kind != Qt::ToolTip && kind != Qt::SplashScreen && kind != Qt::Desktop &&
+         !(window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+}
+
+// Under an X server the active window stays a closed one for a while after it closes.
+bool KeyboardIsInAWindow() { return CanTakeKeys(QApplication::activeWindow()); }
+
+QWidget* MainWindow() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(window) && CanTakeKeys(window)) return window;
+  return nullptr;
+}
+
+void GiveKeys(QWidget* window) {
+  window->raise();
+  window->activateWindow();
+}
+
+class TKeyboardKeeper : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    // Shown or hidden by the window system (restored, minimized) is its own business.
+    if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    const Qt::WindowType kind = widget->windowType();
+    if (!widget->isWindow() || kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::Desktop) return false;
+    // Checked once the window system has told what became of the keyboard.
+    if (type == QEvent::Show) {
+      if (QWidget* asking = AskingWindow(); asking != widget) FOpeners.insert(widget, asking);
+      QPointer<QWidget> shown(widget);
+      QMetaObject::invokeMethod(
+          this, [shown] {
+            if (!KeyboardIsInAWindow() && CanTakeKeys(shown) && shown->windowType() != Qt::Tool) GiveKeys(shown);
+          },
+          Qt::QueuedConnection);
+    } else {
+      const QPointer<QWidget> opener = FOpeners.take(widget);
+      const QPointer<QWidget> owner = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
+      QPointer<QWidget> hidden(widget);
+      QMetaObject::invokeMethod(
+          this, [opener, owner, hidden] {
+            if (KeyboardIsInAWindow()) return;
+            QWidget* modal = QApplication::activeModalWidget();
+            for (QWidget* next : {modal, opener.data(), owner.data(), MainWindow()})
+              if (next != hidden && CanTakeKeys(next)) {
+                GiveKeys(next);
+                return;
+              }
+          },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  // The window that was asking when each window showed.
+  QHash<const QObject*, QPointer<QWidget>> FOpeners;
+};
+
 }  // namespace
+
+QWidget* AskingWindow() {
+  if (QWidget* active = QApplication::activeWindow(); CanTakeKeys(active)) return active;
+  if (QWidget* modal = QApplication::activeModalWidget(); CanTakeKeys(modal)) return modal;
+  return MainWindow();
+}
+
+void KeepKeyboardInWindows() {
+  static bool installed = false;
+  if (installed || !qApp) return;
+  installed = true;
+  qApp->installEventFilter(new TKeyboardKeeper(qApp));
+}
 
 QRect FittedInto(QRect rect, const QRect& area) {
   if (area.isEmpty()) return rect;

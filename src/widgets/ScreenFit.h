@@ -24,6 +24,16 @@ void KeepOnScreen(QWidget* window);
 // shows. Once is enough; more calls do nothing.
 void KeepWindowsOnScreen();
 
+// The window that a message of the program belongs over: the active window, else a
+// modal dialog that shows, else the main window; nullptr while none of them shows.
+QWidget* AskingWindow();
+
+// From now on the program itself gives the keyboard to its windows: a window that shows
+// while none of the program's windows is active takes it, and when a window closes and
+// leaves none active, the window it belongs to gets it back. Without a window manager
+// nothing else would. Once is enough; more calls do nothing.
+void KeepKeyboardInWindows();
+
 // Shows the window beside the anchor's window (frames included), or where it would
 // show without an anchor.
 void ShowBeside(QWidget* window, const QWidget* anchor);

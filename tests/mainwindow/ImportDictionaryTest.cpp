@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cstdint>
@@ -317,6 +318,31 @@ TEST_F(ImportDictionaryTest, ARefusedNameIsAskedForAgainWithTheReason) {
   // The old dictionary's entries are untouched.
   ASSERT_TRUE(OpenDictionary(ToDigitForm(*QStringToVni(QString::fromUtf8("Cũ")))));
   EXPECT_EQ(EntryCount(), 2);
+}
+
+// The duplicate-name warning and the summary come after a dialog has closed, with no
+// window active: they show over the main window all the same, not at the screen's centre.
+TEST_F(ImportDictionaryTest, ItsMessagesShowOverTheMainWindow) {
+  const QRect area = Form->screen()->availableGeometry();
+  Form->resize(area.width() / 3, area.height() / 3);
+  Form->move(area.topLeft() + QPoint(area.width() / 12, area.height() / 12));
+  QApplication::processEvents();
+  ChooseFile(WriteFile("other.tsv", "a\tb\n"));
+  NameIt(QString::fromUtf8("Cũ"));
+  std::vector<QRect> messages;
+  auto note = [&messages](QWidget* w) {
+    messages.push_back(w->frameGeometry());
+    TModalAnswerer::Click(w, "OK");
+  };
+  Dialogs.Answer(note);  // the name is taken
+  NameIt("Lop");
+  Dialogs.Answer(note);  // the summary
+  Import();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(Form->windowTitle(), "Lop");
+  const QRect main = Form->frameGeometry();
+  for (const QRect& m : messages)
+    EXPECT_LE((m.center() - main.center()).manhattanLength(), 16) << m.x() << "," << m.y();
 }
 
 // The name a file gives its dictionary is offered as a name that the shelf accepts and
