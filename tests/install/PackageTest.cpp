@@ -6,6 +6,12 @@
 namespace tudien {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SanitizerBuild = true;
+#else
+constexpr bool SanitizerBuild = false;
+#endif
+
 struct TEntry {
   std::string Mode;
   std::string Owner;
@@ -59,6 +65,8 @@ TEST_F(InstallTest, DebianPackageHoldsTheLayoutAndPassesLintian) {
   }
   for (const auto& e : fs::recursive_directory_iterator(unpacked)) {
     if (!e.is_regular_file()) continue;
+    // A sanitizer build's programs name their sources for its reports; no package ships one.
+    if (SanitizerBuild && e.path().parent_path().filename() == "bin") continue;
     const std::string bytes = ReadAll(e.path());
     EXPECT_EQ(bytes.find(TUDIEN_BUILD_DIR), std::string::npos) << e.path();
     EXPECT_EQ(bytes.find(TUDIEN_SOURCE_DIR), std::string::npos) << e.path();
