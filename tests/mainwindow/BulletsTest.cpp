@@ -71,15 +71,6 @@ class BulletsTest : public MainWindowTest {
     UseDictionary("Dấu");
     Start();
   }
-  // A click on the word's row of the list.
-  void Choose(const QString& word) {
-    const int row = FindWordRow(word);
-    ASSERT_GE(row, 0) << word.toStdString();
-    const QModelIndex index = Form->WordList->Model()->index(row);
-    Form->WordList->scrollTo(index);
-    QTest::mouseClick(Form->WordList->viewport(), Qt::LeftButton, {}, Form->WordList->visualRect(index).center());
-    ASSERT_EQ(Form->CurrentEntry, row) << word.toStdString();
-  }
   // Alt+S, answered Yes.
   void Save() {
     Form->activateWindow();

@@ -136,15 +136,6 @@ class UndoToTheLoadedText : public EditingTest, public testing::WithParamInterfa
     Activate();
     Choose("ba");
   }
-  // A click on the word's row of the list.
-  void Choose(const QString& word) {
-    const int row = FindWordRow(word);
-    ASSERT_GE(row, 0) << word.toStdString();
-    const QModelIndex index = Form->WordList->Model()->index(row);
-    Form->WordList->scrollTo(index);
-    QTest::mouseClick(Form->WordList->viewport(), Qt::LeftButton, {}, Form->WordList->visualRect(index).center());
-    ASSERT_EQ(Form->CurrentEntry, row) << word.toStdString();
-  }
   // A click after the last character, then the text typed there.
   void ClickAtEndAndType(const QString& text) {
     QTextCursor end(Form->Editor->document());

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
 #include "widgets/VniText.h"
+#include "widgets/WordListBox.h"
 
 namespace tudien::test {
 
@@ -91,6 +93,15 @@ class MainWindowTest : public ::testing::Test {
     Form.reset();
   }
 
+  // A click on the word's row of the list.
+  void Choose(const QString& word) {
+    const int row = FindWordRow(word);
+    ASSERT_GE(row, 0) << word.toStdString();
+    const QModelIndex index = Form->WordList->Model()->index(row);
+    Form->WordList->scrollTo(index);
+    QTest::mouseClick(Form->WordList->viewport(), Qt::LeftButton, {}, Form->WordList->visualRect(index).center());
+    ASSERT_EQ(Form->CurrentEntry, row) << word.toStdString();
+  }
   int FindWordRow(const QString& word) {
     for (int i = 0; i < EntryCount(); ++i)
       if (WordAt(i) == word) return i;
