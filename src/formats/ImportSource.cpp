@@ -11,6 +11,7 @@
 #include "formats/StarDictReader.h"
 #include "formats/TsvFormat.h"
 #include "formats/TsvReader.h"
+#include "formats/WordLinks.h"
 #include "rtf/RtfDocument.h"
 #include "vietnamese/Collation.h"
 #include "vietnamese/Unicode.h"
@@ -347,6 +348,7 @@ std::string SynonymText(std::string_view headwordUtf8) {
   p.Runs.push_back({DecodeUtf8(SynonymArrow), ImportTextFormat()});
   rtf::TRun word{ComposeLatin(DecodeUtf8(headwordUtf8)), ImportTextFormat()};
   word.Format.Bold = true;
+  word.Format.Link = WordLink(EncodeUtf8(word.Text));
   p.Runs.push_back(std::move(word));
   rtf::TDocument doc;
   doc.Paragraphs.push_back(std::move(p));

@@ -61,7 +61,8 @@ bool PrepareImport(TSourceReader& reader, std::size_t maxTextBytes, TPreparedImp
                    const std::function<bool(std::size_t, std::size_t)>& progress = {},
                    const std::function<void(const TReadProblem&)>& onSkip = {});
 
-// What a synonym's entry says: an arrow and the headword it stands for, in bold.
+// What a synonym's entry says: an arrow and the headword it stands for, in bold, as a
+// link to it.
 std::string SynonymText(std::string_view headwordUtf8);
 
 }  // namespace tudien::formats

@@ -11,6 +11,7 @@
 #include "formats/ImportSource.h"
 #include "formats/TsvFormat.h"
 #include "formats/TsvReader.h"
+#include "formats/WordLinks.h"
 #include "rtf/RtfDocument.h"
 #include "vietnamese/Collation.h"
 #include "vietnamese/Unicode.h"
@@ -207,6 +208,18 @@ TEST(PrepareImport, ASynonymSaysWhichEntryItStandsFor) {
   ASSERT_EQ(Words(r.Import), "color|colour|");
   EXPECT_EQ(Shown(r.Import.Entries[0].Text), "→ see **colour**");
   EXPECT_EQ(Shown(SynonymText("tiếng Việt")), "→ see **tiếng Việt**");
+  // The headword is a link to its entry, and the entry reads back as the synonym it was.
+  for (const char* word : {"colour", "tiếng Việt", "a \"quoted\" {word} 100%"}) {
+    const rtf::TDocument doc = rtf::ReadRtf(SynonymText(word));
+    ASSERT_EQ(doc.Paragraphs.size(), 1u);
+    EXPECT_EQ(WordOfLink(doc.Paragraphs[0].Runs.back().Format.Link), std::optional<std::string>(word));
+    EXPECT_EQ(SynonymTarget(doc), std::optional<std::string>(word));
+  }
+  // A text that only looks like one is not a synonym.
+  rtf::TDocument other = rtf::ReadRtf(SynonymText("colour"));
+  other.Paragraphs[0].Runs.back().Format.Link = WordLink("color");
+  EXPECT_EQ(SynonymTarget(other), std::nullopt);
+  EXPECT_EQ(WordOfLink("https://example.org"), std::nullopt);
 }
 
 TEST(PrepareImport, WordsTheCodeCannotHoldAreSkippedWithTheirReasonAndPlace) {

@@ -1,0 +1,26 @@
+// Links from one entry to another word of the same dictionary: the "→ see" entries of
+// imported synonyms and the {word} references of dictd databases. A link names its word
+// in UTF-8 behind a scheme of its own, which StarDict's HTML readers know as well, so
+// that the link survives an export as it is.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "rtf/RtfDocument.h"
+
+namespace tudien::formats {
+
+inline constexpr char WordLinkScheme[] = "bword://";
+
+// The link's target for a word, in UTF-8; only a quote and a percent sign are escaped.
+std::string WordLink(std::string_view wordUtf8);
+// The word a link points to; nothing for a web address or any other link.
+std::optional<std::string> WordOfLink(std::string_view link);
+
+// The headword that a synonym's entry stands for, in UTF-8, when the document is exactly
+// what an import makes of a synonym: one paragraph, the arrow, then the headword in bold.
+std::optional<std::string> SynonymTarget(const rtf::TDocument& document);
+
+}  // namespace tudien::formats
