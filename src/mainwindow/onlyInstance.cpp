@@ -1,15 +1,22 @@
 #include "mainwindow/onlyInstance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QRandomGenerator>
 #include <QTimer>
+#include <algorithm>
+#include <filesystem>
 
 #include "mainwindow/MainTexts.h"
-#include "platform/GlobalAtom.h"
 #include "platform/PeerCredentials.h"
 #include "platform/PrivateFolder.h"
 
@@ -17,9 +24,85 @@ namespace tudien {
 namespace {
 
 bool Terminating = false;
-std::string InstanceAtom;
 
 constexpr char RaiseRequest[] = "raise\n";
+constexpr qint64 LongestRequest = 64;
+constexpr int ConnectWait = 1000;  // ms
+constexpr int WatchInterval = 1000;  // ms between two looks at the socket
+
+// All files of one title start so: a digest of the atom name, so that any title makes a
+// safe name that fits a socket address, and titles that share the atom's part share it.
+std::string FilePrefix(const std::string& key) {
+  const QByteArray digest =
+      QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256).left(16);
+  return "instance-" + digest.toHex().toStdString();
+}
+
+std::string FolderPath(const std::string& key) { return RuntimeFolder() + "/" + FilePrefix(key); }
+
+bool IsSocketFile(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// Held while a start looks for running instances and, finding none, makes its own
+// socket: two starts at the same moment cannot both miss each other. The system lets go
+// of it when its process dies, however it dies.
+class TGuardLock {
+ public:
+  explicit TGuardLock(const std::string& key) {
+    Fd = ::open((FolderPath(key) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (Fd >= 0 && ::flock(Fd, LOCK_EX) != 0) {
+      ::close(Fd);
+      Fd = -1;
+    }
+  }
+  ~TGuardLock() {
+    if (Fd >= 0) ::close(Fd);
+  }
+  TGuardLock(const TGuardLock&) = delete;
+  TGuardLock& operator=(const TGuardLock&) = delete;
+
+ private:
+  int Fd = -1;
+};
+
+enum class TAnswer { Ours, Nobody, Unknown };
+
+// Who answers on the socket: an instance of this user, nobody (a socket a crash left
+// behind), or somebody else or nothing in time.
+TAnswer Knock(const QString& path) {
+  QLocalSocket socket;
+  socket.connectToServer(path);
+  if (socket.waitForConnected(ConnectWait)) {
+    const bool ours = PeerIsUs(static_cast<int>(socket.socketDescriptor()));
+    socket.abort();
+    return ours ? TAnswer::Ours : TAnswer::Unknown;
+  }
+  return socket.error() == QLocalSocket::ConnectionRefusedError ? TAnswer::Nobody : TAnswer::Unknown;
+}
+
+// The first socket a running instance of this user answers on. Sockets nobody answers
+// on are left from instances that died without closing, and go. Called under the lock.
+QString FirstRunning(const QString& title) {
+  for (const QString& path : InstanceSockets(title)) {
+    switch (Knock(path)) {
+      case TAnswer::Ours: return path;
+      case TAnswer::Nobody: ::unlink(QFile::encodeName(path).constData()); break;
+      case TAnswer::Unknown: break;
+    }
+  }
+  return {};
+}
+
+void AskToRaise(const QString& path) {
+  QLocalSocket running;
+  running.connectToServer(path);
+  if (!running.waitForConnected(ConnectWait) || !PeerIsUs(static_cast<int>(running.socketDescriptor()))) return;
+  running.write(RaiseRequest);
+  running.waitForBytesWritten(ConnectWait);
+  running.disconnectFromServer();
+}
 
 }  // namespace
 
@@ -29,13 +112,19 @@ std::string InstanceAtomName(const QString& title) {
   return (QStringLiteral("OnlyInstance") + title.left(20)).toStdString();
 }
 
-QString InstanceServerName(const QString& title) {
-  // A full path in the user's private folder: a bare name would put the socket in the
-  // shared temporary folder, where another user could plant one. Named by a digest of
-  // the title, so that any title makes a safe name that fits a socket address.
-  const QByteArray digest = QCryptographicHash::hash(title.toUtf8(), QCryptographicHash::Sha256).left(16);
-  return QFile::decodeName(QByteArray::fromStdString(RuntimeFolder())) + "/instance-" +
-         QString::fromLatin1(digest.toHex()) + ".sock";
+std::vector<QString> InstanceSockets(const QString& title) {
+  // In the user's private folder: a shared one would let another user plant a socket.
+  const std::string start = FilePrefix(InstanceAtomName(title)) + "-";
+  std::vector<QString> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(RuntimeFolder(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > start.size() + 5 && name.compare(0, start.size(), start) == 0 &&
+        name.compare(name.size() - 5, 5, ".sock") == 0 && IsSocketFile(entry.path().string()))
+      found.push_back(QFile::decodeName(QByteArray::fromStdString(entry.path().string())));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 bool InstanceGuardUsable() { return MakePrivateFolder(RuntimeFolder()); }
@@ -44,68 +133,121 @@ bool TOnlyInstance::TerminateRequested() { return Terminating; }
 
 TOnlyInstance::TOnlyInstance(QObject* owner) : QObject(owner) {
   CheckOtherInstance();
-  Listen();
+  if (!FServer) return;
+  // Qt's server closes and removes its socket when it cannot take a connection (no
+  // descriptor left); another process of the user may remove the file. Either way the
+  // instance would no longer be found, so it makes its socket again.
+  FWatch = new QTimer(this);
+  FWatch->setInterval(WatchInterval);
+  connect(FWatch, &QTimer::timeout, this, &TOnlyInstance::KeepListening);
+  FWatch->start();
 }
 
 TOnlyInstance::~TOnlyInstance() {
-  if (GlobalFindAtom(InstanceAtom)) GlobalDeleteAtom(InstanceAtom);
+  if (FServer) FServer->close();
 }
 
+QString TOnlyInstance::ServerName() const { return FServer ? FServer->fullServerName() : QString(); }
+
 void TOnlyInstance::CheckOtherInstance() {
-  InstanceAtom = InstanceAtomName(ApplicationTitle());
+  // What counts as running is an instance that answers now: a mark a crash left behind
+  // cannot stand for one.
+  const QString title = ApplicationTitle();
+  FKey = InstanceAtomName(title);
   // Without a private folder there is no guard: this instance runs as if it were alone.
   if (!InstanceGuardUsable()) return;
-  if (GlobalFindAtom(InstanceAtom)) {
-    const QString runningTitle = ApplicationTitle();
-    // From here on this instance cannot be taken for the running one.
-    QCoreApplication::setApplicationName(QString::fromUtf8(DestroyMeTitle));
-    QLocalSocket running;
-    running.connectToServer(InstanceServerName(runningTitle));
-    // Only an instance of this user is asked: a socket answered by anybody else is not ours.
-    if (running.waitForConnected(1000) && PeerIsUs(static_cast<int>(running.socketDescriptor()))) {
-      auto answer = QMessageBox::question(nullptr, QString::fromUtf8(ConfirmCaption),
-                                          QString::fromUtf8(AlreadyLoadedQuestion), QMessageBox::Yes | QMessageBox::No);
-      if (answer == QMessageBox::No) {
-        running.write(RaiseRequest);
-        running.waitForBytesWritten(1000);
-        running.disconnectFromServer();
-        Terminating = true;
-        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
-      }
+  QString running;
+  {
+    TGuardLock lock(FKey);
+    running = FirstRunning(title);
+    if (running.isEmpty()) {
+      Listen();
+      return;
     }
   }
-  GlobalAddAtom(InstanceAtom);
+  // From here on this instance cannot be taken for the running one.
+  QCoreApplication::setApplicationName(QString::fromUtf8(DestroyMeTitle));
+  auto answer = QMessageBox::question(nullptr, QString::fromUtf8(ConfirmCaption),
+                                      QString::fromUtf8(AlreadyLoadedQuestion), QMessageBox::Yes | QMessageBox::No);
+  if (answer == QMessageBox::No) {
+    // Asked again on a new connection: the running one holds none for long.
+    AskToRaise(running);
+    Terminating = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    return;
+  }
+  TGuardLock lock(FKey);
+  Listen();
 }
 
 void TOnlyInstance::Listen() {
-  if (Terminating || !InstanceGuardUsable()) return;
-  FServer = new QLocalServer(this);
-  FServer->setSocketOptions(QLocalServer::UserAccessOption);
-  const QString name = InstanceServerName(ApplicationTitle());
-  if (!FServer->listen(name)) {
-    // Only a socket that nobody of this user answers on is taken for one left behind by a
-    // crash.
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    if (!probe.waitForConnected(500) || !PeerIsUs(static_cast<int>(probe.socketDescriptor()))) {
-      QLocalServer::removeServer(name);
-      FServer->listen(name);
+  if (!FServer) {
+    FServer = new QLocalServer(this);
+    FServer->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(FServer, &QLocalServer::newConnection, this, &TOnlyInstance::TakePeers);
+  }
+  // A name of its own: an instance that goes on beside another is found as well.
+  for (int attempt = 0; attempt < 3 && !FServer->isListening(); ++attempt) {
+    const QString name = QFile::decodeName(QByteArray::fromStdString(
+        FolderPath(FKey) + "-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16).toStdString() +
+        ".sock"));
+    if (!FServer->listen(name)) continue;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(name).constData(), &st) == 0) {
+      FDevice = st.st_dev;
+      FInode = st.st_ino;
     }
   }
-  connect(FServer, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket* peer = FServer->nextPendingConnection()) {
-      // Requests come only from this user's own processes.
-      if (!PeerIsUs(static_cast<int>(peer->socketDescriptor()))) {
-        peer->abort();
-        peer->deleteLater();
-        continue;
-      }
-      connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-        if (peer->readAll().contains(RaiseRequest)) emit RaiseRequested();
-      });
-      connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+}
+
+void TOnlyInstance::KeepListening() {
+  if (FServer->isListening()) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(FServer->fullServerName()).constData(), &st) == 0 && st.st_dev == FDevice &&
+        st.st_ino == FInode)
+      return;
+    // Removed or replaced: nobody finds this instance through that name any more.
+    FServer->close();
+  }
+  if (!InstanceGuardUsable()) return;
+  TGuardLock lock(FKey);
+  Listen();
+  if (FServer->isListening()) emit Relistened();
+}
+
+void TOnlyInstance::TakePeers() {
+  while (QLocalSocket* peer = FServer->nextPendingConnection()) {
+    // Requests come only from this user's own processes.
+    if (!PeerIsUs(static_cast<int>(peer->socketDescriptor()))) {
+      peer->abort();
+      peer->deleteLater();
+      continue;
     }
-  });
+    // Few at a time, each for a short while: a flood of connections takes no more
+    // descriptors than these. The oldest goes first, so a flood that stops leaves room.
+    if (FPeers.size() >= static_cast<std::size_t>(InstancePeersHeld)) Drop(FPeers.front());
+    FPeers.push_back(peer);
+    peer->setReadBufferSize(LongestRequest);
+    connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+      if (peer->canReadLine()) {
+        if (peer->readLine(LongestRequest) == RaiseRequest) emit RaiseRequested();
+        Drop(peer);
+      } else if (peer->bytesAvailable() >= LongestRequest) {
+        Drop(peer);
+      }
+    });
+    connect(peer, &QLocalSocket::disconnected, this, [this, peer] { Drop(peer); });
+    QTimer::singleShot(InstancePeerTimeout, peer, [this, peer] { Drop(peer); });
+  }
+}
+
+void TOnlyInstance::Drop(QLocalSocket* peer) {
+  auto it = std::find(FPeers.begin(), FPeers.end(), peer);
+  if (it == FPeers.end()) return;
+  FPeers.erase(it);
+  peer->disconnect();
+  peer->abort();
+  peer->deleteLater();
 }
 
 }  // namespace tudien

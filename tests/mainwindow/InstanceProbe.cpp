@@ -41,13 +41,17 @@ int main(int argc, char** argv) {
     std::printf("raised\n");
     std::fflush(stdout);
   });
+  QObject::connect(guard, &tudien::TOnlyInstance::Relistened, [guard] {
+    std::printf("relistened:%s\n", guard->ServerName().toUtf8().constData());
+    std::fflush(stdout);
+  });
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
   QObject::connect(&input, &QSocketNotifier::activated, [&] {
     char buffer[64];
     ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n <= 0 || std::string_view(buffer, static_cast<size_t>(n)).find("quit") != std::string_view::npos) app.quit();
   });
-  std::printf("ready\n");
+  std::printf("socket:%s\nready\n", guard->ServerName().toUtf8().constData());
   std::fflush(stdout);
   int rc = app.exec();
   delete guard;

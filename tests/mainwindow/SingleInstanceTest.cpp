@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -46,7 +47,12 @@ class SingleInstanceTest : public ::testing::Test {
   }
 
   std::string Folder() const { return Runtime.filePath("tudien-atoms").toStdString(); }
-  std::string SocketPath() const { return QFile::encodeName(InstanceServerName(Title)).toStdString(); }
+  // The socket a probe answers on, from its report.
+  static std::string SocketOf(const QString& out) {
+    const qsizetype at = out.indexOf("socket:");
+    if (at < 0) return {};
+    return QFile::encodeName(out.mid(at + 7, out.indexOf('\n', at) - at - 7)).toStdString();
+  }
   static bool IsSocket(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
@@ -61,7 +67,7 @@ class SingleInstanceTest : public ::testing::Test {
     out = ReadUntil(second, "\nready\n");
     EXPECT_FALSE(out.contains("asked:")) << out.toStdString();
     EXPECT_TRUE(out.contains("terminate:0")) << out.toStdString();
-    EXPECT_FALSE(IsSocket(SocketPath()));
+    EXPECT_EQ(SocketOf(out), "");
     EXPECT_TRUE(QDir(QString::fromStdString(folder)).isEmpty());
     Quit(second);
     Quit(first);
@@ -76,10 +82,16 @@ class SingleInstanceTest : public ::testing::Test {
     return address;
   }
 
-  QProcess* Launch(const QString& answer) {
+  // fileLimit, when given, is the most descriptors the probe may have open.
+  QProcess* Launch(const QString& answer, rlim_t fileLimit = 0) {
     Processes.push_back(std::make_unique<QProcess>());
     QProcess* p = Processes.back().get();
     p->setProcessEnvironment(Env);
+    if (fileLimit > 0)
+      p->setChildProcessModifier([fileLimit] {
+        const rlimit limit{fileLimit, fileLimit};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+      });
     p->start(INSTANCE_PROBE, {Title, answer});
     EXPECT_TRUE(p->waitForStarted());
     return p;
@@ -150,9 +162,9 @@ TEST_F(SingleInstanceTest, YesRunsBothAndTheCountKeepsAsking) {
 
 TEST_F(SingleInstanceTest, TheSocketIsInThePrivateFolder) {
   QProcess* first = Launch("yes");
-  ReadUntil(first, "\nready\n");
-  EXPECT_EQ(SocketPath().rfind(Folder() + "/", 0), 0u) << SocketPath();
-  EXPECT_TRUE(IsSocket(SocketPath()));
+  const std::string socket = SocketOf(ReadUntil(first, "\nready\n"));
+  EXPECT_EQ(socket.rfind(Folder() + "/", 0), 0u) << socket;
+  EXPECT_TRUE(IsSocket(socket));
   EXPECT_TRUE(IsPrivateFolder(Folder()));
   // The shared temporary folder (TMPDIR) holds nothing but the private folder.
   EXPECT_EQ(QDir(Runtime.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
@@ -178,8 +190,11 @@ TEST_F(SingleInstanceTest, ALinkInPlaceOfTheFolderIsNotFollowed) {
 TEST_F(SingleInstanceTest, ASocketAnsweredByAnotherUserIsNotAsked) {
   const passwd* other = OtherUser();
   if (!other) GTEST_SKIP() << "needs root to run a process as the user 'nobody'";
-  ASSERT_TRUE(MakePrivateFolder(Folder()));
-  ASSERT_TRUE(GlobalAddAtom(InstanceAtomName(Title)));  // the mark of an instance that was killed
+  // The name an instance of ours had, free again once it has closed.
+  QProcess* before = Launch("yes");
+  const std::string ours = SocketOf(ReadUntil(before, "\nready\n"));
+  ASSERT_NE(ours, "");
+  Quit(before);
   QTemporaryDir theirs;
   ASSERT_EQ(::chown(QFile::encodeName(theirs.path()).constData(), other->pw_uid, other->pw_gid), 0);
   const std::string planted = QFile::encodeName(theirs.filePath("s")).toStdString();
@@ -221,7 +236,7 @@ TEST_F(SingleInstanceTest, ASocketAnsweredByAnotherUserIsNotAsked) {
   ::close(heard[1]);
   char listening = 0;
   ASSERT_EQ(::read(ready[0], &listening, 1), 1);
-  ASSERT_EQ(::rename(planted.c_str(), SocketPath().c_str()), 0);
+  ASSERT_EQ(::rename(planted.c_str(), ours.c_str()), 0);
 
   QProcess* start = Launch("no");
   const QString out = ReadUntil(start, "\nready\n");
@@ -247,10 +262,11 @@ TEST_F(SingleInstanceTest, ARequestFromAnotherUserIsIgnored) {
   if (!other) GTEST_SKIP() << "needs root to run a process as the user 'nobody'";
   QProcess* first = Launch("yes");
   QString out = ReadUntil(first, "\nready\n");
+  const std::string socket = SocketOf(out);
   for (const std::string& folder : {Runtime.path().toStdString(), Folder()})
     ASSERT_EQ(::chmod(folder.c_str(), 0711), 0);
-  ASSERT_EQ(::chmod(SocketPath().c_str(), 0777), 0);
-  const sockaddr_un address = Address(SocketPath());
+  ASSERT_EQ(::chmod(socket.c_str(), 0777), 0);
+  const sockaddr_un address = Address(socket);
   // The instance hangs up on a stranger as soon as it sees the connection, which can be
   // between the stranger's connect and its write: the write then fails on a closed socket.
   // The instance is held still until the request waits in the socket, so it surely arrives.
@@ -275,7 +291,7 @@ TEST_F(SingleInstanceTest, ARequestFromAnotherUserIsIgnored) {
 
   // A request of our own, sent after theirs, is heard.
   QLocalSocket own;
-  own.connectToServer(InstanceServerName(Title));
+  own.connectToServer(QFile::decodeName(QByteArray::fromStdString(socket)));
   ASSERT_TRUE(own.waitForConnected(5000));
   own.write("raise\n");
   ASSERT_TRUE(own.waitForBytesWritten(5000));
@@ -284,6 +300,133 @@ TEST_F(SingleInstanceTest, ARequestFromAnotherUserIsIgnored) {
   Quit(first);
   out += QString::fromUtf8(first->readAll());
   EXPECT_EQ(out.count("raised"), 1) << out.toStdString();
+}
+
+// Only what answers counts as running: an instance killed without closing leaves its
+// socket behind, and the next start neither asks nor lets the one after it run unasked.
+TEST_F(SingleInstanceTest, AKilledInstanceCountsNoLonger) {
+  QProcess* first = Launch("yes");
+  const std::string killed = SocketOf(ReadUntil(first, "\nready\n"));
+  first->kill();
+  ASSERT_TRUE(first->waitForFinished(5000));
+  ASSERT_TRUE(IsSocket(killed));
+
+  QProcess* second = Launch("no");
+  QString out = ReadUntil(second, "\nready\n");
+  EXPECT_FALSE(out.contains("asked:")) << out.toStdString();
+  EXPECT_TRUE(out.contains("title:" + Title)) << out.toStdString();
+  EXPECT_FALSE(IsSocket(killed));
+
+  QProcess* third = Launch("no");
+  out = ReadUntil(third, "title:");
+  EXPECT_TRUE(out.contains("asked:")) << out.toStdString();
+  EXPECT_TRUE(out.contains("terminate:1")) << out.toStdString();
+  EXPECT_TRUE(third->waitForFinished(5000));
+  EXPECT_TRUE(ReadUntil(second, "raised").contains("raised"));
+  Quit(second);
+  EXPECT_TRUE(InstanceSockets(Title).empty());
+}
+
+// Two starts at the same moment do not both miss each other.
+TEST_F(SingleInstanceTest, OfTwoStartsAtOnceOneIsAsked) {
+  QProcess* killed = Launch("yes");
+  ReadUntil(killed, "\nready\n");
+  killed->kill();
+  ASSERT_TRUE(killed->waitForFinished(5000));
+  QProcess* starts[] = {Launch("no"), Launch("no")};
+  QString outs[2];
+  for (int i = 0; i < 2; ++i) outs[i] = ReadUntil(starts[i], "title:");
+  const int asked = int(outs[0].contains("asked:")) + int(outs[1].contains("asked:"));
+  EXPECT_EQ(asked, 1) << outs[0].toStdString() << outs[1].toStdString();
+  for (int i = 0; i < 2; ++i) {
+    if (outs[i].contains("asked:")) {
+      EXPECT_TRUE(starts[i]->waitForFinished(5000));
+    } else {
+      EXPECT_TRUE(ReadUntil(starts[i], "raised").contains("raised"));
+      Quit(starts[i]);
+    }
+  }
+}
+
+int OpenFiles(qint64 pid) {
+  const QDir fds(QString("/proc/%1/fd").arg(pid));
+  return static_cast<int>(fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// Many more connections than the instance may have descriptors, all held open: it takes
+// them all, keeps few, and still answers the next start.
+TEST_F(SingleInstanceTest, AFloodOfConnectionsLeavesTheGuardStanding) {
+  constexpr rlim_t Files = 64;
+  QProcess* first = Launch("yes", Files);
+  const std::string socket = SocketOf(ReadUntil(first, "\nready\n"));
+  ASSERT_NE(socket, "");
+  const sockaddr_un address = Address(socket);
+  std::vector<int> flood;
+  for (rlim_t i = 0; i < 4 * Files; ++i) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const timeval wait{10, 0};  // only against a hang; a taken connection returns at once
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      ::close(fd);
+      break;
+    }
+    flood.push_back(fd);
+  }
+  EXPECT_EQ(flood.size(), 4 * Files);
+
+  QProcess* second = Launch("no");
+  const QString out = ReadUntil(second, "title:");
+  EXPECT_TRUE(out.contains("asked:")) << out.toStdString();
+  EXPECT_TRUE(second->waitForFinished(5000));
+  EXPECT_TRUE(ReadUntil(first, "raised").contains("raised"));
+  EXPECT_LT(OpenFiles(first->processId()), static_cast<int>(Files));
+  for (int fd : flood) ::close(fd);
+  Quit(first);
+}
+
+// A socket lost while the instance runs is made again, and the next start still asks.
+TEST_F(SingleInstanceTest, ALostSocketIsMadeAgain) {
+  enum class TLoss { Removed, NoDescriptorToAccept };
+  for (TLoss loss : {TLoss::Removed, TLoss::NoDescriptorToAccept}) {
+    SCOPED_TRACE(static_cast<int>(loss));
+    QProcess* first = Launch("yes");
+    const std::string socket = SocketOf(ReadUntil(first, "\nready\n"));
+    ASSERT_TRUE(IsSocket(socket));
+    const pid_t pid = static_cast<pid_t>(first->processId());
+    if (loss == TLoss::Removed) {
+      ASSERT_EQ(::unlink(socket.c_str()), 0);
+    } else {
+      // No descriptor left for the next one: Qt's server gives up its socket when it
+      // cannot accept the connection.
+      int lowestFree = 0;
+      while (QFile::exists(QString("/proc/%1/fd/%2").arg(pid).arg(lowestFree))) ++lowestFree;
+      rlimit saved{};
+      ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &saved), 0);
+      const rlimit lowered{static_cast<rlim_t>(lowestFree), saved.rlim_max};
+      ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &lowered, nullptr), 0);
+      const sockaddr_un address = Address(socket);
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const timeval wait{10, 0};
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+      ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+      char byte;
+      EXPECT_LE(::read(fd, &byte, 1), 0);  // the connection goes with the listening socket
+      ::close(fd);
+      EXPECT_FALSE(IsSocket(socket));
+      ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &saved, nullptr), 0);
+    }
+    const QString again = ReadUntil(first, "relistened:");
+    EXPECT_TRUE(again.contains("relistened:")) << again.toStdString();
+
+    QProcess* second = Launch("no");
+    const QString out = ReadUntil(second, "title:");
+    EXPECT_TRUE(out.contains("asked:")) << out.toStdString();
+    EXPECT_TRUE(second->waitForFinished(5000));
+    EXPECT_TRUE(ReadUntil(first, "raised").contains("raised"));
+    Quit(first);
+    EXPECT_TRUE(InstanceSockets(Title).empty());
+  }
 }
 
 TEST(GlobalAtom, CountsReferences) {
