@@ -389,7 +389,8 @@ bool PrepareImport(TSourceReader& reader, std::size_t maxTextBytes, TPreparedImp
   std::string why;
   while (reader.Next(source)) {
     ++out.Read;
-    if (progress && out.Read % 16 == 0 && !progress(out.Read, expected)) {
+    // Every entry: one entry may take long, and a Cancel must not wait for many.
+    if (progress && !progress(out.Read, expected)) {
       error = CancelledError;
       return false;
     }

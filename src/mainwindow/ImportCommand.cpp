@@ -1,20 +1,27 @@
 // Tools > Import dictionary file: a StarDict, dictd or TSV file becomes a new dictionary
-// on the shelf, which the window then shows. The file is read and converted while the
-// open dictionary stays on screen; only the storing needs the new one open, as the store
-// holds one dictionary at a time. Cancelled or failed at any point, the new folder goes
+// on the shelf, which the window then shows. The file is read and converted on a thread
+// of its own while the open dictionary stays on screen; only the storing needs the new one
+// open, as the store holds one dictionary at a time, and it runs on this thread, the only
+// one that touches the store. Cancelled or failed at any point, the new folder goes
 // again and the window shows the dictionary it showed before.
 #include "mainwindow/ImportCommand.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <thread>
 
 #include "dialogs/Choicef.h"
 #include "dialogs/MyDialog.h"
@@ -44,11 +51,27 @@ constexpr std::size_t ProblemsShown = 5;
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
+// What a reading thread and the window share: how far it is, and whether to stop.
+struct TAside {
+  std::atomic<std::size_t> Done{0};
+  std::atomic<std::size_t> Total{0};
+  std::atomic<bool> Cancel{false};
+  std::atomic<bool> Finished{false};
+
+  // As a progress callback: false once the user has cancelled.
+  bool Step(std::size_t done, std::size_t total) {
+    Done = done;
+    Total = total;
+    return !Cancel;
+  }
+};
+
 // The progress of both phases in one dialog. It shows once the import has run for the
 // delay; from then on the window repaints and Cancel is seen every few milliseconds.
 class TImportProgress {
  public:
-  explicit TImportProgress(QWidget* owner) : FDialog(QString(), Utf8(ImportCancelCaption), 0, 0, owner) {
+  explicit TImportProgress(QWidget* owner, int delay = ProgressDelay)
+      : FDialog(QString(), Utf8(ImportCancelCaption), 0, 0, owner), FDelay(delay) {
     FDialog.setObjectName("ImportProgress");
     FDialog.setWindowTitle(Utf8(ImportCaption));
     FDialog.setWindowModality(Qt::ApplicationModal);
@@ -76,25 +99,66 @@ class TImportProgress {
     if (value == FValue && now - FLastPump < PumpInterval) return true;
     FValue = value;
     FLastPump = now;
-    if (!FDialog.isVisible()) {
-      if (now < ProgressDelay) return true;
-      FDialog.show();
-    }
-    if (total > 0) {
-      if (FDialog.maximum() != BarSteps) FDialog.setRange(0, BarSteps);
-      FDialog.setValue(value);
-    }
+    if (!Show(done, total)) return true;
     // Application-modal: only the dialog takes input meanwhile.
     QApplication::processEvents();
     return !FDialog.wasCanceled();
+  }
+
+  // Runs work on a thread of its own and returns when it has ended. Meanwhile this
+  // thread keeps the window painted and the dialog alive: its Cancel reaches the work at
+  // its next step. Until the dialog shows, the user's input waits; then it goes only to
+  // the dialog, which is application-modal. What work throws is thrown here.
+  void RunAside(const std::function<void(TAside&)>& work) {
+    TAside aside;
+    std::exception_ptr failure;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(static_cast<int>(PumpInterval));
+    QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+    tick.start();
+    std::thread worker([&] {
+      try {
+        work(aside);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      aside.Finished = true;
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    while (!aside.Finished) {
+      if (FDialog.wasCanceled()) aside.Cancel = true;
+      Show(aside.Done, aside.Total);
+      if (!aside.Finished)
+        loop.exec(FDialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    worker.join();
+    if (FDialog.wasCanceled()) aside.Cancel = true;
+    if (failure) std::rethrow_exception(failure);
   }
 
   bool Cancelled() const { return FDialog.wasCanceled(); }
   void Close() { FDialog.hide(); }
 
  private:
+  // Shows the dialog once the delay has passed, with the bar at done of total; false
+  // while it is not shown.
+  bool Show(std::size_t done, std::size_t total) {
+    if (FDialog.wasCanceled()) return FDialog.isVisible();
+    if (!FDialog.isVisible()) {
+      if (FClock.elapsed() < FDelay) return false;
+      FDialog.show();
+    }
+    if (total > 0) {
+      if (FDialog.maximum() != BarSteps) FDialog.setRange(0, BarSteps);
+      FDialog.setValue(static_cast<int>(std::min(done, total) * BarSteps / total));
+    }
+    return true;
+  }
+
   QProgressDialog FDialog;
   QElapsedTimer FClock;
+  int FDelay;
   qint64 FLastPump = 0;
   int FValue = -1;
 };
@@ -198,8 +262,23 @@ void TCDDatForm::ImportDictionary1Click() {
   const QString file = QFileDialog::getOpenFileName(this, Utf8(ImportFileCaption), QString(), Utf8(ImportFileFilter));
   if (file.isEmpty()) return;
   const std::string path = QFile::encodeName(file).toStdString();
+  const QString readingLabel = Utf8(ImportReadingPrefix) + QFileInfo(file).fileName() + Utf8(ImportProgressSuffix);
   std::string error;
-  std::unique_ptr<formats::TSourceReader> reader = formats::OpenSource(path, formats::FormatOfFileName(path), error);
+  std::unique_ptr<formats::TSourceReader> reader;
+  {
+    // Opening reads a StarDict file's whole index: not on this thread either. Its
+    // progress comes before the name is asked, and shows only when it is slow.
+    TImportProgress opening(this, std::max(ProgressDelay, DefaultImportProgressDelay));
+    opening.Begin(readingLabel);
+    try {
+      opening.RunAside([&](TAside&) { reader = formats::OpenSource(path, formats::FormatOfFileName(path), error); });
+    } catch (const std::exception& e) {  // out of memory on a huge index, above all
+      reader.reset();
+      error = e.what();
+    }
+    opening.Close();
+    if (opening.Cancelled()) return;
+  }
   if (!reader) {
     ShowImportError(file, QString::fromUtf8(error));
     return;
@@ -227,17 +306,21 @@ void TCDDatForm::ImportDictionary1Click() {
   TImportProgress progress(this);
   formats::TPreparedImport prepared;
   std::vector<QString> problems;
-  progress.Begin(Utf8(ImportReadingPrefix) + QFileInfo(file).fileName() + Utf8(ImportProgressSuffix));
+  progress.Begin(readingLabel);
   bool read = false;
+  const std::size_t bufferSize = NewBufferSize(*name);
   try {
-    read = formats::PrepareImport(
-        *reader, NewBufferSize(*name), prepared, error,
-        [&](std::size_t done, std::size_t expected) { return progress.Step(done, expected); },
-        [&](const formats::TReadProblem& p) {
-          if (problems.size() < ProblemsShown)
-            problems.push_back(QString::fromUtf8(p.Place) + ": " + QString::fromUtf8(p.What));
-        });
+    progress.RunAside([&](TAside& aside) {
+      read = formats::PrepareImport(
+          *reader, bufferSize, prepared, error,
+          [&](std::size_t done, std::size_t expected) { return aside.Step(done, expected); },
+          [&](const formats::TReadProblem& p) {
+            if (problems.size() < ProblemsShown)
+              problems.push_back(QString::fromUtf8(p.Place) + ": " + QString::fromUtf8(p.What));
+          });
+    });
   } catch (const std::exception& e) {  // out of memory on a huge file, above all
+    read = false;
     error = e.what();
   }
   reader.reset();

@@ -214,24 +214,36 @@ TEST_F(ImportDictionaryTest, StarDictAndDictdFilesOfferTheirOwnNames) {
 TEST_F(ImportDictionaryTest, CancelLeavesNoDictionaryBehind) {
   // Cancel is pressed once the progress shows the phase under way; the dialog shows at
   // once. A TSV file's length is not known ahead; the store reports every 4,096 entries.
+  // The file is large, so that reading it takes a while: it is read on a thread of its
+  // own, and meanwhile the window goes on with its events (this test's timer among them)
+  // and Cancel reaches the reading.
   struct TCase {
     const char* Phase;
     int FromValue;  // of the bar, out of 1,000
   };
+  QByteArray tsv;
+  for (int i = 0; i < 300000; ++i)
+    tsv += "word" + QByteArray::number(i) + "\ttext of the entry, long enough to take a while: " +
+           QByteArray::number(i) + "\n";
+  const QString file = WriteFile("big.tsv", tsv);
   for (const auto& [phase, fromValue] : {TCase{"Reading ", -1}, TCase{"Storing ", 1}}) {
     SCOPED_TRACE(phase);
     SetImportProgressDelay(0);
-    QByteArray tsv;
-    for (int i = 0; i < 9000; ++i) tsv += "word" + QByteArray::number(i) + "\ttext " + QByteArray::number(i) + "\n";
-    ChooseFile(WriteFile("big.tsv", tsv));
+    Suggested.clear();
+    ChooseFile(file);
     NameIt();
     bool cancelled = false;
+    int ticks = 0;  // of this timer while the phase is under way and shown
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
       auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-      if (!progress || cancelled || !progress->labelText().startsWith(phase) || progress->value() < fromValue) return;
+      // Before the name is given, the file is only opened.
+      if (!progress || cancelled || Suggested.isEmpty() || !progress->labelText().startsWith(phase) ||
+          progress->value() < fromValue)
+        return;
       EXPECT_EQ(progress->objectName(), "ImportProgress");
+      if (++ticks < 3) return;
       cancelled = true;
       QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
     });
