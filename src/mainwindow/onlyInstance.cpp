@@ -31,10 +31,11 @@ constexpr int ConnectWait = 1000;  // ms
 constexpr int WatchInterval = 1000;  // ms between two looks at the socket
 
 // All files of one title start so: a digest of the atom name, so that any title makes a
-// safe name that fits a socket address, and titles that share the atom's part share it.
+// safe name, and titles that share the atom's part share it. Short, as a socket's whole
+// path must fit in about a hundred bytes.
 std::string FilePrefix(const std::string& key) {
   const QByteArray digest =
-      QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256).left(16);
+      QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256).left(8);
   return "instance-" + digest.toHex().toStdString();
 }
 
@@ -189,7 +190,7 @@ void TOnlyInstance::Listen() {
   // A name of its own: an instance that goes on beside another is found as well.
   for (int attempt = 0; attempt < 3 && !FServer->isListening(); ++attempt) {
     const QString name = QFile::decodeName(QByteArray::fromStdString(
-        FolderPath(FKey) + "-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16).toStdString() +
+        FolderPath(FKey) + "-" + QByteArray::number(QRandomGenerator::system()->generate(), 16).toStdString() +
         ".sock"));
     if (!FServer->listen(name)) continue;
     struct stat st {};
