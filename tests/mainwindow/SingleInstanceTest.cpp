@@ -96,9 +96,8 @@ class SingleInstanceTest : public ::testing::Test {
     EXPECT_TRUE(p->waitForStarted());
     return p;
   }
-  // Reads the probe's output until the line starting with `what` arrives.
-  static QString ReadUntil(QProcess* p, const QString& what) {
-    QString all;
+  // Reads the probe's output until `what` arrives; `all` is what was read before.
+  static QString ReadUntil(QProcess* p, const QString& what, QString all = {}) {
     while (!all.contains(what)) {
       if (!p->waitForReadyRead(5000)) {
         all += "\n[stderr] " + QString::fromUtf8(p->readAllStandardError());
@@ -342,7 +341,8 @@ TEST_F(SingleInstanceTest, OfTwoStartsAtOnceOneIsAsked) {
     if (outs[i].contains("asked:")) {
       EXPECT_TRUE(starts[i]->waitForFinished(5000));
     } else {
-      EXPECT_TRUE(ReadUntil(starts[i], "raised").contains("raised"));
+      // The request may have come with the first lines.
+      EXPECT_TRUE(ReadUntil(starts[i], "raised", outs[i]).contains("raised")) << outs[i].toStdString();
       Quit(starts[i]);
     }
   }
@@ -413,11 +413,11 @@ TEST_F(SingleInstanceTest, ALostSocketIsMadeAgain) {
       char byte;
       EXPECT_LE(::read(fd, &byte, 1), 0);  // the connection goes with the listening socket
       ::close(fd);
-      EXPECT_FALSE(IsSocket(socket));
       ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &saved, nullptr), 0);
     }
     const QString again = ReadUntil(first, "relistened:");
     EXPECT_TRUE(again.contains("relistened:")) << again.toStdString();
+    EXPECT_FALSE(IsSocket(socket));
 
     QProcess* second = Launch("no");
     const QString out = ReadUntil(second, "title:");
