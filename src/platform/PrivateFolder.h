@@ -1,7 +1,7 @@
-// The user's private folder for the program's runtime files: the instance marks and the
-// socket of the running instance. Private means a real folder (not a symlink) owned by
-// this user that nobody else may enter, so another user can neither plant nor remove
-// anything in it.
+// The user's private folder for the program's runtime files: the sockets of the running
+// instances and the lock a start holds while it looks for them. Private means a real
+// folder (not a symlink) owned by this user that nobody else may enter, so another user
+// can neither plant nor remove anything in it.
 #pragma once
 
 #include <string>
