@@ -65,15 +65,17 @@ class TBuilder {
   std::u32string PendingPrefix;
 
   void Text(std::u32string_view text) {
-    for (char32_t c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      char32_t c = text[i];
       if (c == '\r') continue;
       if (Block.Preserve) {
         if (c == '\n') {
           NewLine();
           continue;
         }
-        // Spaces between a block's end and the next text only lay out the source.
-        if (c == ' ' && !FOpen && FJustBroke) continue;
+        // Spaces between a block's end and the end of the source's line only lay out the
+        // source; before text on the same line they indent it.
+        if (c == ' ' && !FOpen && FJustBroke && OnlySpacesToLineEnd(text.substr(i))) continue;
       } else if (IsSpace(c)) {
         if (!FOpen || FLastSpace) continue;
         c = ' ';
@@ -81,6 +83,14 @@ class TBuilder {
       if (c < 0x20 && c != '\t' && c != ' ') continue;
       Append(c);
     }
+  }
+
+  static bool OnlySpacesToLineEnd(std::u32string_view rest) {
+    for (char32_t c : rest) {
+      if (c == '\n' || c == '\r') return true;
+      if (c != ' ') return false;
+    }
+    return true;
   }
 
   // A tab as it stands, where whitespace is folded too.
@@ -240,6 +250,10 @@ void ApplyCss(std::string_view css, TBuilder& b, bool block) {
       if (v.find("none") != std::string::npos) b.Format.Underline = b.Format.Strike = false;
       if (v.find("underline") != std::string::npos) b.Format.Underline = true;
       if (v.find("line-through") != std::string::npos) b.Format.Strike = true;
+    } else if (name == "white-space") {
+      const std::string v = Lower(value);
+      if (v == "pre" || v == "pre-wrap" || v == "break-spaces") b.Block.Preserve = true;
+      if (v == "normal" || v == "nowrap" || v == "pre-line") b.Block.Preserve = false;
     } else if (name == "text-align" && block) {
       if (auto a = AlignmentOf(value)) b.Block.Alignment = *a;
     }
