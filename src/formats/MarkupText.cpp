@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/WordLinks.h"
 #include "vietnamese/Unicode.h"
 
 namespace tudien::formats {
@@ -51,6 +52,8 @@ struct TBlockState {
   int LeftIndent = 0;
   TAlignment Alignment = TAlignment::Left;
   bool Preserve = false;  // whitespace as it stands, a newline ends a paragraph
+  // Preserved by a style: spaces at a block's start indent its text, as in a browser.
+  bool StyledPreserve = false;
 };
 
 // Builds the document from text and breaks as the walk meets them. Paragraphs open
@@ -73,9 +76,10 @@ class TBuilder {
           NewLine();
           continue;
         }
-        // Spaces between a block's end and the end of the source's line only lay out the
-        // source; before text on the same line they indent it.
-        if (c == ' ' && !FOpen && FJustBroke && OnlySpacesToLineEnd(text.substr(i))) continue;
+        // Spaces between a block's end and the next text only lay out the source, unless
+        // a style keeps them and text follows on the same line.
+        if (c == ' ' && !FOpen && FJustBroke && (!Block.StyledPreserve || OnlySpacesToLineEnd(text.substr(i))))
+          continue;
       } else if (IsSpace(c)) {
         if (!FOpen || FLastSpace) continue;
         c = ' ';
@@ -252,8 +256,15 @@ void ApplyCss(std::string_view css, TBuilder& b, bool block) {
       if (v.find("line-through") != std::string::npos) b.Format.Strike = true;
     } else if (name == "white-space") {
       const std::string v = Lower(value);
-      if (v == "pre" || v == "pre-wrap" || v == "break-spaces") b.Block.Preserve = true;
-      if (v == "normal" || v == "nowrap" || v == "pre-line") b.Block.Preserve = false;
+      if (v == "pre" || v == "pre-wrap" || v == "break-spaces") b.Block.Preserve = b.Block.StyledPreserve = true;
+      if (v == "normal" || v == "nowrap" || v == "pre-line") b.Block.Preserve = b.Block.StyledPreserve = false;
+    } else if (name == "margin-left" && block && value.ends_with("pt")) {
+      // The indent an export of ours writes; other units depend on a font or a screen.
+      double points = 0;
+      const std::string_view number = value.substr(0, value.size() - 2);
+      auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), points);
+      if (ec == std::errc() && end == number.data() + number.size() && points >= 0 && points <= 1440)
+        b.Block.LeftIndent = static_cast<int>(points * 20 + 0.5);
     } else if (name == "text-align" && block) {
       if (auto a = AlignmentOf(value)) b.Block.Alignment = *a;
     }
@@ -354,7 +365,7 @@ class TElements {
       if (ParseColor(Attr(node, "color"), color)) b.Format.Color = color;
     } else if (n == "a") {
       std::string href = Attr(node, "href");
-      if (IsWebLink(href)) b.Format.Link = std::string(Trim(href));
+      if (IsWebLink(href) || WordOfLink(Trim(href))) b.Format.Link = std::string(Trim(href));
     } else if (n == "ul" || n == "ol" || n == "dir" || n == "menu") {
       TList list{n == "ol", 1};
       int start = 1;
@@ -374,6 +385,7 @@ class TElements {
       b.Block.Alignment = TAlignment::Center;
     } else if (n == "pre") {
       b.Block.Preserve = true;
+      b.Block.StyledPreserve = false;
     } else if (n == "hr") {
       return false;
     } else if (n == "td" || n == "th") {

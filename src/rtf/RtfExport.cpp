@@ -150,7 +150,7 @@ void AppendFragmentRun(std::string& out, const TRun& r, const TBody& body) {
     style += "font-size:" + std::to_string((f.SizeHalfPoints * 100 + body.HalfPoints / 2) / body.HalfPoints) + "%;";
   if (f.Color) style += "color:" + HexColor(*f.Color) + ";";
   if (f.Highlight) style += "background-color:" + HexColor(*f.Highlight) + ";";
-  if (!style.empty()) out += "<span style="" + style + "">";
+  if (!style.empty()) out += "<span style=\"" + style + "\">";
   if (f.Bold) out += "<b>";
   if (f.Italic) out += "<i>";
   if (f.Underline) out += "<u>";
