@@ -166,6 +166,9 @@ bool TDictzipWriter::Finish(std::string_view originalName, const std::function<b
       if (!out(std::string_view(piece.data(), static_cast<std::size_t>(n)))) return false;
       at += n;
     }
+    FileSystem().Close(FSpill);
+    FileSystem().Remove(FSpillPath);
+    FSpill = InvalidHandle;
   }
   return out(FCompressed) && out(trailer);
 }
