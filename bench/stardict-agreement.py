@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """How many entries sdcv shows exactly as tudien-tool lookup does.
 
-Usage: bench/stardict-agreement.py TOOL FOLDER STARDICT_DIR [--show N]
+Usage: bench/stardict-agreement.py TOOL FOLDER STARDICT_DIR [--show N] [--references]
 
 TOOL is the built tudien-tool, FOLDER a dictionary and STARDICT_DIR the folder that
 `TOOL export --format stardict FOLDER STARDICT_DIR` wrote. Every word of the dictionary
 is looked up with `lookup` and with `sdcv -n -j -e --data-dir STARDICT_DIR`; an entry
 agrees when sdcv's text is lookup's text, whitespace included. sdcv puts a newline
 before each field it prints; that one newline is its layout, not the text's.
+With --references, braces are left out on both sides before comparing: the export
+writes a link to a word in a plain text as {word}, which lookup shows as the word.
 Prints the count, the percentage, and the first N entries that differ.
 """
 import json
@@ -37,6 +39,9 @@ def main():
         at = args.index("--show")
         show = int(args[at + 1])
         del args[at:at + 2]
+    references = "--references" in args
+    if references:
+        args.remove("--references")
     if len(args) != 3:
         sys.exit(__doc__)
     tool, folder, stardict = args
@@ -65,7 +70,10 @@ def main():
         for word, line in zip(part, lines):
             found = [r["definition"] for r in json.loads(line) if r["word"] == word]
             shown = found[0][1:] if found and found[0].startswith("\n") else (found[0] if found else None)
-            if shown == lookup.get(word):
+            mine = lookup.get(word)
+            if references and shown is not None and mine is not None:
+                shown, mine = shown.replace("{", "").replace("}", ""), mine.replace("{", "").replace("}", "")
+            if shown == mine:
                 agree += 1
             else:
                 differ.append((word, lookup.get(word), shown))

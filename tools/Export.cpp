@@ -92,7 +92,8 @@ constexpr const char* ExportHelp =
     "            so that export then import gives the same entries. No OUTDIR.\n"
     "  stardict  NAME.ifo, NAME.idx and NAME.dict.dz in OUTDIR, for StarDict readers such\n"
     "            as sdcv, and NAME.syn for the synonyms. Each entry has its own type:\n"
-    "            plain text (m), or HTML (h) where its rich text is formatted.\n"
+    "            plain text (m), its links to words written {word}, or HTML (h) where\n"
+    "            its rich text is formatted.\n"
     "  dictd     NAME.index and NAME.dict.dz in OUTDIR, for the dictd server and its dict\n"
     "            client; rich text becomes the plain text it shows. The database is UTF-8:\n"
     "            dictd needs a UTF-8 locale (--locale C.UTF-8).\n"
@@ -130,8 +131,9 @@ std::string ExportInfo(const std::string& display) {
 // StarDict entry by entry: each text is converted and written as it is read, so that
 // memory holds one text and the words, whatever the size of the dictionary. A text
 // with no look beyond the default is plain text (m), which every reader shows as it
-// is; only formatted texts are HTML (h). A synonym's entry becomes a synonym of its
-// headword's entry.
+// is, its links to words written {word} as the dictd databases they mostly come from
+// wrote them; only formatted texts are HTML (h), their links <a href="bword://...">.
+// A synonym's entry becomes a synonym of its headword's entry.
 int ExportStarDict(const std::string& folder, const std::string& outDir, const std::string& display,
                    const std::string& name) {
   TStarDictWriter writer(outDir, name, {display, 0, ExportInfo(display)});
@@ -161,8 +163,8 @@ int ExportStarDict(const std::string& folder, const std::string& outDir, const s
     const rtf::TDocument document = rtf::ReadRtf(e.Text);
     if (const std::optional<std::string> target = SynonymTarget(document))
       ok = writer.AddSynonym(e.Word, *target, 'h', rtf::HtmlFragment(document));
-    else if (rtf::HasPlainLook(document))
-      ok = writer.Add(e.Word, 'm', rtf::PlainText(document));
+    else if (const std::optional<std::string> plain = PlainTextWithReferences(document))
+      ok = writer.Add(e.Word, 'm', *plain);
     else
       ok = writer.Add(e.Word, 'h', rtf::HtmlFragment(document));
   }

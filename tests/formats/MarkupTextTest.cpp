@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/MarkupText.h"
+#include "formats/WordLinks.h"
 #include "rtf/RtfDocument.h"
 #include "vietnamese/Unicode.h"
 
@@ -197,6 +198,22 @@ TEST(MarkupText, AnEntrysHtmlReadsBackAsTheSameDocument) {
     EXPECT_EQ(fragment.find("font-family"), std::string::npos) << fragment;
     EXPECT_EQ(fragment.find("font-size"), std::string::npos) << fragment;
   }
+}
+
+// Links to words in an otherwise plain text are references in braces; a link that says
+// something else than its word, a web address or any other format leaves HTML the only
+// way to write the text.
+TEST(MarkupText, PlainTextWithReferencesOnlyWhereBracesSayItAll) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"see <a href=\"bword://pear\">pear</a> and <a href=\"bword://Nguyễn Du\">Nguyễn Du</a><br>next",
+       "see {pear} and {Nguyễn Du}\nnext"},
+      {"no links at all", "no links at all"},
+      {"<a href=\"bword://pear\">the pear</a>", std::nullopt},
+      {"<a href=\"bword://pear\"><b>pear</b></a>", std::nullopt},
+      {"<b>bold</b> <a href=\"bword://pear\">pear</a>", std::nullopt},
+      {"<a href=\"http://example.org\">web</a>", std::nullopt},
+  };
+  for (const auto& [html, plain] : cases) EXPECT_EQ(PlainTextWithReferences(HtmlToDocument(html)), plain) << html;
 }
 
 }  // namespace

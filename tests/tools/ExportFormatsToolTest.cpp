@@ -358,6 +358,14 @@ TEST_F(StarDictRoundTrip, SdcvShowsWhatLookupShows) {
         "<a href=\"bword://Apple\">Apple</a>"})
     EXPECT_NE(rich.find(piece), std::string::npos) << piece << "\n" << rich;
   EXPECT_EQ(rich.find("font"), std::string::npos) << rich;
+  // A link to a word in an otherwise plain text is a reference in braces, as in dictd.
+  Import(First, "Xem\t{\\\\rtf1 see {\\\\field{\\\\*\\\\fldinst HYPERLINK \"bword://Apple\"}{\\\\fldrslt Apple}} too}\n");
+  const std::string again = Out("again");
+  ASSERT_EQ(Run({"export", "--format", "stardict", First, again}).Status, 0);
+  EXPECT_NE(Shell("sdcv -n -e --utf8-output --data-dir " + Quote(again) + " Xem").find("-->Xem\n\nsee {Apple} too\n"),
+            std::string::npos)
+      << Read(Root + "/peer.out");
+  EXPECT_EQ(lookup("Xem"), "see Apple too");
   EXPECT_NE(sdcv("Thụt").find("white-space:pre-wrap\">  two spaces<br>    four spaces"), std::string::npos);
 }
 
