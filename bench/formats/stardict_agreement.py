@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """How many entries sdcv shows exactly as tudien-tool lookup does.
 
-Usage: bench/stardict-agreement.py TOOL FOLDER STARDICT_DIR [--show N] [--references]
+Usage: bench/formats/stardict_agreement.py TOOL FOLDER STARDICT_DIR [--show N] [--references]
 
 TOOL is the built tudien-tool, FOLDER a dictionary and STARDICT_DIR the folder that
 `TOOL export --format stardict FOLDER STARDICT_DIR` wrote. Every word of the dictionary
