@@ -125,9 +125,14 @@ bool TStarDictWriter::Finish() {
   // that find none become entries.
   auto less = [](const TWord& a, const TWord& b) { return StarDictLess(a.Word, b.Word); };
   std::stable_sort(FWords.begin(), FWords.end(), less);
+  // The word itself, else the same but for ASCII capitals, which StarDict's order keeps
+  // together: an import joins "Apple" and "apple" under one of them.
   auto find = [&](const std::string& word) -> std::optional<std::uint32_t> {
     auto at = std::lower_bound(FWords.begin(), FWords.end(), TWord{word}, less);
-    if (at == FWords.end() || at->Word != word) return std::nullopt;
+    if (at != FWords.end() && at->Word == word) return static_cast<std::uint32_t>(at - FWords.begin());
+    at = std::lower_bound(FWords.begin(), FWords.end(), word,
+                          [](const TWord& a, const std::string& b) { return CompareFolded(a.Word, b) < 0; });
+    if (at == FWords.end() || CompareFolded(at->Word, word) != 0) return std::nullopt;
     return static_cast<std::uint32_t>(at - FWords.begin());
   };
   struct TLink {
@@ -211,7 +216,7 @@ bool TStarDictWriter::Finish() {
 }
 
 bool WriteStarDict(const std::string& folder, const std::string& name, const TStarDictBook& book,
-                   std::vector<TExportEntry>& entries, std::string& error) {
+                   const std::vector<TExportEntry>& entries, std::string& error) {
   TStarDictWriter writer(folder, name, book);
   bool ok = writer.Start();
   for (std::size_t i = 0; ok && i < entries.size(); ++i) ok = writer.Add(entries[i].Word, book.Type, entries[i].Text);

@@ -77,10 +77,10 @@ class TStarDictWriter {
   std::string FError;
 };
 
-// Writes NAME.ifo, NAME.idx and NAME.dict.dz into folder, all or none, never replacing a
-// file; entries are sorted in place. The offsets are 64-bit (version 3.0.0) only when the
+// Writes NAME.ifo, NAME.idx and NAME.dict.dz into folder through TStarDictWriter, every
+// text of the book's one type. The offsets are 64-bit (version 3.0.0) only when the
 // texts pass 4 GiB. False with the reason in error.
 bool WriteStarDict(const std::string& folder, const std::string& name, const TStarDictBook& book,
-                   std::vector<TExportEntry>& entries, std::string& error);
+                   const std::vector<TExportEntry>& entries, std::string& error);
 
 }  // namespace tudien::formats

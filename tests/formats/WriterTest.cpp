@@ -252,6 +252,7 @@ TEST_F(WriterFolder, StarDictEntriesOfTheirOwnTypesWithSynonymsWrittenAsTheyCome
   ASSERT_TRUE(writer.Add("xin chào", 'm', "lời chào\n  thụt vào"));
   ASSERT_TRUE(writer.AddSynonym("chào", "xin chào", 'h', "&#8594; see <b>xin chào</b>"));
   ASSERT_TRUE(writer.AddSynonym("mồ côi", "không có", 'h', "&#8594; see <b>không có</b>"));
+  ASSERT_TRUE(writer.AddSynonym("England", "anh", 'h', "&#8594; see <b>anh</b>"));
   ASSERT_TRUE(writer.Add("Anh", 'h', "<b>nước</b> Anh"));
   ASSERT_TRUE(writer.Add("nhiễu", 'm', noise));
   ASSERT_TRUE(writer.Finish()) << writer.Error();
@@ -259,7 +260,7 @@ TEST_F(WriterFolder, StarDictEntriesOfTheirOwnTypesWithSynonymsWrittenAsTheyCome
   EXPECT_EQ(Names(), (std::vector<std::string>{"Sách.dict.dz", "Sách.idx", "Sách.ifo", "Sách.syn"}));
   const std::string idx = Slurp(Root + "/Sách.idx"), dict = Gunzip(Slurp(Root + "/Sách.dict.dz"));
   const std::string ifo = Slurp(Root + "/Sách.ifo");
-  EXPECT_NE(ifo.find("\nwordcount=4\nsynwordcount=1\nidxfilesize=" + std::to_string(idx.size()) + "\n"),
+  EXPECT_NE(ifo.find("\nwordcount=4\nsynwordcount=2\nidxfilesize=" + std::to_string(idx.size()) + "\n"),
             std::string::npos)
       << ifo;
   EXPECT_EQ(ifo.find("sametypesequence"), std::string::npos) << ifo;
@@ -283,7 +284,7 @@ TEST_F(WriterFolder, StarDictEntriesOfTheirOwnTypesWithSynonymsWrittenAsTheyCome
   EXPECT_EQ(texts[1], "h&#8594; see <b>không có</b>" + end);
   EXPECT_EQ(texts[2], "m" + noise + end);
   EXPECT_EQ(texts[3], "mlời chào\n  thụt vào" + end);
-  EXPECT_EQ(Slurp(Root + "/Sách.syn"), std::string("chào\0\0\0\0\3", 10));
+  EXPECT_EQ(Slurp(Root + "/Sách.syn"), std::string("chào\0\0\0\0\3England\0\0\0\0\0", 22));
 }
 
 TEST_F(WriterFolder, AFileOfTheSetAlreadyThereIsNotReplacedAndNothingIsWritten) {
