@@ -72,8 +72,7 @@ std::optional<std::string> PlainTextWithReferences(const rtf::TDocument& documen
         if (!(format == reference.Format)) return std::nullopt;
         shown += p.Runs[i].Text;
       }
-      if (EncodeUtf8(shown) != *word || shown.find_first_of(U"{}\n\u2028") != std::u32string::npos)
-        return std::nullopt;
+      if (EncodeUtf8(shown) != *word || shown.find_first_of(U"{}\n\u2028") != std::u32string::npos) return std::nullopt;
       reference.Text += shown + U"}";
       to.Runs.push_back(std::move(reference));
     }

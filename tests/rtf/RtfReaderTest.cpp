@@ -175,9 +175,9 @@ TEST(HtmlFragment, PlainLookIsOnlyTextInOneSize) {
 }
 
 TEST(HtmlFragment, CarriesOnlyWhatDiffersFromTheBody) {
-  const TDocument d = ReadRtf(
-      R"({\rtf1{\fonttbl{\f0 VNI-Times;}{\f1 Courier New;}}{\colortbl;\red255\green0\blue0;}\f0\fs24 )"
-      R"(body \b bold\b0  \cf1 red\cf0  {\f1 code} {\fs48 big}\par\qc centre\par})");
+  const TDocument d =
+      ReadRtf(R"({\rtf1{\fonttbl{\f0 VNI-Times;}{\f1 Courier New;}}{\colortbl;\red255\green0\blue0;}\f0\fs24 )"
+              R"(body \b bold\b0  \cf1 red\cf0  {\f1 code} {\fs48 big}\par\qc centre\par})");
   const std::string html = HtmlFragment(d);
   EXPECT_EQ(html,
             "body <b>bold</b> <span style=\"color:#ff0000;\">red</span> "
@@ -188,8 +188,7 @@ TEST(HtmlFragment, CarriesOnlyWhatDiffersFromTheBody) {
 
 TEST(HtmlFragment, KeepsSpacesAndMarksLists) {
   const std::pair<const char*, const char*> cases[] = {
-      {R"({\rtf1 one\line     two  spaced\par})",
-       "<div style=\"white-space:pre-wrap\">one<br>    two  spaced</div>"},
+      {R"({\rtf1 one\line     two  spaced\par})", "<div style=\"white-space:pre-wrap\">one<br>    two  spaced</div>"},
       {R"({\rtf1 a\tab b\par})", "<div style=\"white-space:pre-wrap\">a\tb</div>"},
       {R"({\rtf1 single spaces only\par})", "single spaces only"},
       {R"({\rtf1 before\par{\pntext x}one\par{\pntext x}two\par after\par})",

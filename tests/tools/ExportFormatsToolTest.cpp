@@ -262,7 +262,8 @@ class StarDictRoundTrip : public ExportFormats {
  protected:
   void SetUp() override {
     ExportFormats::SetUp();
-    if (!std::filesystem::exists(Tabfile)) GTEST_SKIP() << "stardict-tools is not installed (apt install stardict-tools)";
+    if (!std::filesystem::exists(Tabfile))
+      GTEST_SKIP() << "stardict-tools is not installed (apt install stardict-tools)";
     Write(Root + "/plain.txt",
           "Apple\tA fruit\\n    red or green\\n  two  spaces  inside\n"
           "Nguyễn\tHọ người Việt: Trần, Lê ~ @ ^ ` { | } đủ cả\n"
@@ -274,7 +275,8 @@ class StarDictRoundTrip : public ExportFormats {
           "<ul><li>one</li><li>two</li></ul>see <a href=\"bword://Apple\">Apple</a>\n"
           "Thụt\t<pre>  two spaces\\n    four spaces</pre><div style=\"text-align:center\">mid</div>\n");
     for (const char* name : {"plain", "rich"})
-      ASSERT_EQ(std::system((Quote(Tabfile) + " " + Quote(Root + "/" + name + ".txt") + " >/dev/null 2>&1").c_str()), 0);
+      ASSERT_EQ(std::system((Quote(Tabfile) + " " + Quote(Root + "/" + name + ".txt") + " >/dev/null 2>&1").c_str()),
+                0);
     std::string ifo = Read(Root + "/rich.ifo");
     ASSERT_NE(ifo.find("sametypesequence=m"), std::string::npos) << ifo;
     ifo.replace(ifo.find("sametypesequence=m"), 18, "sametypesequence=h");
@@ -285,7 +287,8 @@ class StarDictRoundTrip : public ExportFormats {
       return static_cast<std::uint32_t>(std::find(words.begin(), words.end(), w) - words.begin());
     };
     std::string syn;
-    for (const auto& [word, target] : {std::pair<std::string, std::string>{"Việt ngữ", "tiếng Việt"}, {"pomme", "Apple"}}) {
+    for (const auto& [word, target] :
+         {std::pair<std::string, std::string>{"Việt ngữ", "tiếng Việt"}, {"pomme", "Apple"}}) {
       syn += word + '\0';
       PutBig32(syn, place(target));
     }
@@ -350,16 +353,17 @@ TEST_F(StarDictRoundTrip, SdcvShowsWhatLookupShows) {
     return text;
   };
   for (const std::string word : {"Apple", "Nguyễn", "ADSL", "tiếng Việt", "hello"}) EXPECT_EQ(sdcv(word), lookup(word));
-  EXPECT_NE(Shell("sdcv -n -e --utf8-output --data-dir " + Quote(out) + " pomme").find("-->Apple\n\n" + lookup("Apple")),
-            std::string::npos);
+  EXPECT_NE(
+      Shell("sdcv -n -e --utf8-output --data-dir " + Quote(out) + " pomme").find("-->Apple\n\n" + lookup("Apple")),
+      std::string::npos);
   const std::string rich = sdcv("Rich");
-  for (const std::string piece :
-       {"<b>bold</b>", "<i>italic</i>", "<span style=\"color:#aa0000;\">red</span>", "<ul><li>one</li><li>two</li></ul>",
-        "<a href=\"bword://Apple\">Apple</a>"})
+  for (const std::string piece : {"<b>bold</b>", "<i>italic</i>", "<span style=\"color:#aa0000;\">red</span>",
+                                  "<ul><li>one</li><li>two</li></ul>", "<a href=\"bword://Apple\">Apple</a>"})
     EXPECT_NE(rich.find(piece), std::string::npos) << piece << "\n" << rich;
   EXPECT_EQ(rich.find("font"), std::string::npos) << rich;
   // A link to a word in an otherwise plain text is a reference in braces, as in dictd.
-  Import(First, "Xem\t{\\\\rtf1 see {\\\\field{\\\\*\\\\fldinst HYPERLINK \"bword://Apple\"}{\\\\fldrslt Apple}} too}\n");
+  Import(First,
+         "Xem\t{\\\\rtf1 see {\\\\field{\\\\*\\\\fldinst HYPERLINK \"bword://Apple\"}{\\\\fldrslt Apple}} too}\n");
   const std::string again = Out("again");
   ASSERT_EQ(Run({"export", "--format", "stardict", First, again}).Status, 0);
   EXPECT_NE(Shell("sdcv -n -e --utf8-output --data-dir " + Quote(again) + " Xem").find("-->Xem\n\nsee {Apple} too\n"),
