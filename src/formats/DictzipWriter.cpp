@@ -32,7 +32,7 @@ TDictzipWriter::TDictzipWriter(std::size_t chunkLength)
 TDictzipWriter::~TDictzipWriter() {
   if (FSpill != InvalidHandle) {
     FileSystem().Close(FSpill);
-    FileSystem().Remove(FSpillPath);
+    if (!FSpillPath.empty()) FileSystem().Remove(FSpillPath);
   }
 }
 
@@ -48,9 +48,12 @@ bool TDictzipWriter::Spill() {
       FError = FSpillFolder + ": no room for the compressed chunks (" + std::strerror(errno ? errno : EIO) + ")";
       return false;
     }
+    // The open file keeps its bytes without its name, and nothing is left behind even
+    // when the program is killed; where the name cannot go now, it goes at the end.
+    if (fs.Remove(FSpillPath)) FSpillPath.clear();
   }
   if (!fs.Write(FSpill, FSpilled, FCompressed.data(), FCompressed.size())) {
-    FError = FSpillPath + ": " + std::strerror(errno ? errno : EIO);
+    FError = FSpillFolder + ": the compressed chunks cannot be kept (" + std::strerror(errno ? errno : EIO) + ")";
     return false;
   }
   FSpilled += static_cast<std::int64_t>(FCompressed.size());
@@ -160,14 +163,14 @@ bool TDictzipWriter::Finish(std::string_view originalName, const std::function<b
     for (std::int64_t at = 0; at < FSpilled;) {
       const std::int64_t n = FileSystem().Read(FSpill, at, piece.data(), piece.size());
       if (n <= 0) {
-        FError = FSpillPath + ": the compressed chunks cannot be read back";
+        FError = FSpillFolder + ": the compressed chunks cannot be read back";
         return false;
       }
       if (!out(std::string_view(piece.data(), static_cast<std::size_t>(n)))) return false;
       at += n;
     }
     FileSystem().Close(FSpill);
-    FileSystem().Remove(FSpillPath);
+    if (!FSpillPath.empty()) FileSystem().Remove(FSpillPath);
     FSpill = InvalidHandle;
   }
   return out(FCompressed) && out(trailer);

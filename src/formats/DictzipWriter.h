@@ -29,8 +29,8 @@ class TDictzipWriter {
   TDictzipWriter& operator=(const TDictzipWriter&) = delete;
 
   // The compressed chunks wait for Finish, since the table that precedes them is known
-  // only then: in memory, or once SpillInto has named a folder, in a hidden file there
-  // that is gone when the writer is. False on a compression failure, a failed write of
+  // only then: in memory, or once SpillInto has named a folder, in a file there that
+  // has no name once open. False on a compression failure, a failed write of
   // that file or past DictzipMaxChunks chunks.
   bool Write(std::string_view bytes);
   // Keeps the finished chunks in a file of folder rather than in memory, for texts of
@@ -51,8 +51,9 @@ class TDictzipWriter {
   std::size_t FChunkLength;
   std::string FPending;     // bytes of the chunk being filled
   std::string FCompressed;  // the finished chunks not yet spilled
-  std::string FSpillFolder, FSpillPath;
-  int FSpill = -1;  // the spill file's handle, when one is open
+  std::string FSpillFolder;
+  std::string FSpillPath;  // the spill file's name while it still has one
+  int FSpill = -1;         // the spill file's handle, when one is open
   std::int64_t FSpilled = 0;
   std::vector<std::uint16_t> FSizes;
   std::uint32_t FCrc = 0;

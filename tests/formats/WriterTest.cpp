@@ -16,6 +16,7 @@
 #include "formats/DictdWriter.h"
 #include "formats/DictzipWriter.h"
 #include "formats/StarDictWriter.h"
+#include "platform/FailingFileSystem.h"
 
 namespace tudien::formats {
 namespace {
@@ -285,6 +286,42 @@ TEST_F(WriterFolder, StarDictEntriesOfTheirOwnTypesWithSynonymsWrittenAsTheyCome
   EXPECT_EQ(texts[2], "m" + noise + end);
   EXPECT_EQ(texts[3], "mlời chào\n  thụt vào" + end);
   EXPECT_EQ(Slurp(Root + "/Sách.syn"), std::string("chào\0\0\0\0\3England\0\0\0\0\0", 22));
+}
+
+// Each file operation of an export that spills its chunks fails in turn: the export then
+// says so and leaves no file behind, its spill file included; when it says it succeeded,
+// its files hold every text.
+TEST_F(WriterFolder, AStarDictExportThatFailsAnywhereSaysSoAndLeavesNothing) {
+  std::mt19937 random(11);
+  std::string noise(1200000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  auto write = [&] {
+    TStarDictWriter writer(Root, "Sách", {"Sách", 0, ""});
+    return writer.Start() && writer.Add("nhiễu", 'm', noise) && writer.AddSynonym("ồn", "nhiễu", 'h', "x") &&
+           writer.Add("yên", 'm', "lặng") && writer.Finish();
+  };
+  TFailingFileSystem fs;
+  SetFileSystem(&fs);
+  ASSERT_TRUE(write());
+  const std::int64_t operations = fs.Count();
+  SetFileSystem(nullptr);
+  ASSERT_GT(operations, 10);
+  for (std::int64_t n = 1; n <= operations; ++n) {
+    SCOPED_TRACE("operation " + std::to_string(n) + " of " + std::to_string(operations) + " fails");
+    fs::remove_all(Root);
+    fs::create_directory(Root);
+    fs.ResetCount();
+    fs.FailAt(n);
+    SetFileSystem(&fs);
+    const bool written = write();
+    SetFileSystem(nullptr);
+    if (!written) {
+      EXPECT_EQ(Names(), std::vector<std::string>{});
+      continue;
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Sách.dict.dz", "Sách.idx", "Sách.ifo", "Sách.syn"}));
+    EXPECT_EQ(Gunzip(Slurp(Root + "/Sách.dict.dz")).size(), noise.size() + 2 + 8);
+  }
 }
 
 TEST_F(WriterFolder, AFileOfTheSetAlreadyThereIsNotReplacedAndNothingIsWritten) {
