@@ -6,6 +6,7 @@
 #include "formats/DictdWriter.h"
 #include "formats/StarDictWriter.h"
 #include "formats/TsvFormat.h"
+#include "formats/WordLinks.h"
 #include "platform/FileSystem.h"
 #include "platform/SafeFileName.h"
 #include "rtf/RtfDocument.h"
@@ -90,8 +91,9 @@ constexpr const char* ExportHelp =
     "            is written as the plain text it shows; --rich writes it as it is stored,\n"
     "            so that export then import gives the same entries. No OUTDIR.\n"
     "  stardict  NAME.ifo, NAME.idx and NAME.dict.dz in OUTDIR, for StarDict readers such\n"
-    "            as sdcv. Rich text becomes HTML (type h); a dictionary without rich text\n"
-    "            is written as plain text (type m).\n"
+    "            as sdcv, and NAME.syn for the synonyms. Each entry has its own type:\n"
+    "            plain text (m), its links to words written {word}, or HTML (h) where\n"
+    "            its rich text is formatted.\n"
     "  dictd     NAME.index and NAME.dict.dz in OUTDIR, for the dictd server and its dict\n"
     "            client; rich text becomes the plain text it shows. The database is UTF-8:\n"
     "            dictd needs a UTF-8 locale (--locale C.UTF-8).\n"
@@ -122,14 +124,63 @@ std::string DisplayNameOf(const std::string& folder) {
   return name;
 }
 
-// The body of the rtf layer's HTML page: a StarDict text is a fragment, not a page.
-std::string HtmlFragment(const std::string& page) {
-  const std::string open = "<body>\n", close = "</body>";
-  const std::size_t from = page.find(open), to = page.rfind(close);
-  if (from == std::string::npos || to == std::string::npos || to < from) return page;
-  std::string body = page.substr(from + open.size(), to - from - open.size());
-  while (!body.empty() && body.back() == '\n') body.pop_back();
-  return body;
+std::string ExportInfo(const std::string& display) {
+  return "Exported by tudien-tool " TUDIEN_VERSION " from the dictionary \"" + display + "\".";
+}
+
+// StarDict entry by entry: each text is converted and written as it is read, so that
+// memory holds one text and the words, whatever the size of the dictionary. A text
+// with no look beyond the default is plain text (m), which every reader shows as it
+// is, its links to words written {word} as the dictd databases they mostly come from
+// wrote them; only formatted texts are HTML (h), their links <a href="bword://...">.
+// A synonym's entry becomes a synonym of its headword's entry.
+int ExportStarDict(const std::string& folder, const std::string& outDir, const std::string& display,
+                   const std::string& name) {
+  TStarDictWriter writer(outDir, name, {display, 0, ExportInfo(display)});
+  if (!writer.Start()) {
+    CloseDictionary();
+    Error(writer.Error() + "; nothing was written");
+    return ExitFailure;
+  }
+  int unreadable = 0;
+  bool ok = true;
+  TRead e;
+  for (int i = 0; ok && i < EntryCount(); ++i) {
+    if (!ReadEntryUtf8(i, e)) {
+      ++unreadable;
+      continue;
+    }
+    if (!StarDictWordFits(e.Word)) {
+      Error("entry " + std::to_string(i) + ": the word is longer than StarDict's " +
+            std::to_string(StarDictMaxWordBytes) + " bytes in UTF-8; entry left out");
+      ++unreadable;
+      continue;
+    }
+    if (!e.Rich) {
+      ok = writer.Add(e.Word, 'm', e.Text);
+      continue;
+    }
+    const rtf::TDocument document = rtf::ReadRtf(e.Text);
+    if (const std::optional<std::string> target = SynonymTarget(document))
+      ok = writer.AddSynonym(e.Word, *target, 'h', rtf::HtmlFragment(document));
+    else if (const std::optional<std::string> plain = PlainTextWithReferences(document))
+      ok = writer.Add(e.Word, 'm', *plain);
+    else
+      ok = writer.Add(e.Word, 'h', rtf::HtmlFragment(document));
+  }
+  CloseDictionary();
+  if (!ok || !writer.Finish()) {
+    Error(writer.Error() + "; nothing was written");
+    return ExitFailure;
+  }
+  std::string list;
+  for (const std::string& f : writer.Written()) list += InFolder(outDir, f) + '\n';
+  int result = WriteOut(list) && FlushOut() ? ExitOk : ExitFailure;
+  if (unreadable > 0) {
+    ReportLeftOut(folder, unreadable);
+    result = ExitFailure;
+  }
+  return result;
 }
 
 int ExportFiles(TFormat format, const std::string& folder, const std::string& outDir) {
@@ -137,51 +188,24 @@ int ExportFiles(TFormat format, const std::string& folder, const std::string& ou
   const std::string display = DisplayNameOf(folder);
   std::string name = SafeFileName(display);
   if (name == DefaultFileName) name = "dictionary";
+  if (format == TFormat::StarDict) return ExportStarDict(folder, outDir, display, name);
   int unreadable = 0;
-  // Each text is converted as it is read, so that only the converted texts are held. A
-  // plain dictionary stays plain for StarDict; one rich text makes every text HTML, and
-  // the plain texts read before it are escaped at the end.
+  // Each text is converted as it is read, so that only the converted texts are held.
   std::vector<TExportEntry> entries;
   entries.reserve(static_cast<std::size_t>(std::max(0, EntryCount())));
-  std::vector<bool> plain;
-  bool html = false;
   TRead e;
   for (int i = 0; i < EntryCount(); ++i) {
     if (!ReadEntryUtf8(i, e)) {
       ++unreadable;
       continue;
     }
-    if (format == TFormat::StarDict && !StarDictWordFits(e.Word)) {
-      Error("entry " + std::to_string(i) + ": the word is longer than StarDict's " +
-            std::to_string(StarDictMaxWordBytes) + " bytes in UTF-8; entry left out");
-      ++unreadable;
-      continue;
-    }
-    if (e.Rich && format == TFormat::StarDict) html = true;
-    std::string text;
-    if (e.Rich)
-      text = format == TFormat::StarDict ? HtmlFragment(rtf::Html(rtf::ReadRtf(e.Text)))
-                                         : rtf::PlainText(rtf::ReadRtf(e.Text));
-    else
-      text = std::move(e.Text);
+    std::string text = e.Rich ? rtf::PlainText(rtf::ReadRtf(e.Text)) : std::move(e.Text);
     entries.push_back({std::move(e.Word), std::move(text)});
-    plain.push_back(!e.Rich);
   }
   CloseDictionary();
-  if (html)
-    for (std::size_t i = 0; i < entries.size(); ++i)
-      if (plain[i]) entries[i].Text = PlainToHtml(entries[i].Text);
   std::string error;
-  bool ok;
-  std::vector<std::string> written;
-  const std::string info = "Exported by tudien-tool " TUDIEN_VERSION " from the dictionary \"" + display + "\".";
-  if (format == TFormat::StarDict) {
-    ok = WriteStarDict(outDir, name, {display, html ? 'h' : 'm', info}, entries, error);
-    written = StarDictFileNames(name);
-  } else {
-    ok = WriteDictd(outDir, name, {display, "", info}, entries, error);
-    written = DictdFileNames(name);
-  }
+  const bool ok = WriteDictd(outDir, name, {display, "", ExportInfo(display)}, entries, error);
+  const std::vector<std::string> written = DictdFileNames(name);
   if (!ok) {
     Error(error + "; nothing was written");
     return ExitFailure;

@@ -3,6 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/FileSystem.h"
 
 namespace tudien::formats {
 
@@ -25,7 +29,37 @@ TDictzipWriter::TDictzipWriter(std::size_t chunkLength)
   FCrc = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
 }
 
-TDictzipWriter::~TDictzipWriter() = default;
+TDictzipWriter::~TDictzipWriter() {
+  if (FSpill != InvalidHandle) {
+    FileSystem().Close(FSpill);
+    if (!FSpillPath.empty()) FileSystem().Remove(FSpillPath);
+  }
+}
+
+void TDictzipWriter::SpillInto(const std::string& folder) { FSpillFolder = folder.empty() ? "." : folder; }
+
+// Chunks go out to the spill file a few at a time, so that memory holds about one.
+bool TDictzipWriter::Spill() {
+  if (FSpillFolder.empty() || FCompressed.size() < (1u << 20)) return true;
+  TFileSystem& fs = FileSystem();
+  if (FSpill == InvalidHandle) {
+    FSpill = fs.CreateTemp(FSpillFolder, ".tudien-chunks.", ".part", FSpillPath);
+    if (FSpill == InvalidHandle) {
+      FError = FSpillFolder + ": no room for the compressed chunks (" + std::strerror(errno ? errno : EIO) + ")";
+      return false;
+    }
+    // The open file keeps its bytes without its name, and nothing is left behind even
+    // when the program is killed; where the name cannot go now, it goes at the end.
+    if (fs.Remove(FSpillPath)) FSpillPath.clear();
+  }
+  if (!fs.Write(FSpill, FSpilled, FCompressed.data(), FCompressed.size())) {
+    FError = FSpillFolder + ": the compressed chunks cannot be kept (" + std::strerror(errno ? errno : EIO) + ")";
+    return false;
+  }
+  FSpilled += static_cast<std::int64_t>(FCompressed.size());
+  FCompressed.clear();
+  return true;
+}
 
 bool TDictzipWriter::CompressChunk(bool last) {
   if (!FError.empty()) return false;
@@ -61,7 +95,7 @@ bool TDictzipWriter::CompressChunk(bool last) {
   }
   FSizes.push_back(static_cast<std::uint16_t>(size));
   FPending.clear();
-  return true;
+  return Spill();
 }
 
 bool TDictzipWriter::Write(std::string_view bytes) {
@@ -123,7 +157,23 @@ bool TDictzipWriter::Finish(std::string_view originalName, const std::function<b
   std::string trailer;
   Put32(trailer, FCrc);
   Put32(trailer, static_cast<std::uint32_t>(FTotal));
-  return out(header) && out(FCompressed) && out(trailer);
+  if (!out(header)) return false;
+  if (FSpill != InvalidHandle) {
+    std::string piece(1u << 20, '\0');
+    for (std::int64_t at = 0; at < FSpilled;) {
+      const std::int64_t n = FileSystem().Read(FSpill, at, piece.data(), piece.size());
+      if (n <= 0) {
+        FError = FSpillFolder + ": the compressed chunks cannot be read back";
+        return false;
+      }
+      if (!out(std::string_view(piece.data(), static_cast<std::size_t>(n)))) return false;
+      at += n;
+    }
+    FileSystem().Close(FSpill);
+    if (!FSpillPath.empty()) FileSystem().Remove(FSpillPath);
+    FSpill = InvalidHandle;
+  }
+  return out(FCompressed) && out(trailer);
 }
 
 std::string DictzipBytes(std::string_view bytes, std::size_t chunkLength) {

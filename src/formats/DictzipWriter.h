@@ -28,9 +28,14 @@ class TDictzipWriter {
   TDictzipWriter(const TDictzipWriter&) = delete;
   TDictzipWriter& operator=(const TDictzipWriter&) = delete;
 
-  // The compressed chunks are kept until Finish, since the table that precedes them is
-  // known only then. False on a compression failure or past DictzipMaxChunks chunks.
+  // The compressed chunks wait for Finish, since the table that precedes them is known
+  // only then: in memory, or once SpillInto has named a folder, in a file there that
+  // has no name once open. False on a compression failure, a failed write of
+  // that file or past DictzipMaxChunks chunks.
   bool Write(std::string_view bytes);
+  // Keeps the finished chunks in a file of folder rather than in memory, for texts of
+  // any size; before the first Write.
+  void SpillInto(const std::string& folder);
   // Gives the whole file to out in pieces: header with table, chunks, CRC-32 and size.
   // originalName goes into the header when it is plain ASCII (the header's names are
   // Latin-1). False when out fails or compression failed.
@@ -40,11 +45,16 @@ class TDictzipWriter {
 
  private:
   bool CompressChunk(bool last);
+  bool Spill();
   struct TStream;
   std::unique_ptr<TStream> FStream;
   std::size_t FChunkLength;
   std::string FPending;     // bytes of the chunk being filled
-  std::string FCompressed;  // the finished chunks
+  std::string FCompressed;  // the finished chunks not yet spilled
+  std::string FSpillFolder;
+  std::string FSpillPath;  // the spill file's name while it still has one
+  int FSpill = -1;         // the spill file's handle, when one is open
+  std::int64_t FSpilled = 0;
   std::vector<std::uint16_t> FSizes;
   std::uint32_t FCrc = 0;
   std::uint64_t FTotal = 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/WordLinks.h"
 #include "vietnamese/Unicode.h"
 
 namespace tudien::formats {
@@ -51,6 +52,8 @@ struct TBlockState {
   int LeftIndent = 0;
   TAlignment Alignment = TAlignment::Left;
   bool Preserve = false;  // whitespace as it stands, a newline ends a paragraph
+  // Preserved by a style: spaces at a block's start indent its text, as in a browser.
+  bool StyledPreserve = false;
 };
 
 // Builds the document from text and breaks as the walk meets them. Paragraphs open
@@ -65,15 +68,18 @@ class TBuilder {
   std::u32string PendingPrefix;
 
   void Text(std::u32string_view text) {
-    for (char32_t c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      char32_t c = text[i];
       if (c == '\r') continue;
       if (Block.Preserve) {
         if (c == '\n') {
           NewLine();
           continue;
         }
-        // Spaces between a block's end and the next text only lay out the source.
-        if (c == ' ' && !FOpen && FJustBroke) continue;
+        // Spaces between a block's end and the next text only lay out the source, unless
+        // a style keeps them and text follows on the same line.
+        if (c == ' ' && !FOpen && FJustBroke && (!Block.StyledPreserve || OnlySpacesToLineEnd(text.substr(i))))
+          continue;
       } else if (IsSpace(c)) {
         if (!FOpen || FLastSpace) continue;
         c = ' ';
@@ -81,6 +87,14 @@ class TBuilder {
       if (c < 0x20 && c != '\t' && c != ' ') continue;
       Append(c);
     }
+  }
+
+  static bool OnlySpacesToLineEnd(std::u32string_view rest) {
+    for (char32_t c : rest) {
+      if (c == '\n' || c == '\r') return true;
+      if (c != ' ') return false;
+    }
+    return true;
   }
 
   // A tab as it stands, where whitespace is folded too.
@@ -240,6 +254,17 @@ void ApplyCss(std::string_view css, TBuilder& b, bool block) {
       if (v.find("none") != std::string::npos) b.Format.Underline = b.Format.Strike = false;
       if (v.find("underline") != std::string::npos) b.Format.Underline = true;
       if (v.find("line-through") != std::string::npos) b.Format.Strike = true;
+    } else if (name == "white-space") {
+      const std::string v = Lower(value);
+      if (v == "pre" || v == "pre-wrap" || v == "break-spaces") b.Block.Preserve = b.Block.StyledPreserve = true;
+      if (v == "normal" || v == "nowrap" || v == "pre-line") b.Block.Preserve = b.Block.StyledPreserve = false;
+    } else if (name == "margin-left" && block && value.ends_with("pt")) {
+      // The indent an export of ours writes; other units depend on a font or a screen.
+      double points = 0;
+      const std::string_view number = value.substr(0, value.size() - 2);
+      auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), points);
+      if (ec == std::errc() && end == number.data() + number.size() && points >= 0 && points <= 1440)
+        b.Block.LeftIndent = static_cast<int>(points * 20 + 0.5);
     } else if (name == "text-align" && block) {
       if (auto a = AlignmentOf(value)) b.Block.Alignment = *a;
     }
@@ -340,7 +365,7 @@ class TElements {
       if (ParseColor(Attr(node, "color"), color)) b.Format.Color = color;
     } else if (n == "a") {
       std::string href = Attr(node, "href");
-      if (IsWebLink(href)) b.Format.Link = std::string(Trim(href));
+      if (IsWebLink(href) || WordOfLink(Trim(href))) b.Format.Link = std::string(Trim(href));
     } else if (n == "ul" || n == "ol" || n == "dir" || n == "menu") {
       TList list{n == "ol", 1};
       int start = 1;
@@ -360,6 +385,7 @@ class TElements {
       b.Block.Alignment = TAlignment::Center;
     } else if (n == "pre") {
       b.Block.Preserve = true;
+      b.Block.StyledPreserve = false;
     } else if (n == "hr") {
       return false;
     } else if (n == "td" || n == "th") {

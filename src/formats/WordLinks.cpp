@@ -42,4 +42,43 @@ std::optional<std::string> SynonymTarget(const rtf::TDocument& document) {
   return word;
 }
 
+std::optional<std::string> PlainTextWithReferences(const rtf::TDocument& document) {
+  bool linked = false;
+  for (const rtf::TParagraph& p : document.Paragraphs)
+    for (const rtf::TRun& r : p.Runs) linked |= !r.Format.Link.empty();
+  if (!linked) {
+    if (!rtf::HasPlainLook(document)) return std::nullopt;
+    return rtf::PlainText(document);
+  }
+  // The same document with each reference in braces and no links.
+  rtf::TDocument plain;
+  for (const rtf::TParagraph& p : document.Paragraphs) {
+    rtf::TParagraph& to = plain.Paragraphs.emplace_back(p);
+    to.Runs.clear();
+    for (std::size_t i = 0; i < p.Runs.size();) {
+      const rtf::TSharedString& link = p.Runs[i].Format.Link;
+      if (link.empty()) {
+        to.Runs.push_back(p.Runs[i++]);
+        continue;
+      }
+      const std::optional<std::string> word = WordOfLink(link);
+      if (!word) return std::nullopt;
+      rtf::TRun reference{U"{", p.Runs[i].Format};
+      reference.Format.Link = {};
+      std::u32string shown;
+      for (; i < p.Runs.size() && p.Runs[i].Format.Link == link; ++i) {
+        rtf::TCharFormat format = p.Runs[i].Format;
+        format.Link = {};
+        if (!(format == reference.Format)) return std::nullopt;
+        shown += p.Runs[i].Text;
+      }
+      if (EncodeUtf8(shown) != *word || shown.find_first_of(U"{}\n\u2028") != std::u32string::npos) return std::nullopt;
+      reference.Text += shown + U"}";
+      to.Runs.push_back(std::move(reference));
+    }
+  }
+  if (!rtf::HasPlainLook(plain)) return std::nullopt;
+  return rtf::PlainText(plain);
+}
+
 }  // namespace tudien::formats

@@ -23,4 +23,9 @@ std::optional<std::string> WordOfLink(std::string_view link);
 // what an import makes of a synonym: one paragraph, the arrow, then the headword in bold.
 std::optional<std::string> SynonymTarget(const rtf::TDocument& document);
 
+// A document that shows nothing beyond plain text but for links to words, as plain text
+// in UTF-8 with each link written {word}, as dictd databases mark their references;
+// nothing when it has another format, or a link whose text is not the word it names.
+std::optional<std::string> PlainTextWithReferences(const rtf::TDocument& document);
+
 }  // namespace tudien::formats

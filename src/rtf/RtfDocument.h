@@ -122,4 +122,16 @@ std::string PlainText(const TDocument& document);
 // styled <span> per run with <b> <i> <u> <s>, adjacent runs of one link in one <a href>.
 std::string Html(const TDocument& document);
 
+// True when the document shows nothing that plain text cannot: no bold, italics,
+// underline, strike-through, colour, highlight or link, no alignment, indent or bullet,
+// and one size throughout. Font families and the space between paragraphs do not count:
+// another program shows a plain text in a font of its own.
+bool HasPlainLook(const TDocument& document);
+// The document as a fragment of HTML for another program, carrying only what differs
+// from the dictionary's default look: no font or size on text in the body's size, never
+// the name of a VNI font (the text is Unicode). Paragraphs are lines joined by <br>, or
+// a <div> of their own where they are aligned or indented; bullets are <ul> lists. Runs
+// of spaces and tabs stay, under white-space:pre-wrap, where the text has any.
+std::string HtmlFragment(const TDocument& document);
+
 }  // namespace tudien::rtf

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/MarkupText.h"
+#include "formats/WordLinks.h"
 #include "rtf/RtfDocument.h"
 #include "vietnamese/Unicode.h"
 
@@ -80,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"<script>alert(1)</script><style>b{}</style>shown<!-- not -->", "shown\n"},
         TCase{"&lt;tag&gt; &amp; &eacute;", "<tag> & é\n"},
         TCase{"<a href=\"http://example.org\">web</a> <a href=\"bword://other\">word</a>",
-              "[@http://example.org]web[/] word\n"},
+              "[@http://example.org]web[/] [@bword://other]word[/]\n"},
+        TCase{"<div style=\"white-space:pre-wrap\">a  b<br>    c\td</div>", "a  b\n    c\td\n"},
+        TCase{"<div style=\"white-space:pre-wrap\"><div>  x</div><div style=\"margin-left:18pt\">   y</div></div>",
+              "  x\n>360    y\n"},
         TCase{"<b>ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t</b> nh\xC3\xA0", "[b]tiếng Việt[/] nhà\n"},
         TCase{"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "a\tb\nc\n"},
         TCase{"<b>unclosed <i>tags", "[b]unclosed [/][bi]tags[/]\n"}, TCase{"", ""}));
@@ -170,6 +174,46 @@ TEST(MarkupText, NoEntitiesFromADocumentType) {
   EXPECT_EQ(PlainText(doc).find("root"), std::string::npos);
   TDocument html = HtmlToDocument("<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><b>&e;</b>");
   EXPECT_EQ(PlainText(html).find("root:"), std::string::npos);
+}
+
+// What an import of HTML makes, written out as HTML for another program and read again,
+// is what it was: bold, italics, colours, lists, links to words, indents and the spaces
+// of each line.
+TEST(MarkupText, AnEntrysHtmlReadsBackAsTheSameDocument) {
+  const char* cases[] = {
+      "<b>bold</b> and <i>it</i><br>second line",
+      "a<br><br>b<div style=\"text-align:center\">mid</div><br>after",
+      "<ul><li>one</li><li><font color=\"#ff0000\">two</font></li></ul>after the list",
+      "<blockquote>quoted</blockquote><u>under</u> <s>struck</s>",
+      "see <a href=\"bword://tiếng Việt\">tiếng Việt</a> and <a href=\"http://example.org/?a=1&amp;b\">web</a>",
+      "<pre>  indented\n    more  spaces\tand a tab</pre><b>next</b>",
+      "<pre>plain</pre><div style=\"text-align:right\"><pre>   right</pre></div>",
+      "&lt;tag&gt; &amp; \"quotes\" 'single'",
+  };
+  for (const char* html : cases) {
+    const TDocument first = HtmlToDocument(html);
+    const std::string fragment = rtf::HtmlFragment(first);
+    EXPECT_EQ(Describe(HtmlToDocument(fragment)), Describe(first)) << html << "\n" << fragment;
+    EXPECT_TRUE(HtmlToDocument(fragment) == first) << html << "\n" << fragment;
+    EXPECT_EQ(fragment.find("font-family"), std::string::npos) << fragment;
+    EXPECT_EQ(fragment.find("font-size"), std::string::npos) << fragment;
+  }
+}
+
+// Links to words in an otherwise plain text are references in braces; a link that says
+// something else than its word, a web address or any other format leaves HTML the only
+// way to write the text.
+TEST(MarkupText, PlainTextWithReferencesOnlyWhereBracesSayItAll) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"see <a href=\"bword://pear\">pear</a> and <a href=\"bword://Nguyễn Du\">Nguyễn Du</a><br>next",
+       "see {pear} and {Nguyễn Du}\nnext"},
+      {"no links at all", "no links at all"},
+      {"<a href=\"bword://pear\">the pear</a>", std::nullopt},
+      {"<a href=\"bword://pear\"><b>pear</b></a>", std::nullopt},
+      {"<b>bold</b> <a href=\"bword://pear\">pear</a>", std::nullopt},
+      {"<a href=\"http://example.org\">web</a>", std::nullopt},
+  };
+  for (const auto& [html, plain] : cases) EXPECT_EQ(PlainTextWithReferences(HtmlToDocument(html)), plain) << html;
 }
 
 }  // namespace

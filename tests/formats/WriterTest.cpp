@@ -16,6 +16,7 @@
 #include "formats/DictdWriter.h"
 #include "formats/DictzipWriter.h"
 #include "formats/StarDictWriter.h"
+#include "platform/FailingFileSystem.h"
 
 namespace tudien::formats {
 namespace {
@@ -238,6 +239,89 @@ TEST_F(WriterFolder, StarDictFilesHoldEverySortedWordAndItsText) {
   }
   EXPECT_EQ(words, (std::vector<std::string>{"Anh", "anh", "rỗng", "xin chào", "ăn"}));
   for (const TExportEntry& e : original) EXPECT_EQ(texts[e.Word], e.Text) << e.Word;
+}
+
+// Entries of their own types, a synonym that finds its entry and one that finds none,
+// and a text too large to be held compressed in memory: the chunks wait in a hidden file
+// that is gone afterwards.
+TEST_F(WriterFolder, StarDictEntriesOfTheirOwnTypesWithSynonymsWrittenAsTheyCome) {
+  std::mt19937 random(7);
+  std::string noise(3 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  TStarDictWriter writer(Root, "Sách", {"Sách", 0, ""});
+  ASSERT_TRUE(writer.Start()) << writer.Error();
+  ASSERT_TRUE(writer.Add("xin chào", 'm', "lời chào\n  thụt vào"));
+  ASSERT_TRUE(writer.AddSynonym("chào", "xin chào", 'h', "&#8594; see <b>xin chào</b>"));
+  ASSERT_TRUE(writer.AddSynonym("mồ côi", "không có", 'h', "&#8594; see <b>không có</b>"));
+  ASSERT_TRUE(writer.AddSynonym("England", "anh", 'h', "&#8594; see <b>anh</b>"));
+  ASSERT_TRUE(writer.Add("Anh", 'h', "<b>nước</b> Anh"));
+  ASSERT_TRUE(writer.Add("nhiễu", 'm', noise));
+  ASSERT_TRUE(writer.Finish()) << writer.Error();
+  EXPECT_EQ(writer.Written(), (std::vector<std::string>{"Sách.ifo", "Sách.idx", "Sách.dict.dz", "Sách.syn"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Sách.dict.dz", "Sách.idx", "Sách.ifo", "Sách.syn"}));
+  const std::string idx = Slurp(Root + "/Sách.idx"), dict = Gunzip(Slurp(Root + "/Sách.dict.dz"));
+  const std::string ifo = Slurp(Root + "/Sách.ifo");
+  EXPECT_NE(ifo.find("\nwordcount=4\nsynwordcount=2\nidxfilesize=" + std::to_string(idx.size()) + "\n"),
+            std::string::npos)
+      << ifo;
+  EXPECT_EQ(ifo.find("sametypesequence"), std::string::npos) << ifo;
+  std::vector<std::string> words, texts;
+  for (std::size_t at = 0; at < idx.size();) {
+    const std::size_t end = idx.find('\0', at);
+    ASSERT_NE(end, std::string::npos);
+    auto big = [&](std::size_t p) {
+      return std::uint32_t(static_cast<unsigned char>(idx[p])) << 24 | static_cast<unsigned char>(idx[p + 1]) << 16 |
+             static_cast<unsigned char>(idx[p + 2]) << 8 | static_cast<unsigned char>(idx[p + 3]);
+    };
+    words.push_back(idx.substr(at, end - at));
+    ASSERT_LE(std::uint64_t(big(end + 1)) + big(end + 5), dict.size());
+    texts.push_back(dict.substr(big(end + 1), big(end + 5)));
+    at = end + 9;
+  }
+  EXPECT_EQ(words, (std::vector<std::string>{"Anh", "mồ côi", "nhiễu", "xin chào"}));
+  ASSERT_EQ(texts.size(), 4u);
+  const std::string end(1, '\0');
+  EXPECT_EQ(texts[0], "h<b>nước</b> Anh" + end);
+  EXPECT_EQ(texts[1], "h&#8594; see <b>không có</b>" + end);
+  EXPECT_EQ(texts[2], "m" + noise + end);
+  EXPECT_EQ(texts[3], "mlời chào\n  thụt vào" + end);
+  EXPECT_EQ(Slurp(Root + "/Sách.syn"), std::string("chào\0\0\0\0\3England\0\0\0\0\0", 22));
+}
+
+// Each file operation of an export that spills its chunks fails in turn: the export then
+// says so and leaves no file behind, its spill file included; when it says it succeeded,
+// its files hold every text.
+TEST_F(WriterFolder, AStarDictExportThatFailsAnywhereSaysSoAndLeavesNothing) {
+  std::mt19937 random(11);
+  std::string noise(1200000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  auto write = [&] {
+    TStarDictWriter writer(Root, "Sách", {"Sách", 0, ""});
+    return writer.Start() && writer.Add("nhiễu", 'm', noise) && writer.AddSynonym("ồn", "nhiễu", 'h', "x") &&
+           writer.Add("yên", 'm', "lặng") && writer.Finish();
+  };
+  TFailingFileSystem fs;
+  SetFileSystem(&fs);
+  ASSERT_TRUE(write());
+  const std::int64_t operations = fs.Count();
+  SetFileSystem(nullptr);
+  ASSERT_GT(operations, 10);
+  for (std::int64_t n = 1; n <= operations; ++n) {
+    SCOPED_TRACE("operation " + std::to_string(n) + " of " + std::to_string(operations) + " fails");
+    fs::remove_all(Root);
+    fs::create_directory(Root);
+    fs.ResetCount();
+    fs.FailAt(n);
+    SetFileSystem(&fs);
+    const bool written = write();
+    SetFileSystem(nullptr);
+    if (!written) {
+      EXPECT_EQ(Names(), std::vector<std::string>{});
+      continue;
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Sách.dict.dz", "Sách.idx", "Sách.ifo", "Sách.syn"}));
+    EXPECT_EQ(Gunzip(Slurp(Root + "/Sách.dict.dz")).size(), noise.size() + 2 + 8);
+  }
 }
 
 TEST_F(WriterFolder, AFileOfTheSetAlreadyThereIsNotReplacedAndNothingIsWritten) {

@@ -151,5 +151,54 @@ TEST(Html, EscapesAndCarriesFormats) {
   EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
 }
 
+// Rich text that shows nothing beyond one font and size is plain text to another
+// program; any format makes it HTML.
+TEST(HtmlFragment, PlainLookIsOnlyTextInOneSize) {
+  const std::pair<const char*, bool> cases[] = {
+      {R"({\rtf1{\fonttbl{\f0 VNI-Times;}}\f0\fs24 apple\line    n 1: fruit {syn: x} @ ^ ` | ~\par two\par})", true},
+      {R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 VNI-Palatin;}}\f0 one \f1 two\tab three})", true},
+      {R"({\rtf1\sa200 spaced\par paragraphs\par})", true},
+      {"", true},
+      {R"({\rtf1 a \b bold})", false},
+      {R"({\rtf1 a \i it})", false},
+      {R"({\rtf1 a \ul under})", false},
+      {R"({\rtf1 a \strike gone})", false},
+      {R"({\rtf1{\colortbl;\red255\green0\blue0;}a \cf1 red})", false},
+      {R"({\rtf1{\colortbl;\red255\green255\blue0;}a \highlight1 marked})", false},
+      {R"({\rtf1 a {\field{\*\fldinst HYPERLINK "bword://b"}{\fldrslt b}}})", false},
+      {R"({\rtf1\qc centred\par})", false},
+      {R"({\rtf1\li720 indented\par})", false},
+      {R"({\rtf1{\pntext x}bullet\par})", false},
+      {R"({\rtf1\fs24 small \fs40 large})", false},
+  };
+  for (const auto& [rtf, plain] : cases) EXPECT_EQ(HasPlainLook(ReadRtf(rtf)), plain) << rtf;
+}
+
+TEST(HtmlFragment, CarriesOnlyWhatDiffersFromTheBody) {
+  const TDocument d =
+      ReadRtf(R"({\rtf1{\fonttbl{\f0 VNI-Times;}{\f1 Courier New;}}{\colortbl;\red255\green0\blue0;}\f0\fs24 )"
+              R"(body \b bold\b0  \cf1 red\cf0  {\f1 code} {\fs48 big}\par\qc centre\par})");
+  const std::string html = HtmlFragment(d);
+  EXPECT_EQ(html,
+            "body <b>bold</b> <span style=\"color:#ff0000;\">red</span> "
+            "<span style=\"font-family:&#39;Courier New&#39;;\">code</span> "
+            "<span style=\"font-size:200%;\">big</span><div style=\"text-align:center;\">centre</div>");
+  EXPECT_EQ(html.find("VNI"), std::string::npos);
+}
+
+TEST(HtmlFragment, KeepsSpacesAndMarksLists) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({\rtf1 one\line     two  spaced\par})", "<div style=\"white-space:pre-wrap\">one<br>    two  spaced</div>"},
+      {R"({\rtf1 a\tab b\par})", "<div style=\"white-space:pre-wrap\">a\tb</div>"},
+      {R"({\rtf1 single spaces only\par})", "single spaces only"},
+      {R"({\rtf1 before\par{\pntext x}one\par{\pntext x}two\par after\par})",
+       "before<ul><li>one</li><li>two</li></ul>after"},
+      {R"({\rtf1 a\par\par b\par})", "a<br><br>b"},
+      {R"({\rtf1 a\par\par\qc b\par})", "a<br><br><div style=\"text-align:center;\">b</div>"},
+      {R"({\rtf1 a & <b> "q"\par})", "a &amp; &lt;b&gt; &quot;q&quot;"},
+  };
+  for (const auto& [rtf, html] : cases) EXPECT_EQ(HtmlFragment(ReadRtf(rtf)), html) << rtf;
+}
+
 }  // namespace
 }  // namespace tudien::rtf

@@ -62,13 +62,14 @@ TEST_F(ExportFormats, StarDictFilesOpenInSdcv) {
   TRun r = Run({"export", "--format", "stardict", folder, out});
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Out, out + "/Từ điển thử.ifo\n" + out + "/Từ điển thử.idx\n" + out + "/Từ điển thử.dict.dz\n");
-  EXPECT_NE(Read(out + "/Từ điển thử.ifo").find("\nsametypesequence=h\n"), std::string::npos);
+  // Each entry has its own type: plain text as it is, HTML only for the formatted one.
+  EXPECT_EQ(Read(out + "/Từ điển thử.ifo").find("sametypesequence"), std::string::npos);
   const std::pair<std::string, std::vector<std::string>> lookups[] = {
       {"Anh", {"-->Anh", "nước Anh"}},
       {"anh", {"-->Anh", "nước Anh"}},
-      {"ăn", {"-->ăn", "to eat<br>dòng hai"}},
-      {"Đà Nẵng", {"-->Đà Nẵng", "thành phố &lt;lớn&gt; &amp; đẹp"}},
-      {"xin chào", {"-->xin chào", "<b>lời</b>", "dòng sau", "<p "}},
+      {"ăn", {"-->ăn", "to eat\ndòng hai"}},
+      {"Đà Nẵng", {"-->Đà Nẵng", "thành phố <lớn> & đẹp"}},
+      {"xin chào", {"-->xin chào", "<b>lời</b> chào<br>dòng sau"}},
       {"Ưu tiên", {"-->Ưu tiên", "quyền trước"}},
   };
   for (const auto& [word, pieces] : lookups) {
@@ -86,7 +87,6 @@ TEST_F(ExportFormats, APlainDictionaryIsPlainTextForStarDict) {
   if (!Installed("sdcv")) GTEST_SKIP() << "sdcv is not installed (apt install sdcv)";
   const std::string folder = Sample("một\tsố <1>\\ndòng hai\nhai\tsố 2\n"), out = Out("sd");
   ASSERT_EQ(Run({"export", "--format=stardict", folder, out}).Status, 0);
-  EXPECT_NE(Read(out + "/Từ điển thử.ifo").find("\nsametypesequence=m\n"), std::string::npos);
   const std::string found = Shell("sdcv --data-dir " + Quote(out) + " -n --utf8-output một");
   EXPECT_NE(found.find("số <1>\ndòng hai"), std::string::npos) << found;
 }
@@ -235,6 +235,142 @@ TEST_F(ExportFormats, ImportReadsBackWhatExportWrote) {
       EXPECT_NE(again.find(piece), std::string::npos) << piece << "\n" << again;
     EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), 5) << again;
   }
+}
+
+// The words of a StarDict index in its order, with their places in the .idx.
+std::vector<std::string> IndexWords(const std::string& idx) {
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < idx.size();) {
+    const std::size_t end = idx.find('\0', at);
+    if (end == std::string::npos) break;
+    words.push_back(idx.substr(at, end - at));
+    at = end + 9;
+  }
+  return words;
+}
+
+void PutBig32(std::string& s, std::uint32_t v) {
+  for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A dictionary as Debian's tabfile makes it, with capitals, indentation, Vietnamese
+// words, characters the one-byte code does not hold, and synonyms beside it; and one of
+// HTML, tabfile's files declared as such, with bold, italics, colours, a list and links
+// to words. tudien imports both, exports them to StarDict and imports that again: the
+// words and texts are the same, byte for byte.
+class StarDictRoundTrip : public ExportFormats {
+ protected:
+  void SetUp() override {
+    ExportFormats::SetUp();
+    if (!std::filesystem::exists(Tabfile))
+      GTEST_SKIP() << "stardict-tools is not installed (apt install stardict-tools)";
+    Write(Root + "/plain.txt",
+          "Apple\tA fruit\\n    red or green\\n  two  spaces  inside\n"
+          "Nguyễn\tHọ người Việt: Trần, Lê ~ @ ^ ` { | } đủ cả\n"
+          "ADSL\tline\\n\\tindented by a tab\n"
+          "tiếng Việt\tVietnamese language\\n\\n   after a blank line\n"
+          "hello\t<b>not bold</b> & plain\n");
+    Write(Root + "/rich.txt",
+          "Rich\t<b>bold</b> and <i>italic</i><br><font color=\"#aa0000\">red</font>"
+          "<ul><li>one</li><li>two</li></ul>see <a href=\"bword://Apple\">Apple</a>\n"
+          "Thụt\t<pre>  two spaces\\n    four spaces</pre><div style=\"text-align:center\">mid</div>\n");
+    for (const char* name : {"plain", "rich"})
+      ASSERT_EQ(std::system((Quote(Tabfile) + " " + Quote(Root + "/" + name + ".txt") + " >/dev/null 2>&1").c_str()),
+                0);
+    std::string ifo = Read(Root + "/rich.ifo");
+    ASSERT_NE(ifo.find("sametypesequence=m"), std::string::npos) << ifo;
+    ifo.replace(ifo.find("sametypesequence=m"), 18, "sametypesequence=h");
+    Write(Root + "/rich.ifo", ifo);
+    // Synonyms point at their entries' places in tabfile's index.
+    const std::vector<std::string> words = IndexWords(Read(Root + "/plain.idx"));
+    auto place = [&](const std::string& w) {
+      return static_cast<std::uint32_t>(std::find(words.begin(), words.end(), w) - words.begin());
+    };
+    std::string syn;
+    for (const auto& [word, target] :
+         {std::pair<std::string, std::string>{"Việt ngữ", "tiếng Việt"}, {"pomme", "Apple"}}) {
+      syn += word + '\0';
+      PutBig32(syn, place(target));
+    }
+    Write(Root + "/plain.syn", syn);
+    Write(Root + "/plain.ifo", Read(Root + "/plain.ifo") + "\nsynwordcount=2\n");
+    First = Root + "/+First";
+    ASSERT_EQ(Run({"create", First, "Vòng"}).Status, 0);
+    for (const char* name : {"plain", "rich"}) {
+      TRun r = Run({"import", "--quiet", First, Root + "/" + name + ".ifo"});
+      ASSERT_EQ(r.Status, 0) << r.Err;
+    }
+  }
+  const std::string Tabfile = "/usr/lib/stardict-tools/tabfile";
+  std::string First;
+};
+
+TEST_F(StarDictRoundTrip, ImportExportImportGivesTheSameWordsAndTexts) {
+  const std::string out = Out("sd"), second = Root + "/+Second";
+  TRun e = Run({"export", "--format", "stardict", First, out});
+  ASSERT_EQ(e.Status, 0) << e.Err;
+  EXPECT_NE(e.Out.find("/Vòng.syn\n"), std::string::npos) << e.Out;
+  ASSERT_EQ(Run({"create", second, "Vòng"}).Status, 0);
+  TRun r = Run({"import", "--quiet", second, out + "/Vòng.ifo"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const std::string before = Run({"export", "--rich", First}).Out, after = Run({"export", "--rich", second}).Out;
+  EXPECT_EQ(after, before);
+  // What the entries show, for the reader of this test.
+  const std::string shown = Run({"export", First}).Out;
+  for (const std::string piece : {"Apple\tA fruit\\n    red or green\\n  two  spaces  inside\n",
+                                  "ADSL\tline\\n\\tindented by a tab\n", "Thụt\t  two spaces\\n    four spaces\\nmid\n",
+                                  "pomme\t→ see Apple\n", "Nguyễn\tHọ người Việt: Trần, Lê ~ @ ^ ` { | } đủ cả\n"})
+    EXPECT_NE(shown.find(piece), std::string::npos) << piece << "\n" << shown;
+  EXPECT_EQ(Run({"export", second}).Out, shown);
+}
+
+// sdcv shows each exported entry as tudien-tool lookup does: plain entries the same text,
+// whitespace included; a synonym the entry it stands for; formatted entries as HTML.
+TEST_F(StarDictRoundTrip, SdcvShowsWhatLookupShows) {
+  if (!Installed("sdcv")) GTEST_SKIP() << "sdcv is not installed (apt install sdcv)";
+  const std::string out = Out("sd");
+  ASSERT_EQ(Run({"export", "--format", "stardict", First, out}).Status, 0);
+  auto sdcv = [&](const std::string& word) {
+    const std::string found = Shell("sdcv -n -e --utf8-output --data-dir " + Quote(out) + " " + Quote(word));
+    const std::string head = "\n-->" + word + "\n\n";
+    const std::size_t at = found.find(head);
+    if (at == std::string::npos || !found.ends_with("\n\n")) return "(not found) " + found;
+    return found.substr(at + head.size(), found.size() - at - head.size() - 2);
+  };
+  auto lookup = [&](const std::string& word) {
+    std::string line = Run({"lookup", First, word}).Out;
+    line = line.substr(line.find('\t') + 1);
+    line.pop_back();
+    std::string text;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        const char n = line[++i];
+        text += n == 'n' ? '\n' : n == 't' ? '\t' : n;
+      } else {
+        text += line[i];
+      }
+    }
+    return text;
+  };
+  for (const std::string word : {"Apple", "Nguyễn", "ADSL", "tiếng Việt", "hello"}) EXPECT_EQ(sdcv(word), lookup(word));
+  EXPECT_NE(
+      Shell("sdcv -n -e --utf8-output --data-dir " + Quote(out) + " pomme").find("-->Apple\n\n" + lookup("Apple")),
+      std::string::npos);
+  const std::string rich = sdcv("Rich");
+  for (const std::string piece : {"<b>bold</b>", "<i>italic</i>", "<span style=\"color:#aa0000;\">red</span>",
+                                  "<ul><li>one</li><li>two</li></ul>", "<a href=\"bword://Apple\">Apple</a>"})
+    EXPECT_NE(rich.find(piece), std::string::npos) << piece << "\n" << rich;
+  EXPECT_EQ(rich.find("font"), std::string::npos) << rich;
+  // A link to a word in an otherwise plain text is a reference in braces, as in dictd.
+  Import(First,
+         "Xem\t{\\\\rtf1 see {\\\\field{\\\\*\\\\fldinst HYPERLINK \"bword://Apple\"}{\\\\fldrslt Apple}} too}\n");
+  const std::string again = Out("again");
+  ASSERT_EQ(Run({"export", "--format", "stardict", First, again}).Status, 0);
+  EXPECT_NE(Shell("sdcv -n -e --utf8-output --data-dir " + Quote(again) + " Xem").find("-->Xem\n\nsee {Apple} too\n"),
+            std::string::npos)
+      << Read(Root + "/peer.out");
+  EXPECT_EQ(lookup("Xem"), "see Apple too");
+  EXPECT_NE(sdcv("Thụt").find("white-space:pre-wrap\">  two spaces<br>    four spaces"), std::string::npos);
 }
 
 TEST_F(ExportFormats, AnExistingFileIsNeverReplaced) {
