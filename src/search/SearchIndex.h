@@ -36,9 +36,14 @@
 // the index stays marked stale until a walk completes.
 //
 // Faults: a file that is not SQLite, of another layout or version, of another dictionary
-// folder, cut short, or that fails an integrity check is removed and built again. A
-// cache folder that cannot be written makes `Usable()` false with one `Notice()`; the
-// search then scans.
+// folder, cut short, or that fails an integrity check is removed and built again. The
+// first use in a process checks the file against itself and against the dictionary (its
+// tables agree, every entry has its row), and the file must carry the dictionary's key:
+// a random number kept in the settings file, so that a file copied or relabelled from
+// elsewhere is never taken for this dictionary's. The cache folder must be a real folder
+// of the user's own; one that others may enter is closed to them and its index files
+// are dropped. The index file is never opened through a link. A cache folder that
+// cannot be used makes `Usable()` false with one `Notice()`; the search then scans.
 #pragma once
 
 #include <chrono>
@@ -115,13 +120,22 @@ class TSearchIndex {
 
   // How many candidates the last Search checked against the store (benchmarks, tests).
   int LastCandidates() const { return FLastCandidates; }
+  // How many terms the last search's query asked for, in how many groups (tests).
+  int LastQueryTerms() const { return FLastQueryTerms; }
+  int LastQueryGroups() const { return FLastQueryGroups; }
+  // Entries of the last search whose text could not be read, so were not searched.
+  const std::vector<int>& LastUnreadable() const { return FLastUnreadable; }
 
   class TDatabase;  // the SQLite connection, inside SearchIndex.cpp
   struct TSlicedSearch;
 
  private:
   bool Open();
+  bool OpenFile();
   void Discard();
+  // The first use in this process checks the file; false when it is in doubt.
+  bool Verified();
+  bool SpotCheck();
   bool StartWalk();
   bool WalkSlice(std::chrono::steady_clock::time_point until);
   bool SweepSlice(std::chrono::steady_clock::time_point until);
@@ -149,6 +163,11 @@ class TSearchIndex {
   bool FWasCurrent = false;
   bool FChangeMissed = false;  // a row the change touched could not be written
   int FLastCandidates = 0;
+  int FLastQueryTerms = 0;
+  int FLastQueryGroups = 0;
+  std::vector<int> FLastUnreadable;
+  std::string FKey;         // ties the file to this dictionary
+  bool FVerified = false;   // checked in this process
   bool FRebuilt = false;               // the file was discarded once already in this session
   long long FNextId = 1;               // the next body row
   long long FDead = 0;                 // body rows no entry points to
