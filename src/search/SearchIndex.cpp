@@ -956,14 +956,15 @@ namespace {
 // A piece that matches more terms than this narrows little; it is not asked.
 constexpr std::size_t MaxTermsPerPiece = 2000;
 // The query asks for at most so many pieces, and so many terms in all: a pattern that
-// repeats a common word must not grow a query beyond what the scan costs.
+// repeats a common word must not grow a query beyond what the scan costs, and the first
+// row of a query of 2,000 terms takes some 50 ms on WordNet.
 constexpr std::size_t MaxPieces = 8;
-constexpr std::size_t MaxQueryTerms = 4000;
+constexpr std::size_t MaxQueryTerms = 2000;
 // A long piece is looked up by its first bytes, and the terms found are then checked to
 // hold all of it: the trigram query of a piece grows with its length.
 constexpr std::size_t MaxPieceAsked = 64;
 // Terms read for one piece before it is given up as too common.
-constexpr std::size_t MaxTermsRead = 20000;
+constexpr std::size_t MaxTermsRead = 2 * MaxTermsPerPiece;
 // Below so many entries the candidates are always worth locating.
 constexpr int SmallDictionary = 64;
 
@@ -1000,8 +1001,9 @@ std::string_view AskedPart(std::string_view piece) {
 }  // namespace
 
 // A search under way: the candidates' words as the query gives them, then their entries
-// in index order, then each checked against its text. Candidates past half the entries
-// turn it into a reading of every entry, in order.
+// in index order, then each checked against its text. Candidates past a third of the
+// entries turn it into a reading of every entry, in order: locating and reading each
+// costs more than the scan's reading of an entry.
 struct TSearchIndex::TSlicedSearch {
   enum class TPhase { Candidates, Locate, Check } Phase = TPhase::Candidates;
   TWordPattern Matcher;
@@ -1119,9 +1121,10 @@ TSearchProgress TSearchIndex::SearchStep(std::chrono::milliseconds budget, std::
   using TPhase = TSlicedSearch::TPhase;
   if (s.Phase == TPhase::Candidates) {
     TStatement& candidates = *s.Candidates;
-    // Past half the entries, reading them all in order costs less than locating each.
+    // Past a third of the entries, reading them all in order costs less than locating
+    // each.
     const std::size_t most = s.Count < SmallDictionary ? static_cast<std::size_t>(s.Count) * 2 + 1
-                                                        : static_cast<std::size_t>(s.Count) / 2;
+                                                        : static_cast<std::size_t>(s.Count) / 3;
     int rc = SQLITE_ROW;
     while (go() && (rc = candidates.Step()) == SQLITE_ROW) {
       s.Words.emplace_back(candidates.ColumnBlob(0));

@@ -28,7 +28,12 @@
 //   - `Search(pattern, loose)`: the matching entries in index order, the same as
 //     `ScanTexts` gives. It also answers nullopt for a pattern the index cannot narrow
 //     (no run of three letters or digits, such as "a?b"; or only runs that thousands of
-//     words contain): scan those.
+//     words contain): scan those. A query asks for a few pieces of the pattern only, the
+//     longest ones, each once, with at most a few thousand terms; a search whose
+//     candidates come to a third of the entries reads every entry in order instead, so
+//     that no pattern costs much more than the scan. Texts the index cannot vouch for (a
+//     token longer than SQLite keeps, a text that cannot be read) are checked at every
+//     search beside the candidates.
 // Changes from outside (another process, tudien-tool import) show in the files' stamps:
 // the next refresh walks the index records and re-reads only entries whose record
 // changed. Several processes may use one index at once: WAL, a busy timeout, and one
