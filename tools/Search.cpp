@@ -105,8 +105,7 @@ int SearchCommand(const TArgs& argsIn) {
   }
   if (!OpenFolder(folder, TOpenMode::ReadOnly)) return ExitFailure;
   // Plain texts read as the program shows them: marked text only where "Formated" says so.
-  search::SetPlainTextsMarked(
-      TIniFile(SettingsFileName()).ReadInteger(SettingsSectionOf(folder), "Formated", 0) != 0);
+  search::SetPlainTextsMarked(TIniFile(SettingsFileName()).ReadInteger(SettingsSectionOf(folder), "Formated", 0) != 0);
 
   std::vector<int> found, unreadable;
   search::TSearchHooks hooks;

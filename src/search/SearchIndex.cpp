@@ -535,7 +535,8 @@ bool TSearchIndex::SpotCheck() {
     for (std::size_t k = 0; k < std::min<std::size_t>(tokens.size(), 3); ++k) {
       const std::string term = LowerToken(tokens[random() % tokens.size()]);
       TStatement& found = FDb->Prepared(
-          "SELECT (SELECT count(*) FROM term WHERE word=?1), (SELECT count(*) FROM body WHERE body MATCH ?2 AND rowid=?3)");
+          "SELECT (SELECT count(*) FROM term WHERE word=?1), (SELECT count(*) FROM body WHERE body MATCH ?2 AND "
+          "rowid=?3)");
       found.Text(1, term).Text(2, "\"" + term + "\"").Int(3, id);
       const bool there = found.Step() == SQLITE_ROW && found.ColumnInt(0) == 1 && found.ColumnInt(1) == 1;
       found.Reset();
@@ -611,7 +612,6 @@ class TTransaction {
   TSearchIndex::TDatabase& FDb;
   bool FOpen = false;
 };
-
 
 }  // namespace
 
@@ -1123,8 +1123,8 @@ TSearchProgress TSearchIndex::SearchStep(std::chrono::milliseconds budget, std::
     TStatement& candidates = *s.Candidates;
     // Past a third of the entries, reading them all in order costs less than locating
     // each.
-    const std::size_t most = s.Count < SmallDictionary ? static_cast<std::size_t>(s.Count) * 2 + 1
-                                                        : static_cast<std::size_t>(s.Count) / 3;
+    const std::size_t most =
+        s.Count < SmallDictionary ? static_cast<std::size_t>(s.Count) * 2 + 1 : static_cast<std::size_t>(s.Count) / 3;
     int rc = SQLITE_ROW;
     while (go() && (rc = candidates.Step()) == SQLITE_ROW) {
       s.Words.emplace_back(candidates.ColumnBlob(0));

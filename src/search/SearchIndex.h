@@ -171,8 +171,8 @@ class TSearchIndex {
   int FLastQueryTerms = 0;
   int FLastQueryGroups = 0;
   std::vector<int> FLastUnreadable;
-  std::string FKey;         // ties the file to this dictionary
-  bool FVerified = false;   // checked in this process
+  std::string FKey;                    // ties the file to this dictionary
+  bool FVerified = false;              // checked in this process
   bool FRebuilt = false;               // the file was discarded once already in this session
   long long FNextId = 1;               // the next body row
   long long FDead = 0;                 // body rows no entry points to

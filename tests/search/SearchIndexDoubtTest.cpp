@@ -185,7 +185,8 @@ TEST_F(SearchDoubtTest, ACacheWithFalseRowsIsBuiltAgain) {
              "INSERT INTO term_text(term_text, rowid, word) SELECT 'delete', id, word FROM term WHERE word='photo';"
              "DELETE FROM term WHERE word='photo'");
        }},
-      {"an entry's row taken out", [&] { build(), Sql(file, "DELETE FROM entry WHERE id IN (SELECT id FROM entry LIMIT 40)"); }},
+      {"an entry's row taken out",
+       [&] { build(), Sql(file, "DELETE FROM entry WHERE id IN (SELECT id FROM entry LIMIT 40)"); }},
       {"the texts' index emptied", [&] { build(), Sql(file, "INSERT INTO body(body) VALUES('delete-all')"); }},
       {"another dictionary's index relabelled", [&] { relabel(false); }},
       {"another dictionary's index relabelled with the key", [&] { relabel(true); }},
