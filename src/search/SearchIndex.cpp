@@ -81,15 +81,35 @@ std::string FilesStamps(const std::string& folder) {
   return stamps;
 }
 
-// The files whose bytes the texts are read from: replaced, every record may point to
-// other bytes.
+// The files whose bytes the texts are read from, and their sizes: replaced, every record
+// may point to other bytes; cut shorter (they only ever grow), a text read before may be
+// gone.
 std::string TextFilesIdentity(const std::string& folder) {
   std::string id;
   for (std::string_view file : {DataFileName, UserFileName}) {
     const std::optional<TFileStamp> s = FileSystem().Stamp(folder + std::string(file));
-    id += s ? std::to_string(s->Device) + ':' + std::to_string(s->Inode) + ';' : "-;";
+    id += s ? std::to_string(s->Device) + ':' + std::to_string(s->Inode) + ':' + std::to_string(s->Size) + ';' : "-;";
   }
   return id;
+}
+
+// The same files as when `before` was taken, each as long or longer.
+bool SameFilesGrown(std::string_view before, std::string_view now) {
+  for (;;) {
+    const std::size_t a = before.find(';'), b = now.find(';');
+    if (a == std::string_view::npos || b == std::string_view::npos) return a == b && before.empty() == now.empty();
+    const std::string_view x = before.substr(0, a), y = now.substr(0, b);
+    const std::size_t xs = x.rfind(':'), ys = y.rfind(':');
+    if (xs == std::string_view::npos || ys == std::string_view::npos) {
+      if (x != y) return false;
+    } else if (x.substr(0, xs) != y.substr(0, ys) ||
+               std::strtoull(std::string(x.substr(xs + 1)).c_str(), nullptr, 10) >
+                   std::strtoull(std::string(y.substr(ys + 1)).c_str(), nullptr, 10)) {
+      return false;
+    }
+    before.remove_prefix(a + 1);
+    now.remove_prefix(b + 1);
+  }
 }
 
 // The record fields that locate an entry's texts.
@@ -696,15 +716,13 @@ bool TSearchIndex::StartWalk() {
   }
   // Files replaced: every record may now point to other bytes. Many dead rows: a
   // rebuild costs less than carrying them.
-  const bool replaced = known.ColumnBlob(0) != texts;
+  const bool replaced = !SameFilesGrown(known.ColumnBlob(0), texts);
   const bool worn = FDead > 10000 && FDead > known.ColumnInt(1);
   known.Reset();
-  if (replaced || worn) {
-    if (!ClearRows()) return false;
-    TStatement& set = FDb->Prepared("UPDATE meta SET value=?1 WHERE key='texts'");
-    set.Blob(1, texts);
-    if (const int rc2 = set.Step(); rc2 != SQLITE_DONE) FDb->Failure = rc2;
-  }
+  if ((replaced || worn) && !ClearRows()) return false;
+  TStatement& set = FDb->Prepared("UPDATE meta SET value=?1 WHERE key='texts'");
+  set.Blob(1, texts);
+  if (const int rc2 = set.Step(); rc2 != SQLITE_DONE) FDb->Failure = rc2;
   if (!EndWrite() || !t.Commit()) return false;
   FWalkStamps = FilesStamps(FFolder);
   FTotal = EntryCount();

@@ -164,27 +164,33 @@ TEST_F(SearchToolTest, RepeatedAndHugePatternsAnswerAsTheScan) {
 }
 
 // A text that cannot be read may hold the pattern: the search names its entry and exits
-// 1, as export does, by the index and by the scan, and prints what it found elsewhere.
+// 1, as export does, by the index and by the scan, and prints what it found elsewhere;
+// also when the texts were cut after the index was built.
 TEST_F(SearchToolTest, AnUnreadableTextIsNamedAndTheSearchFails) {
   const std::string folder = Dict("+Cut");
   std::string tsv;
-  for (int i = 0; i < 50; ++i)
-    tsv += "wallaby" + std::to_string(100 + i) + "\tkangaroo number " + std::to_string(i) + "\n";
+  for (int i = 0; i < 50; ++i) tsv += "wallaby" + std::to_string(100 + i) + "\tkangaroo number " + std::to_string(i) + "\n";
   Import(folder, tsv);
+  EXPECT_EQ(Search({"--data", folder, "kangaroo"}).size(), 50 * 11u);  // the index is built
   std::filesystem::resize_file(folder + "/qddat.dic", std::filesystem::file_size(folder + "/qddat.dic") - 4);
-  for (const char* cache : {"/cache", "/cache", "/plain-file"}) {
-    SCOPED_TRACE(cache);
-    Write(Root + "/plain-file", "x");
-    setenv("XDG_CACHE_HOME", (Root + cache).c_str(), 1);
-    const TRun r = Run({"search", "--data", folder, "kangaroo"});
-    EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 49) << r.Out;
-    EXPECT_EQ(r.Out.find("wallaby149"), std::string::npos);
-    EXPECT_NE(r.Err.find("entry 49 (wallaby149): the text cannot be read in full; entry not searched\n"),
-              std::string::npos)
-        << r.Err;
-    EXPECT_TRUE(r.Err.ends_with(folder + ": 1 entry could not be read in full and was not searched\n")) << r.Err;
-  }
+  const struct {
+    const char* Pattern;
+    int Found;
+  } patterns[] = {{"kangaroo", 49}, {"number 3", 11}};
+  for (const auto& p : patterns)
+    for (const char* cache : {"/cache", "/cache", "/plain-file"}) {
+      SCOPED_TRACE(std::string(p.Pattern) + " " + cache);
+      Write(Root + "/plain-file", "x");
+      setenv("XDG_CACHE_HOME", (Root + cache).c_str(), 1);
+      const TRun r = Run({"search", "--data", folder, p.Pattern});
+      EXPECT_EQ(r.Status, 1);
+      EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), p.Found) << r.Out;
+      EXPECT_EQ(r.Out.find("wallaby149"), std::string::npos);
+      EXPECT_NE(r.Err.find("entry 49 (wallaby149): the text cannot be read in full; entry not searched\n"),
+                std::string::npos)
+          << r.Err;
+      EXPECT_TRUE(r.Err.ends_with(folder + ": 1 entry could not be read in full and was not searched\n")) << r.Err;
+    }
 }
 
 }  // namespace tudien
