@@ -27,14 +27,19 @@ class SearchToolTest : public ToolTest {
   }
 
   // The words printed, checking the run went well and said nothing.
+  // The settings file is the test's own, since the index writes its key there.
   std::string Search(const std::vector<std::string>& args) {
     std::vector<std::string> all = {"search"};
+    if (std::find(args.begin(), args.end(), "--settings") == args.end())
+      all.insert(all.end(), {"--settings", Settings()});
     all.insert(all.end(), args.begin(), args.end());
     TRun r = Run(all);
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Err, "");
     return r.Out;
   }
+
+  std::string Settings() const { return Root + "/tudien.ini"; }
 
   std::string Folder;
 };
@@ -80,7 +85,7 @@ TEST_F(SearchToolTest, AnUnwritableCacheFolderSearchesByTheScanWithOneNotice) {
   const std::string indexed = Search({"--data", Folder, "photo"});
   Write(Root + "/plain-file", "x");
   setenv("XDG_CACHE_HOME", (Root + "/plain-file").c_str(), 1);
-  TRun r = Run({"search", "--data", Folder, "photo"});
+  TRun r = Run({"search", "--settings", Settings(), "--data", Folder, "photo"});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out, indexed);
   EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
@@ -94,9 +99,9 @@ TEST_F(SearchToolTest, WrongUse) {
     EXPECT_EQ(r.Status, 2) << args.size();
     EXPECT_NE(r.Err, "");
   }
-  TRun missing = Run({"search", "--data", Root + "/nothing", "x"});
+  TRun missing = Run({"search", "--settings", Settings(), "--data", Root + "/nothing", "x"});
   EXPECT_EQ(missing.Status, 1);
-  TRun help = Run({"search", "--help"});
+  TRun help = Run({"search", "--settings", Settings(), "--help"});
   EXPECT_EQ(help.Status, 0);
   EXPECT_NE(help.Out.find("--loose"), std::string::npos);
 }
@@ -148,12 +153,12 @@ TEST_F(SearchToolTest, RepeatedAndHugePatternsAnswerAsTheScan) {
   for (const std::string& pattern : patterns) {
     SCOPED_TRACE(pattern.substr(0, 40) + "... (" + std::to_string(pattern.size()) + " bytes)");
     setenv("XDG_CACHE_HOME", (Root + "/cache").c_str(), 1);
-    const TRun indexed = Run({"search", "--data", Folder, pattern});
+    const TRun indexed = Run({"search", "--settings", Settings(), "--data", Folder, pattern});
     EXPECT_EQ(indexed.Status, 0) << indexed.Err;
     EXPECT_EQ(indexed.Err, "");
     Write(Root + "/plain-file", "x");
     setenv("XDG_CACHE_HOME", (Root + "/plain-file").c_str(), 1);
-    const TRun scanned = Run({"search", "--data", Folder, pattern});
+    const TRun scanned = Run({"search", "--settings", Settings(), "--data", Folder, pattern});
     EXPECT_EQ(scanned.Status, 0) << scanned.Err;
     EXPECT_EQ(indexed.Out, scanned.Out);
   }
@@ -169,7 +174,8 @@ TEST_F(SearchToolTest, RepeatedAndHugePatternsAnswerAsTheScan) {
 TEST_F(SearchToolTest, AnUnreadableTextIsNamedAndTheSearchFails) {
   const std::string folder = Dict("+Cut");
   std::string tsv;
-  for (int i = 0; i < 50; ++i) tsv += "wallaby" + std::to_string(100 + i) + "\tkangaroo number " + std::to_string(i) + "\n";
+  for (int i = 0; i < 50; ++i)
+    tsv += "wallaby" + std::to_string(100 + i) + "\tkangaroo number " + std::to_string(i) + "\n";
   Import(folder, tsv);
   EXPECT_EQ(Search({"--data", folder, "kangaroo"}).size(), 50 * 11u);  // the index is built
   std::filesystem::resize_file(folder + "/qddat.dic", std::filesystem::file_size(folder + "/qddat.dic") - 4);
@@ -182,7 +188,7 @@ TEST_F(SearchToolTest, AnUnreadableTextIsNamedAndTheSearchFails) {
       SCOPED_TRACE(std::string(p.Pattern) + " " + cache);
       Write(Root + "/plain-file", "x");
       setenv("XDG_CACHE_HOME", (Root + cache).c_str(), 1);
-      const TRun r = Run({"search", "--data", folder, p.Pattern});
+      const TRun r = Run({"search", "--settings", Settings(), "--data", folder, p.Pattern});
       EXPECT_EQ(r.Status, 1);
       EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), p.Found) << r.Out;
       EXPECT_EQ(r.Out.find("wallaby149"), std::string::npos);
