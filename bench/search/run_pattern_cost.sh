@@ -31,7 +31,8 @@ for name in "the x25" "the x63" "128 KB"; do
     [ "$way" = scan ] && cache=$work/not-a-folder
     out=$( (ulimit -v 4000000; XDG_CACHE_HOME=$cache timeout 300 /usr/bin/time -f "%e %U %S %M %x" \
       "$bin/tudien-tool" search --data "$work/+wn" "${patterns[$name]}" 2>"$work/err" | wc -l) || true)
-    read -r wall user sys peak status < <(tail -1 "$work/err")
+    wall=- user=0 sys=0 peak=- status=-
+    read -r wall user sys peak status < <(tail -1 "$work/err" | grep -E '^[0-9.]+ [0-9.]+ [0-9.]+ [0-9]+ [0-9]+$') || true
     printf '%-8s %-6s %8ss %8ss %10s %6s %6s\n' "$name" "$way" "$wall" \
       "$(awk -v u="$user" -v s="$sys" 'BEGIN{printf "%.2f", u+s}')" "$peak" "$status" "$out"
   done

@@ -364,6 +364,7 @@ bool TSearchIndex::Open() {
 bool TSearchIndex::OpenFile() {
   const std::string cache = CacheFolder();
   FVerified = false;
+  FVerifyStep = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto db = std::make_unique<TDatabase>();
     int rc = sqlite3_open_v2(FPath.c_str(), &db->Db,
@@ -492,40 +493,57 @@ bool TSearchIndex::Current() {
 // checked against itself and, when current, against the dictionary; any doubt rebuilds
 // it. The key was checked on opening.
 bool TSearchIndex::Verified() {
+  while (!FVerified && FDb)
+    if (!VerifyStep()) return false;
+  return FVerified;
+}
+
+// One step of the check, so that the program's timer can take them one at a time. False
+// when the file was in doubt and could not be built again.
+bool TSearchIndex::VerifyStep() {
   if (FVerified) return true;
   if (!FDb) return false;
-  bool ok;
-  {
-    TStatement check(FDb->Db, "PRAGMA quick_check(1)");
-    ok = check.Step() == SQLITE_ROW && check.ColumnBlob(0) == "ok";
-  }
-  // The trigrams index exactly the term table.
-  ok = ok && FDb->Exec("INSERT INTO term_text(term_text) VALUES('integrity-check')") == SQLITE_OK;
-  if (ok) {
-    TStatement& behind = FDb->Prepared("SELECT value FROM meta WHERE key='terms'");
-    const bool termsBehind = behind.Step() != SQLITE_ROW || behind.ColumnInt(0) != 0;
-    behind.Reset();
-    // Every token of the texts has its term (a walk adds those it left behind).
-    if (!termsBehind) {
-      ok = FDb->Exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.vocabulary USING fts5vocab(main, body, 'row')") ==
-           SQLITE_OK;
-      TStatement missing(FDb->Db,
-                         "SELECT count(*) FROM temp.vocabulary v WHERE NOT EXISTS"
-                         " (SELECT 1 FROM term WHERE term.word = v.term)");
-      ok = ok && missing.Step() == SQLITE_ROW && missing.ColumnInt(0) == 0;
+  bool ok = true;
+  switch (FVerifyStep) {
+    case 0: {
+      TStatement check(FDb->Db, "PRAGMA quick_check(1)");
+      ok = check.Step() == SQLITE_ROW && check.ColumnBlob(0) == "ok";
+      break;
+    }
+    case 1:
+      // The trigrams index exactly the term table.
+      ok = FDb->Exec("INSERT INTO term_text(term_text) VALUES('integrity-check')") == SQLITE_OK;
+      break;
+    case 2: {
+      TStatement& behind = FDb->Prepared("SELECT value FROM meta WHERE key='terms'");
+      const bool termsBehind = behind.Step() != SQLITE_ROW || behind.ColumnInt(0) != 0;
+      behind.Reset();
+      // Every token of the texts has its term (a walk adds those it left behind).
+      if (!termsBehind) {
+        ok = FDb->Exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.vocabulary USING fts5vocab(main, body, 'row')") ==
+             SQLITE_OK;
+        TStatement missing(FDb->Db,
+                           "SELECT count(*) FROM temp.vocabulary v WHERE NOT EXISTS"
+                           " (SELECT 1 FROM term WHERE term.word = v.term)");
+        ok = ok && missing.Step() == SQLITE_ROW && missing.ColumnInt(0) == 0;
+      }
+      break;
+    }
+    default: {
+      // Every entry has its row; a walk would add a missing one, but a current index is
+      // not walked.
+      const bool current = Current();
+      if (current) {
+        TStatement rows(FDb->Db, "SELECT count(*) FROM entry");
+        ok = rows.Step() == SQLITE_ROW && rows.ColumnInt(0) == EntryCount();
+      }
+      ok = ok && SpotCheck(current);
+      FVerified = ok;
+      break;
     }
   }
-  if (ok && Current()) {
-    // Every entry has its row; a walk would add a missing one, but a current index is not
-    // walked.
-    TStatement rows(FDb->Db, "SELECT count(*) FROM entry");
-    ok = rows.Step() == SQLITE_ROW && rows.ColumnInt(0) == EntryCount();
-    if (ok) ok = SpotCheck();
-  }
-  if (ok) {
-    FVerified = true;
-    return true;
-  }
+  ++FVerifyStep;
+  if (ok) return true;
   Discard();
   Open();
   return FVerified;
@@ -533,7 +551,7 @@ bool TSearchIndex::Verified() {
 
 // A few entries taken at random: each has the row of its current record, and the index
 // finds it by its tokens. Texts of another dictionary, or taken out, show here.
-bool TSearchIndex::SpotCheck() {
+bool TSearchIndex::SpotCheck(bool current) {
   const int count = EntryCount();
   std::mt19937 random(std::random_device{}());
   std::string text;
@@ -544,11 +562,14 @@ bool TSearchIndex::SpotCheck() {
     if (!stored || !ReadIndexRecord(index, record)) continue;
     TStatement& row = FDb->Prepared("SELECT id, record, whole FROM entry WHERE word=?1");
     row.Blob(1, std::string_view(stored, strnlen(stored, MaxWordLength)));
-    if (row.Step() != SQLITE_ROW || row.ColumnBlob(1) != TextRecord(record)) return false;
-    const long long id = row.ColumnInt(0);
-    const bool whole = row.ColumnInt(2) != 0;
+    const bool there = row.Step() == SQLITE_ROW;
+    // A row the walk is to write anew says nothing yet.
+    const bool due = !there || row.ColumnBlob(1) != TextRecord(record);
+    if (due && current) return false;
+    const long long id = there ? row.ColumnInt(0) : -1;
+    const bool whole = there && row.ColumnInt(2) != 0;
     row.Reset();
-    if (whole || !ReadSearchableBytes(index, text)) continue;
+    if (due || whole || !ReadSearchableBytes(index, text)) continue;
     FoldForSearch(text, true);
     std::vector<std::string_view> tokens;
     ForEachToken(text, [&](std::string_view token) { tokens.push_back(token); });
@@ -558,9 +579,9 @@ bool TSearchIndex::SpotCheck() {
           "SELECT (SELECT count(*) FROM term WHERE word=?1), (SELECT count(*) FROM body WHERE body MATCH ?2 AND "
           "rowid=?3)");
       found.Text(1, term).Text(2, "\"" + term + "\"").Int(3, id);
-      const bool there = found.Step() == SQLITE_ROW && found.ColumnInt(0) == 1 && found.ColumnInt(1) == 1;
+      const bool indexed = found.Step() == SQLITE_ROW && found.ColumnInt(0) == 1 && found.ColumnInt(1) == 1;
       found.Reset();
-      if (!there) return false;
+      if (!indexed) return false;
     }
   }
   return true;
@@ -578,7 +599,14 @@ TRefreshProgress TSearchIndex::RefreshStep(std::chrono::milliseconds budget) {
   bool ok = true;
   if (FPhase != TPhase::Idle && FilesStamps(FFolder) != FWalkStamps) FPhase = TPhase::Idle;  // changed again
   if (FPhase == TPhase::Idle) {
-    if (!Verified()) return progress;
+    if (!FVerified) {
+      // The check of the file, a step a slice; its progress shows as the walk's start.
+      if (!VerifyStep() || !FDb) return progress;
+      if (!FVerified) {
+        progress.Total = std::max(EntryCount(), 1);
+        return progress;
+      }
+    }
     if (Current()) {
       progress.Done = progress.Total = EntryCount();
       progress.Finished = true;

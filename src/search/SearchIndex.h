@@ -141,7 +141,8 @@ class TSearchIndex {
   void Discard();
   // The first use in this process checks the file; false when it is in doubt.
   bool Verified();
-  bool SpotCheck();
+  bool VerifyStep();
+  bool SpotCheck(bool current);
   bool StartWalk();
   bool WalkSlice(std::chrono::steady_clock::time_point until);
   bool SweepSlice(std::chrono::steady_clock::time_point until);
@@ -174,6 +175,7 @@ class TSearchIndex {
   std::vector<int> FLastUnreadable;
   std::string FKey;                    // ties the file to this dictionary
   bool FVerified = false;              // checked in this process
+  int FVerifyStep = 0;                 // the next step of that check
   bool FRebuilt = false;               // the file was discarded once already in this session
   long long FNextId = 1;               // the next body row
   long long FDead = 0;                 // body rows no entry points to
