@@ -20,8 +20,9 @@
 //     (`ScanTexts`), and `Search` answers nullopt. A slice may overrun its budget by
 //     one entry, and four steps do not divide: the integrity check before a walk (it
 //     reads the file once: some 50 ms for WordNet's 25 MB), the vocabulary at the end of
-//     a walk that read texts (some 0.2 s for WordNet), a rebuild's first slice, and the
-//     check of the file on its first use in a process (some 0.5 s for WordNet).
+//     a walk that read texts (some 0.2 s for WordNet), a rebuild's first slice, and each
+//     of the four steps of the check of the file on its first use in a process (the
+//     longest some 0.25 s for WordNet; 0.5 s in all).
 //   - Around each of the program's own changes (add, delete, undelete, rename, save,
 //     restore): `BeforeChange()`, the store operation, `EntryChanged(word)` for every word
 //     it touched (both words of a rename), `AfterChange()`. An index that was current
