@@ -499,7 +499,8 @@ bool TSearchIndex::Verified() {
 }
 
 // One step of the check, so that the program's timer can take them one at a time. False
-// when the file was in doubt and could not be built again.
+// when the file is locked by another process for now, or was in doubt and could not be
+// built again.
 bool TSearchIndex::VerifyStep() {
   if (FVerified) return true;
   if (!FDb) return false;
@@ -510,10 +511,14 @@ bool TSearchIndex::VerifyStep() {
       ok = check.Step() == SQLITE_ROW && check.ColumnBlob(0) == "ok";
       break;
     }
-    case 1:
-      // The trigrams index exactly the term table.
-      ok = FDb->Exec("INSERT INTO term_text(term_text) VALUES('integrity-check')") == SQLITE_OK;
+    case 1: {
+      // The trigrams index exactly the term table. The check takes the write lock: another
+      // process that keeps it is no doubt of the file, only a reason to look again later.
+      const int rc = FDb->Exec("INSERT INTO term_text(term_text) VALUES('integrity-check')");
+      if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) return false;
+      ok = rc == SQLITE_OK;
       break;
+    }
     case 2: {
       TStatement& behind = FDb->Prepared("SELECT value FROM meta WHERE key='terms'");
       const bool termsBehind = behind.Step() != SQLITE_ROW || behind.ColumnInt(0) != 0;
