@@ -74,7 +74,9 @@ int SearchCommand(const TArgs& argsIn) {
                  "           their words, through the search index in the cache folder\n"
                  "           ($XDG_CACHE_HOME/tudien), built or brought up to date first; a\n"
                  "           progress bar shows when stderr is a terminal\n"
-                 "  --loose  ignore tones and marks as well: \"tieng viet\" finds \"tiếng Việt\"\n";
+                 "  --loose  ignore tones and marks as well: \"tieng viet\" finds \"tiếng Việt\"\n"
+                 "An entry whose text cannot be read is named on stderr, and the exit status is\n"
+                 "then 1.\n";
     return ExitOk;
   }
   bool data = false, loose = false;
@@ -103,12 +105,12 @@ int SearchCommand(const TArgs& argsIn) {
   }
   if (!OpenFolder(folder, TOpenMode::ReadOnly)) return ExitFailure;
   // Plain texts read as the program shows them: marked text only where "Formated" says so.
-  search::SetPlainTextsMarked(
-      TIniFile(SettingsFileName()).ReadInteger(SettingsSectionOf(folder), "Formated", 0) != 0);
+  search::SetPlainTextsMarked(TIniFile(SettingsFileName()).ReadInteger(SettingsSectionOf(folder), "Formated", 0) != 0);
 
-  std::vector<int> found;
+  std::vector<int> found, unreadable;
   search::TSearchHooks hooks;
   hooks.Match = [&found](int index) { found.push_back(index); };
+  hooks.Unreadable = [&unreadable](int index) { unreadable.push_back(index); };
   bool ok = true;
   if (!data) {
     ok = search::ScanWords(pattern.Bytes, loose, hooks);
@@ -118,6 +120,7 @@ int SearchCommand(const TArgs& argsIn) {
     if (index.Usable() && RefreshIndex(index, folder)) indexed = index.Search(pattern.Bytes, loose);
     if (indexed) {
       found = std::move(*indexed);
+      unreadable = index.LastUnreadable();
     } else {
       if (!index.Notice().empty()) Error(index.Notice());
       ok = search::ScanTexts(pattern.Bytes, loose, hooks);
@@ -128,7 +131,20 @@ int SearchCommand(const TArgs& argsIn) {
     CloseDictionary();
     return ExitFailure;
   }
+  // A text that could not be read may hold the pattern: the answer is not complete.
   int result = ExitOk;
+  for (int i : unreadable) {
+    const char* word = ReadWord(i);
+    Error("entry " + std::to_string(i) + (word ? " (" + formats::WordFromStore(word) + ")" : std::string()) +
+          ": the text cannot be read in full; entry not searched");
+  }
+  if (!unreadable.empty()) {
+    const std::size_t n = unreadable.size();
+    Error(folder + ": " + std::to_string(n) +
+          (n == 1 ? " entry could not be read in full and was not searched"
+                  : " entries could not be read in full and were not searched"));
+    result = ExitFailure;
+  }
   std::string out;
   for (int i : found) {
     if (const char* word = ReadWord(i)) out += formats::WordFromStore(word) + '\n';

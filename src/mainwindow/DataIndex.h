@@ -57,6 +57,8 @@ class TDataIndex : public QObject {
   bool Current();
   // Why the index is not kept, once it is known; empty otherwise.
   const QString& Notice() const { return FNotice; }
+  // The index itself, once opened (tests look at its last query).
+  const search::TSearchIndex* Index() const { return FIndex.get(); }
 
   // One of the program's own changes: made before the store operation, told every word
   // whose entry the operation touched (both words of a rename); the index takes them up

@@ -1,6 +1,8 @@
 #include "search/SearchIndex.h"
 
+#include <dirent.h>
 #include <sqlite3.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +11,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <random>
 
 #include "platform/FileSystem.h"
-#include "platform/PrivateFolder.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
 #include "search/SearchScan.h"
 #include "search/SearchTexts.h"
 #include "store/StoreConstants.h"
@@ -24,8 +29,13 @@ namespace tudien::search {
 namespace {
 
 // Bumped whenever what a row holds or how it is folded changes: an older file is rebuilt.
-constexpr int SchemaVersion = 1;
+constexpr int SchemaVersion = 2;
 constexpr int BusyTimeoutMs = 10000;
+// FTS5 keeps no more than this many bytes of a token: a text with a longer one is checked
+// at every search instead.
+constexpr std::size_t MaxKeptToken = 32768;
+// The settings key that holds a dictionary's random key, in its section.
+constexpr std::string_view KeySetting = "SearchIndexKey";
 
 std::string& ConfiguredCacheFolder() {
   static std::string folder;
@@ -55,13 +65,6 @@ std::uint64_t Fnv1a(std::string_view bytes) {
   return h;
 }
 
-// Every folder of the path that is missing, made 0700 as the cache folder's parents are.
-bool MakeFolders(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-    ::mkdir(path.substr(0, slash).c_str(), 0700);
-  return MakePrivateFolder(path);
-}
-
 constexpr std::string_view DictionaryFiles[] = {IndexFileName, FreeFileName, AnnotationFileName, WordFileName,
                                                 DataFileName,  UserFileName, AttachmentFileName};
 
@@ -78,15 +81,35 @@ std::string FilesStamps(const std::string& folder) {
   return stamps;
 }
 
-// The files whose bytes the texts are read from: replaced, every record may point to
-// other bytes.
+// The files whose bytes the texts are read from, and their sizes: replaced, every record
+// may point to other bytes; cut shorter (they only ever grow), a text read before may be
+// gone.
 std::string TextFilesIdentity(const std::string& folder) {
   std::string id;
   for (std::string_view file : {DataFileName, UserFileName}) {
     const std::optional<TFileStamp> s = FileSystem().Stamp(folder + std::string(file));
-    id += s ? std::to_string(s->Device) + ':' + std::to_string(s->Inode) + ';' : "-;";
+    id += s ? std::to_string(s->Device) + ':' + std::to_string(s->Inode) + ':' + std::to_string(s->Size) + ';' : "-;";
   }
   return id;
+}
+
+// The same files as when `before` was taken, each as long or longer.
+bool SameFilesGrown(std::string_view before, std::string_view now) {
+  for (;;) {
+    const std::size_t a = before.find(';'), b = now.find(';');
+    if (a == std::string_view::npos || b == std::string_view::npos) return a == b && before.empty() == now.empty();
+    const std::string_view x = before.substr(0, a), y = now.substr(0, b);
+    const std::size_t xs = x.rfind(':'), ys = y.rfind(':');
+    if (xs == std::string_view::npos || ys == std::string_view::npos) {
+      if (x != y) return false;
+    } else if (x.substr(0, xs) != y.substr(0, ys) ||
+               std::strtoull(std::string(x.substr(xs + 1)).c_str(), nullptr, 10) >
+                   std::strtoull(std::string(y.substr(ys + 1)).c_str(), nullptr, 10)) {
+      return false;
+    }
+    before.remove_prefix(a + 1);
+    now.remove_prefix(b + 1);
+  }
 }
 
 // The record fields that locate an entry's texts.
@@ -117,6 +140,91 @@ std::string Mapped(std::string_view folded) {
   out.reserve(folded.size() + folded.size() / 4);
   for (unsigned char b : folded) AppendMapped(out, b);
   return out;
+}
+
+// What the body table's ascii tokenizer takes for a token: ASCII letters and digits, and
+// every byte that the mapping makes a character beyond ASCII.
+bool IsTokenByte(unsigned char b) {
+  return b >= 0x80 || b == 0 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+}
+
+// The tokens of folded bytes, as the tokenizer will see them, mapped.
+template <typename F>
+void ForEachToken(std::string_view folded, F&& f) {
+  std::size_t i = 0;
+  while (i < folded.size()) {
+    while (i < folded.size() && !IsTokenByte(static_cast<unsigned char>(folded[i]))) ++i;
+    const std::size_t start = i;
+    while (i < folded.size() && IsTokenByte(static_cast<unsigned char>(folded[i]))) ++i;
+    if (i > start) f(folded.substr(start, i - start));
+  }
+}
+
+std::string LowerToken(std::string_view token) {
+  std::string mapped = Mapped(token);
+  for (char& c : mapped)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  return mapped;
+}
+
+std::string RandomHex() {
+  unsigned char bytes[16];
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    std::random_device device;
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
+  }
+  std::string hex;
+  for (unsigned char b : bytes) {
+    hex += "0123456789abcdef"[b >> 4];
+    hex += "0123456789abcdef"[b & 15];
+  }
+  return hex;
+}
+
+// The dictionary's random key, made once and kept in its settings section (the folder's
+// name without its '+', as the store and the tool name it). A settings file that cannot
+// be written gives a key of this process alone: each process then builds its own index.
+std::string DictionaryKey(const std::string& folder) {
+  std::string name = NameOf(WithoutSlash(folder));
+  if (!name.empty() && name[0] == DictionaryFolderPrefix) name.erase(0, 1);
+  const std::string settings = SettingsFileName();
+  if (!settings.empty() && !name.empty()) {
+    std::string key = TIniFile(settings).ReadString(name, KeySetting, "");
+    if (key.size() == 32) return key;
+    if (TIniFile(settings).WriteString(name, KeySetting, RandomHex())) {
+      // Read back: another process may have written its own at the same moment.
+      key = TIniFile(settings).ReadString(name, KeySetting, "");
+      if (key.size() == 32) return key;
+    }
+  }
+  static std::map<std::string, std::string> ofThisProcess;
+  std::string& key = ofThisProcess[folder];
+  if (key.empty()) key = "process " + RandomHex();
+  return key;
+}
+
+// The cache folder: made 0700 when missing; one of the user's own that others may enter
+// is closed to them and the index files in it, which they may have put there, are
+// dropped. Empty when it can be used, else why not.
+std::string PrepareCacheFolder(const std::string& cache) {
+  for (std::size_t slash = cache.find('/', 1); slash != std::string::npos; slash = cache.find('/', slash + 1))
+    ::mkdir(cache.substr(0, slash).c_str(), 0700);
+  ::mkdir(cache.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(cache.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISLNK(st.st_mode)) return "a link, not a folder";
+  if (!S_ISDIR(st.st_mode)) return "not a folder";
+  if (st.st_uid != ::getuid()) return "a folder of another user";
+  if ((st.st_mode & 0077) != 0) {
+    if (::chmod(cache.c_str(), 0700) != 0) return std::strerror(errno);
+    if (DIR* dir = ::opendir(cache.c_str())) {
+      while (const dirent* e = ::readdir(dir))
+        if (std::string_view(e->d_name).starts_with("search-")) ::unlink((cache + '/' + e->d_name).c_str());
+      ::closedir(dir);
+    }
+  }
+  if (::access(cache.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  return {};
 }
 
 bool IsDamage(int rc) {
@@ -224,6 +332,12 @@ TSearchIndex::TSearchIndex(const std::string& folder) : FFolder(folder) {
   // An index keeps texts as they read; a dictionary read the other way is another key.
   FCanonical = Canonical(folder) + (PlainTextsMarked() ? "" : "\n(plain texts as they stand)");
   FPath = IndexFileOf(folder);
+  FKey = DictionaryKey(FFolder);
+  FKey = [](std::uint64_t h) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return std::string(hex);
+  }(Fnv1a(FKey + '\n' + FCanonical));
   Open();
 }
 
@@ -234,13 +348,27 @@ bool TSearchIndex::Open() {
   FDb.reset();
   FPhase = TPhase::Idle;
   const std::string cache = CacheFolder();
-  if (!MakeFolders(cache) || ::access(cache.c_str(), W_OK | X_OK) != 0) {
-    FNotice = CacheUnwritableText(cache, errno ? std::strerror(errno) : "");
+  if (const std::string why = PrepareCacheFolder(cache); !why.empty()) {
+    FNotice = CacheUnwritableText(cache, why);
     return false;
   }
+  // Anything but a file in the index's place, or in its logs', is no index of ours: a
+  // link might lead to another program's database.
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    struct stat st {};
+    if (::lstat((FPath + suffix).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) ::unlink((FPath + suffix).c_str());
+  }
+  return OpenFile();
+}
+
+bool TSearchIndex::OpenFile() {
+  const std::string cache = CacheFolder();
+  FVerified = false;
+  FVerifyStep = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto db = std::make_unique<TDatabase>();
-    int rc = sqlite3_open_v2(FPath.c_str(), &db->Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    int rc = sqlite3_open_v2(FPath.c_str(), &db->Db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                              nullptr);
     if (rc != SQLITE_OK) {
       if (IsDamage(rc) && attempt == 0) {
@@ -286,7 +414,8 @@ bool TSearchIndex::Open() {
           rc = db->Exec(
               "CREATE TABLE meta(key TEXT PRIMARY KEY, value BLOB);"
               "CREATE TABLE entry(id INTEGER PRIMARY KEY, word BLOB NOT NULL UNIQUE, record BLOB NOT NULL,"
-              " loose_word TEXT NOT NULL);"
+              " loose_word TEXT NOT NULL, whole INTEGER NOT NULL DEFAULT 0);"
+              "CREATE INDEX entry_whole ON entry(whole) WHERE whole;"
               "CREATE VIRTUAL TABLE body USING fts5(text, tokenize='ascii', content='', detail=none, columnsize=0);"
               "CREATE TABLE term(id INTEGER PRIMARY KEY, word TEXT NOT NULL UNIQUE);"
               "CREATE VIRTUAL TABLE term_text USING fts5(word, tokenize='trigram case_sensitive 1', content='term',"
@@ -294,20 +423,21 @@ bool TSearchIndex::Open() {
           if (rc == SQLITE_OK) {
             TStatement meta(db->Db,
                             "INSERT INTO meta(key, value) VALUES('schema', ?1), ('folder', ?2),"
-                            " ('stamps', ''), ('texts', ''), ('next', 1), ('dead', 0), ('terms', 0)");
-            meta.Int(1, SchemaVersion).Text(2, FCanonical);
+                            " ('stamps', ''), ('texts', ''), ('next', 1), ('dead', 0), ('terms', 0), ('key', ?3)");
+            meta.Int(1, SchemaVersion).Text(2, FCanonical).Text(3, FKey);
+            FVerified = true;  // made here, by this process
             rc = meta.Step() == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db->Db);
           }
         } else if (rc == SQLITE_OK) {
           TStatement meta(db->Db,
                           "SELECT (SELECT value FROM meta WHERE key='schema'),"
-                          " (SELECT value FROM meta WHERE key='folder')");
+                          " (SELECT value FROM meta WHERE key='folder'), (SELECT value FROM meta WHERE key='key')");
           if (!meta.Ok() || meta.Step() != SQLITE_ROW || meta.ColumnInt(0) != SchemaVersion ||
-              meta.ColumnBlob(1) != FCanonical)
+              meta.ColumnBlob(1) != FCanonical || meta.ColumnBlob(2) != FKey)
             rc = SQLITE_CORRUPT;  // another program's file, an older layout, another dictionary
           else {
             TStatement body(db->Db, "SELECT rowid FROM body LIMIT 0");
-            TStatement entry(db->Db, "SELECT id, word, record, loose_word FROM entry LIMIT 0");
+            TStatement entry(db->Db, "SELECT id, word, record, loose_word, whole FROM entry LIMIT 0");
             TStatement terms(db->Db, "SELECT rowid, word FROM term_text LIMIT 0");
             if (!body.Ok() || !entry.Ok() || !terms.Ok()) rc = SQLITE_CORRUPT;
           }
@@ -358,6 +488,110 @@ bool TSearchIndex::Current() {
   return current;
 }
 
+// The file is outside input: a row taken out of it would hide real matches, since only
+// false candidates are ever filtered out. So before its first use in a process it is
+// checked against itself and, when current, against the dictionary; any doubt rebuilds
+// it. The key was checked on opening.
+bool TSearchIndex::Verified() {
+  while (!FVerified && FDb)
+    if (!VerifyStep()) return false;
+  return FVerified;
+}
+
+// One step of the check, so that the program's timer can take them one at a time. False
+// when the file is locked by another process for now, or was in doubt and could not be
+// built again.
+bool TSearchIndex::VerifyStep() {
+  if (FVerified) return true;
+  if (!FDb) return false;
+  bool ok = true;
+  switch (FVerifyStep) {
+    case 0: {
+      TStatement check(FDb->Db, "PRAGMA quick_check(1)");
+      ok = check.Step() == SQLITE_ROW && check.ColumnBlob(0) == "ok";
+      break;
+    }
+    case 1: {
+      // The trigrams index exactly the term table. The check takes the write lock: another
+      // process that keeps it is no doubt of the file, only a reason to look again later.
+      const int rc = FDb->Exec("INSERT INTO term_text(term_text) VALUES('integrity-check')");
+      if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) return false;
+      ok = rc == SQLITE_OK;
+      break;
+    }
+    case 2: {
+      TStatement& behind = FDb->Prepared("SELECT value FROM meta WHERE key='terms'");
+      const bool termsBehind = behind.Step() != SQLITE_ROW || behind.ColumnInt(0) != 0;
+      behind.Reset();
+      // Every token of the texts has its term (a walk adds those it left behind).
+      if (!termsBehind) {
+        ok = FDb->Exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.vocabulary USING fts5vocab(main, body, 'row')") ==
+             SQLITE_OK;
+        TStatement missing(FDb->Db,
+                           "SELECT count(*) FROM temp.vocabulary v WHERE NOT EXISTS"
+                           " (SELECT 1 FROM term WHERE term.word = v.term)");
+        ok = ok && missing.Step() == SQLITE_ROW && missing.ColumnInt(0) == 0;
+      }
+      break;
+    }
+    default: {
+      // Every entry has its row; a walk would add a missing one, but a current index is
+      // not walked.
+      const bool current = Current();
+      if (current) {
+        TStatement rows(FDb->Db, "SELECT count(*) FROM entry");
+        ok = rows.Step() == SQLITE_ROW && rows.ColumnInt(0) == EntryCount();
+      }
+      ok = ok && SpotCheck(current);
+      FVerified = ok;
+      break;
+    }
+  }
+  ++FVerifyStep;
+  if (ok) return true;
+  Discard();
+  Open();
+  return FVerified;
+}
+
+// A few entries taken at random: each has the row of its current record, and the index
+// finds it by its tokens. Texts of another dictionary, or taken out, show here.
+bool TSearchIndex::SpotCheck(bool current) {
+  const int count = EntryCount();
+  std::mt19937 random(std::random_device{}());
+  std::string text;
+  for (int n = 0; n < std::min(count, 16); ++n) {
+    const int index = static_cast<int>(random() % static_cast<unsigned>(count));
+    const char* stored = ReadWord(index);
+    IndexRecord record;
+    if (!stored || !ReadIndexRecord(index, record)) continue;
+    TStatement& row = FDb->Prepared("SELECT id, record, whole FROM entry WHERE word=?1");
+    row.Blob(1, std::string_view(stored, strnlen(stored, MaxWordLength)));
+    const bool there = row.Step() == SQLITE_ROW;
+    // A row the walk is to write anew says nothing yet.
+    const bool due = !there || row.ColumnBlob(1) != TextRecord(record);
+    if (due && current) return false;
+    const long long id = there ? row.ColumnInt(0) : -1;
+    const bool whole = there && row.ColumnInt(2) != 0;
+    row.Reset();
+    if (due || whole || !ReadSearchableBytes(index, text)) continue;
+    FoldForSearch(text, true);
+    std::vector<std::string_view> tokens;
+    ForEachToken(text, [&](std::string_view token) { tokens.push_back(token); });
+    for (std::size_t k = 0; k < std::min<std::size_t>(tokens.size(), 3); ++k) {
+      const std::string term = LowerToken(tokens[random() % tokens.size()]);
+      TStatement& found = FDb->Prepared(
+          "SELECT (SELECT count(*) FROM term WHERE word=?1), (SELECT count(*) FROM body WHERE body MATCH ?2 AND "
+          "rowid=?3)");
+      found.Text(1, term).Text(2, "\"" + term + "\"").Int(3, id);
+      const bool indexed = found.Step() == SQLITE_ROW && found.ColumnInt(0) == 1 && found.ColumnInt(1) == 1;
+      found.Reset();
+      if (!indexed) return false;
+    }
+  }
+  return true;
+}
+
 TRefreshProgress TSearchIndex::RefreshStep(std::chrono::milliseconds budget) {
   EndSearch();
   const auto until = std::chrono::steady_clock::now() + budget;
@@ -370,6 +604,14 @@ TRefreshProgress TSearchIndex::RefreshStep(std::chrono::milliseconds budget) {
   bool ok = true;
   if (FPhase != TPhase::Idle && FilesStamps(FFolder) != FWalkStamps) FPhase = TPhase::Idle;  // changed again
   if (FPhase == TPhase::Idle) {
+    if (!FVerified) {
+      // The check of the file, a step a slice; its progress shows as the walk's start.
+      if (!VerifyStep() || !FDb) return progress;
+      if (!FVerified) {
+        progress.Total = std::max(EntryCount(), 1);
+        return progress;
+      }
+    }
     if (Current()) {
       progress.Done = progress.Total = EntryCount();
       progress.Finished = true;
@@ -423,31 +665,6 @@ class TTransaction {
   TSearchIndex::TDatabase& FDb;
   bool FOpen = false;
 };
-
-// What the body table's ascii tokenizer takes for a token: ASCII letters and digits, and
-// every byte that the mapping makes a character beyond ASCII.
-bool IsTokenByte(unsigned char b) {
-  return b >= 0x80 || b == 0 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
-}
-
-// The tokens of folded bytes, as the tokenizer will see them, mapped.
-template <typename F>
-void ForEachToken(std::string_view folded, F&& f) {
-  std::size_t i = 0;
-  while (i < folded.size()) {
-    while (i < folded.size() && !IsTokenByte(static_cast<unsigned char>(folded[i]))) ++i;
-    const std::size_t start = i;
-    while (i < folded.size() && IsTokenByte(static_cast<unsigned char>(folded[i]))) ++i;
-    if (i > start) f(folded.substr(start, i - start));
-  }
-}
-
-std::string LowerToken(std::string_view token) {
-  std::string mapped = Mapped(token);
-  for (char& c : mapped)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-  return mapped;
-}
 
 }  // namespace
 
@@ -532,15 +749,13 @@ bool TSearchIndex::StartWalk() {
   }
   // Files replaced: every record may now point to other bytes. Many dead rows: a
   // rebuild costs less than carrying them.
-  const bool replaced = known.ColumnBlob(0) != texts;
+  const bool replaced = !SameFilesGrown(known.ColumnBlob(0), texts);
   const bool worn = FDead > 10000 && FDead > known.ColumnInt(1);
   known.Reset();
-  if (replaced || worn) {
-    if (!ClearRows()) return false;
-    TStatement& set = FDb->Prepared("UPDATE meta SET value=?1 WHERE key='texts'");
-    set.Blob(1, texts);
-    if (const int rc2 = set.Step(); rc2 != SQLITE_DONE) FDb->Failure = rc2;
-  }
+  if ((replaced || worn) && !ClearRows()) return false;
+  TStatement& set = FDb->Prepared("UPDATE meta SET value=?1 WHERE key='texts'");
+  set.Blob(1, texts);
+  if (const int rc2 = set.Step(); rc2 != SQLITE_DONE) FDb->Failure = rc2;
   if (!EndWrite() || !t.Commit()) return false;
   FWalkStamps = FilesStamps(FFolder);
   FTotal = EntryCount();
@@ -551,39 +766,49 @@ bool TSearchIndex::StartWalk() {
 }
 
 bool TSearchIndex::IndexEntry(int index, std::string_view word) {
+  // A record that cannot be read gets a row all the same, checked at every search, so
+  // that every entry has its row.
   IndexRecord record;
-  if (!ReadIndexRecord(index, record)) return true;  // nothing to read: the next walk retries
-  const std::string recordBytes = TextRecord(record);
+  const std::string recordBytes = ReadIndexRecord(index, record) ? TextRecord(record) : std::string();
   TStatement& find = FDb->Prepared("SELECT id, record FROM entry WHERE word=?1");
   find.Blob(1, word);
   int rc = find.Step();
   long long id = -1;
   if (rc == SQLITE_ROW) {
     id = find.ColumnInt(0);
-    const bool unchanged = find.ColumnBlob(1) == recordBytes;
+    const bool unchanged = !recordBytes.empty() && find.ColumnBlob(1) == recordBytes;
     find.Reset();
     if (unchanged) return true;
   } else if (rc != SQLITE_DONE) {
     FDb->Failure = rc;
     return false;
   }
-  std::string text = EntrySearchableBytes(index);
+  std::string text;
+  // A text that cannot be read, or one with a token longer than the index keeps, is
+  // left to be read at every search.
+  bool whole = recordBytes.empty() || !ReadSearchableBytes(index, text);
   FoldForSearch(text, true);
+  const std::string mapped = Mapped(text);
+  if (!whole)
+    ForEachToken(text, [&](std::string_view token) {
+      if (!whole && token.size() * 2 > MaxKeptToken && Mapped(token).size() > MaxKeptToken) whole = true;
+    });
   const std::string loose = LooseFormOfVniWord(word);
   const long long newId = FNextId++;
   if (id < 0) {
-    TStatement& insert = FDb->Prepared("INSERT INTO entry(id, word, record, loose_word) VALUES(?1, ?2, ?3, ?4)");
-    insert.Int(1, newId).Blob(2, word).Blob(3, recordBytes).Text(4, loose);
+    TStatement& insert =
+        FDb->Prepared("INSERT INTO entry(id, word, record, loose_word, whole) VALUES(?1, ?2, ?3, ?4, ?5)");
+    insert.Int(1, newId).Blob(2, word).Blob(3, recordBytes).Text(4, loose).Int(5, whole ? 1 : 0);
     rc = insert.Step();
   } else {
-    TStatement& update = FDb->Prepared("UPDATE entry SET id=?2, record=?3, loose_word=?4 WHERE id=?1");
-    update.Int(1, id).Int(2, newId).Blob(3, recordBytes).Text(4, loose);
+    TStatement& update = FDb->Prepared("UPDATE entry SET id=?2, record=?3, loose_word=?4, whole=?5 WHERE id=?1");
+    update.Int(1, id).Int(2, newId).Blob(3, recordBytes).Text(4, loose).Int(5, whole ? 1 : 0);
     rc = update.Step();
     ++FDead;
   }
   if (rc == SQLITE_DONE) {
     TStatement& body = FDb->Prepared("INSERT INTO body(rowid, text) VALUES(?1, ?2)");
-    body.Int(1, newId).Text(2, Mapped(text));
+    body.Int(1, newId).Text(2, mapped);
     rc = body.Step();
   }
   if (rc != SQLITE_DONE) {
@@ -781,16 +1006,61 @@ namespace {
 
 // A piece that matches more terms than this narrows little; it is not asked.
 constexpr std::size_t MaxTermsPerPiece = 2000;
+// The query asks for at most so many pieces, and so many terms in all: a pattern that
+// repeats a common word must not grow a query beyond what the scan costs, and the first
+// row of a query of 2,000 terms takes some 50 ms on WordNet.
+constexpr std::size_t MaxPieces = 8;
+constexpr std::size_t MaxQueryTerms = 2000;
+// A long piece is looked up by its first bytes, and the terms found are then checked to
+// hold all of it: the trigram query of a piece grows with its length.
+constexpr std::size_t MaxPieceAsked = 64;
+// Terms read for one piece before it is given up as too common.
+constexpr std::size_t MaxTermsRead = 2 * MaxTermsPerPiece;
+// Below so many entries the candidates are always worth locating.
+constexpr int SmallDictionary = 64;
+
+// The runs of token bytes of the folded pattern, each of three bytes or more, as the
+// terms hold them: without repeats, without those inside a longer one (a token holding
+// the longer holds the shorter), the longest first, at most MaxPieces.
+std::vector<std::string> QueryPieces(std::string_view folded) {
+  std::vector<std::string> runs;
+  ForEachToken(folded, [&](std::string_view run) {
+    if (run.size() >= 3) runs.push_back(LowerToken(run));
+  });
+  std::sort(runs.begin(), runs.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() > b.size() : a < b;
+  });
+  runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
+  std::vector<std::string> pieces;
+  for (std::string& run : runs) {
+    if (pieces.size() == MaxPieces) break;
+    if (std::none_of(pieces.begin(), pieces.end(),
+                     [&](const std::string& p) { return p.find(run) != std::string::npos; }))
+      pieces.push_back(std::move(run));
+  }
+  return pieces;
+}
+
+// The first bytes of a mapped piece, whole characters only.
+std::string_view AskedPart(std::string_view piece) {
+  if (piece.size() <= MaxPieceAsked) return piece;
+  std::size_t end = MaxPieceAsked;
+  while (end > 0 && (static_cast<unsigned char>(piece[end]) & 0xC0) == 0x80) --end;
+  return piece.substr(0, end);
+}
 
 }  // namespace
 
 // A search under way: the candidates' words as the query gives them, then their entries
-// in index order, then each checked against its text.
+// in index order, then each checked against its text. Candidates past a third of the
+// entries turn it into a reading of every entry, in order: locating and reading each
+// costs more than the scan's reading of an entry.
 struct TSearchIndex::TSlicedSearch {
   enum class TPhase { Candidates, Locate, Check } Phase = TPhase::Candidates;
   TWordPattern Matcher;
   bool Loose = false;
-  int Count = 0;  // the dictionary's entries when it began
+  bool Everything = false;  // checks every entry, not the candidates
+  int Count = 0;            // the dictionary's entries when it began
   std::vector<std::string> Words;
   std::vector<int> Entries;
   std::size_t Next = 0;
@@ -803,20 +1073,23 @@ TSearchIndex::~TSearchIndex() = default;
 namespace {
 
 // The full-text match drives, row by row: "id IN (subquery)" would gather every row of
-// it at the first step, half a second for a common word.
+// it at the first step, half a second for a common word. The entries whose text the
+// index cannot vouch for come beside them.
 constexpr const char* CandidatesSql =
-    "SELECT entry.word FROM body CROSS JOIN entry ON entry.id = body.rowid WHERE body MATCH ?1";
+    "SELECT entry.word FROM body CROSS JOIN entry ON entry.id = body.rowid WHERE body MATCH ?1"
+    " UNION ALL SELECT word FROM entry WHERE whole";
+constexpr const char* WholeSql = "SELECT word FROM entry WHERE whole";
 
 }  // namespace
 
 bool TSearchIndex::BeginSearch(std::string_view pattern, bool loose) {
   EndSearch();
-  FLastCandidates = 0;
-  if (!Current()) return false;
+  FLastCandidates = FLastQueryTerms = FLastQueryGroups = 0;
+  FLastUnreadable.clear();
+  if (!Current() || !Verified() || !Current()) return false;
   const std::string contains = ContainsPattern(pattern);
-  // Every text that matches holds each run of token bytes of the loosely folded pattern
-  // inside one of its tokens: the terms that contain the run, one of them per run.
-  std::string expression;
+  // Every text that matches holds each piece of the loosely folded pattern inside one of
+  // its tokens: one of the terms that contain the piece, for each piece.
   bool none = false;
   auto fail = [&](int rc) {
     if (IsDamage(rc)) {
@@ -825,47 +1098,57 @@ bool TSearchIndex::BeginSearch(std::string_view pattern, bool loose) {
     }
     return false;
   };
-  std::vector<std::string> pieces;
-  ForEachToken(FoldPattern(contains, true), [&](std::string_view run) {
-    std::size_t i = 0;
-    while (i < run.size()) {
-      const std::size_t end = std::min(run.find_first_of("*?", i), run.size());
-      if (end - i >= 3) pieces.push_back(LowerToken(run.substr(i, end - i)));
-      i = end + 1;
+  std::vector<std::pair<std::size_t, std::string>> groups;  // terms, the OR of them
+  for (const std::string& piece : QueryPieces(FoldPattern(contains, true))) {
+    if (piece.size() > MaxKeptToken) {
+      none = true;  // no token the index keeps is that long
+      break;
     }
-  });
-  for (const std::string& piece : pieces) {
-    TStatement& terms =
-        FDb->Prepared("SELECT word FROM term WHERE id IN (SELECT rowid FROM term_text WHERE term_text MATCH ?1)");
-    terms.Text(1, "\"" + piece + "\"");
+    const std::string_view asked = AskedPart(piece);
+    TStatement& terms = FDb->Prepared("SELECT word FROM term_text WHERE term_text MATCH ?1");
+    terms.Text(1, "\"" + std::string(asked) + "\"");
     std::string group;
-    std::size_t count = 0;
-    int rc;
-    while ((rc = terms.Step()) == SQLITE_ROW && ++count <= MaxTermsPerPiece) {
+    std::size_t count = 0, read = 0;
+    int rc = SQLITE_ROW;
+    while (count <= MaxTermsPerPiece && read < MaxTermsRead && (rc = terms.Step()) == SQLITE_ROW) {
+      ++read;
+      const std::string_view term = terms.ColumnBlob(0);
+      if (asked.size() < piece.size() && term.find(piece) == std::string_view::npos) continue;
+      ++count;
       group += group.empty() ? "\"" : " OR \"";
-      group += terms.ColumnBlob(0);
+      group += term;
       group += '"';
     }
+    const bool complete = rc == SQLITE_DONE;
     terms.Reset();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
-    if (count > MaxTermsPerPiece) continue;
+    if (!complete) continue;  // too common to narrow
     if (count == 0) {
       none = true;
       break;
     }
-    expression += expression.empty() ? "(" : " AND (";
-    expression += group + ")";
+    groups.emplace_back(count, std::move(group));
   }
-  if (!none && expression.empty()) return false;  // nothing to narrow by: the scan is as fast
+  std::string expression;
+  if (!none) {
+    // The narrowest groups first, as many as the query takes.
+    std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t total = 0;
+    for (const auto& [count, group] : groups) {
+      if (total + count > MaxQueryTerms) break;
+      total += count;
+      ++FLastQueryGroups;
+      expression += expression.empty() ? "(" : " AND (";
+      expression += group + ")";
+    }
+    FLastQueryTerms = static_cast<int>(total);
+    if (expression.empty()) return false;  // nothing to narrow by: the scan is as fast
+  }
   FSearch = std::make_unique<TSlicedSearch>(FoldPattern(contains, loose));
   FSearch->Loose = loose;
   FSearch->Count = EntryCount();
-  if (none) {
-    FSearch->Phase = TSlicedSearch::TPhase::Check;  // no candidate
-  } else {
-    // Stepped across slices: nothing else may use this statement until the search ends.
-    FSearch->Candidates = &FDb->Prepared(CandidatesSql).Text(1, expression);
-  }
+  // Stepped across slices: nothing else may use this statement until the search ends.
+  FSearch->Candidates = none ? &FDb->Prepared(WholeSql) : &FDb->Prepared(CandidatesSql).Text(1, expression);
   return true;
 }
 
@@ -889,8 +1172,19 @@ TSearchProgress TSearchIndex::SearchStep(std::chrono::milliseconds budget, std::
   using TPhase = TSlicedSearch::TPhase;
   if (s.Phase == TPhase::Candidates) {
     TStatement& candidates = *s.Candidates;
+    // Past a third of the entries, reading them all in order costs less than locating
+    // each.
+    const std::size_t most =
+        s.Count < SmallDictionary ? static_cast<std::size_t>(s.Count) * 2 + 1 : static_cast<std::size_t>(s.Count) / 3;
     int rc = SQLITE_ROW;
-    while (go() && (rc = candidates.Step()) == SQLITE_ROW) s.Words.emplace_back(candidates.ColumnBlob(0));
+    while (go() && (rc = candidates.Step()) == SQLITE_ROW) {
+      s.Words.emplace_back(candidates.ColumnBlob(0));
+      if (s.Words.size() > most) {
+        s.Everything = true;
+        rc = SQLITE_DONE;
+        break;
+      }
+    }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
       EndSearch();
       if (IsDamage(rc)) {
@@ -903,9 +1197,17 @@ TSearchProgress TSearchIndex::SearchStep(std::chrono::milliseconds budget, std::
     if (rc == SQLITE_DONE) {
       candidates.Reset();
       s.Candidates = nullptr;
-      s.Phase = TPhase::Locate;
-      FLastCandidates = static_cast<int>(s.Words.size());
-      s.Entries.reserve(s.Words.size());
+      if (s.Everything) {
+        FLastCandidates = s.Count;
+        s.Words.clear();
+        s.Words.shrink_to_fit();
+        s.Phase = TPhase::Check;
+        s.Next = 0;
+      } else {
+        s.Phase = TPhase::Locate;
+        FLastCandidates = static_cast<int>(s.Words.size());
+        s.Entries.reserve(s.Words.size());
+      }
     }
   }
   if (s.Phase == TPhase::Locate) {
@@ -923,22 +1225,27 @@ TSearchProgress TSearchIndex::SearchStep(std::chrono::milliseconds budget, std::
       s.Next = 0;
     }
   }
+  const std::size_t toCheck = s.Everything ? static_cast<std::size_t>(s.Count) : s.Entries.size();
   if (s.Phase == TPhase::Check) {
-    for (; s.Next < s.Entries.size() && go(); ++s.Next) {
-      const int index = s.Entries[s.Next];
-      std::string text = EntrySearchableBytes(index);
+    std::string text;
+    for (; s.Next < toCheck && go(); ++s.Next) {
+      const int index = s.Everything ? static_cast<int>(s.Next) : s.Entries[s.Next];
+      if (!ReadSearchableBytes(index, text)) {
+        FLastUnreadable.push_back(index);
+        continue;
+      }
       FoldForSearch(text, s.Loose);
       if (s.Matcher.Matches(text)) found.push_back(index);
     }
   }
   // Locating and checking, each candidate once; the count is not known while reading them.
   const bool checking = s.Phase == TPhase::Check;
-  const int words = static_cast<int>(s.Words.size());
-  progress.Total = s.Phase == TPhase::Candidates ? 0 : 2 * words;
+  const int words = s.Everything ? 0 : static_cast<int>(s.Words.size());
+  progress.Total = s.Phase == TPhase::Candidates ? 0 : words + static_cast<int>(toCheck);
   progress.Done = s.Phase == TPhase::Candidates ? words
                   : checking                    ? words + static_cast<int>(s.Next)
                                                 : static_cast<int>(s.Next);
-  progress.Finished = checking && s.Next == s.Entries.size();
+  progress.Finished = checking && s.Next == toCheck;
   if (progress.Finished) {
     progress.Done = progress.Total;
     FSearch.reset();

@@ -18,9 +18,11 @@
 //   - Keep it current from a timer: `RefreshStep(budget)` does a slice of work and says
 //     how far it got; while `Current()` is false Search in Data scans as before
 //     (`ScanTexts`), and `Search` answers nullopt. A slice may overrun its budget by
-//     one entry, and three steps do not divide: the integrity check before a walk (it
+//     one entry, and four steps do not divide: the integrity check before a walk (it
 //     reads the file once: some 50 ms for WordNet's 25 MB), the vocabulary at the end of
-//     a walk that read texts (some 0.2 s for WordNet) and a rebuild's first slice.
+//     a walk that read texts (some 0.2 s for WordNet), a rebuild's first slice, and each
+//     of the four steps of the check of the file on its first use in a process (the
+//     longest some 0.25 s for WordNet; 0.5 s in all).
 //   - Around each of the program's own changes (add, delete, undelete, rename, save,
 //     restore): `BeforeChange()`, the store operation, `EntryChanged(word)` for every word
 //     it touched (both words of a rename), `AfterChange()`. An index that was current
@@ -28,7 +30,12 @@
 //   - `Search(pattern, loose)`: the matching entries in index order, the same as
 //     `ScanTexts` gives. It also answers nullopt for a pattern the index cannot narrow
 //     (no run of three letters or digits, such as "a?b"; or only runs that thousands of
-//     words contain): scan those.
+//     words contain): scan those. A query asks for a few pieces of the pattern only, the
+//     longest ones, each once, with at most a few thousand terms; a search whose
+//     candidates come to a third of the entries reads every entry in order instead, so
+//     that no pattern costs much more than the scan. Texts the index cannot vouch for (a
+//     token longer than SQLite keeps, a text that cannot be read) are checked at every
+//     search beside the candidates.
 // Changes from outside (another process, tudien-tool import) show in the files' stamps:
 // the next refresh walks the index records and re-reads only entries whose record
 // changed. Several processes may use one index at once: WAL, a busy timeout, and one
@@ -36,9 +43,14 @@
 // the index stays marked stale until a walk completes.
 //
 // Faults: a file that is not SQLite, of another layout or version, of another dictionary
-// folder, cut short, or that fails an integrity check is removed and built again. A
-// cache folder that cannot be written makes `Usable()` false with one `Notice()`; the
-// search then scans.
+// folder, cut short, or that fails an integrity check is removed and built again. The
+// first use in a process checks the file against itself and against the dictionary (its
+// tables agree, every entry has its row), and the file must carry the dictionary's key:
+// a random number kept in the settings file, so that a file copied or relabelled from
+// elsewhere is never taken for this dictionary's. The cache folder must be a real folder
+// of the user's own; one that others may enter is closed to them and its index files
+// are dropped. The index file is never opened through a link. A cache folder that
+// cannot be used makes `Usable()` false with one `Notice()`; the search then scans.
 #pragma once
 
 #include <chrono>
@@ -115,13 +127,23 @@ class TSearchIndex {
 
   // How many candidates the last Search checked against the store (benchmarks, tests).
   int LastCandidates() const { return FLastCandidates; }
+  // How many terms the last search's query asked for, in how many groups (tests).
+  int LastQueryTerms() const { return FLastQueryTerms; }
+  int LastQueryGroups() const { return FLastQueryGroups; }
+  // Entries of the last search whose text could not be read, so were not searched.
+  const std::vector<int>& LastUnreadable() const { return FLastUnreadable; }
 
   class TDatabase;  // the SQLite connection, inside SearchIndex.cpp
   struct TSlicedSearch;
 
  private:
   bool Open();
+  bool OpenFile();
   void Discard();
+  // The first use in this process checks the file; false when it is in doubt.
+  bool Verified();
+  bool VerifyStep();
+  bool SpotCheck(bool current);
   bool StartWalk();
   bool WalkSlice(std::chrono::steady_clock::time_point until);
   bool SweepSlice(std::chrono::steady_clock::time_point until);
@@ -149,6 +171,12 @@ class TSearchIndex {
   bool FWasCurrent = false;
   bool FChangeMissed = false;  // a row the change touched could not be written
   int FLastCandidates = 0;
+  int FLastQueryTerms = 0;
+  int FLastQueryGroups = 0;
+  std::vector<int> FLastUnreadable;
+  std::string FKey;                    // ties the file to this dictionary
+  bool FVerified = false;              // checked in this process
+  int FVerifyStep = 0;                 // the next step of that check
   bool FRebuilt = false;               // the file was discarded once already in this session
   long long FNextId = 1;               // the next body row
   long long FDead = 0;                 // body rows no entry points to

@@ -94,13 +94,25 @@ std::string SearchableBytes(std::string_view text) {
 }
 
 std::string EntrySearchableBytes(int index) {
+  std::string bytes;
+  ReadSearchableBytes(index, bytes);
+  return bytes;
+}
+
+bool ReadSearchableBytes(int index, std::string& bytes) {
+  bytes.clear();
   try {
-    bool inRange = false;
-    if (const char* text = ReadEntryText(index, inRange)) return SearchableBytes(text);
+    const char* text = nullptr;
+    switch (ReadEntryTextState(index, text)) {
+      case TTextState::Text: bytes = SearchableBytes(text); return true;
+      case TTextState::None: return true;
+      case TTextState::TooLong:
+      case TTextState::Unreadable: return false;
+    }
   } catch (const std::exception&) {
-    // a damaged text holds nothing to find
+    // a damaged block
   }
-  return {};
+  return false;
 }
 
 void FoldForSearch(std::string& bytes, bool loose) {
@@ -171,9 +183,13 @@ bool ScanTexts(std::string_view pattern, bool loose, const TSearchHooks& hooks) 
   TPacer pacer(hooks, 16);
   for (int i = 0; i < count; ++i) {
     if (EntryCount() != count) return false;
-    std::string plain = EntrySearchableBytes(i);
-    FoldForSearch(plain, loose);
-    if (contains.Matches(plain) && hooks.Match) hooks.Match(i);
+    std::string plain;
+    if (!ReadSearchableBytes(i, plain)) {
+      if (hooks.Unreadable) hooks.Unreadable(i);
+    } else {
+      FoldForSearch(plain, loose);
+      if (contains.Matches(plain) && hooks.Match) hooks.Match(i);
+    }
     if (!pacer.Step(i)) return false;
   }
   return EntryCount() == count;

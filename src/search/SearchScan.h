@@ -25,6 +25,9 @@ std::string SearchableBytes(std::string_view text);
 std::string PlainSearchableBytes(std::string_view text);
 // The current text of entry `index` so; empty for no text, an unreadable or damaged one.
 std::string EntrySearchableBytes(int index);
+// The same, false when the entry has a text that cannot be read in full (outside its
+// file, longer than the buffer, a damaged block): a search cannot vouch for that entry.
+bool ReadSearchableBytes(int index, std::string& bytes);
 
 // Folds in place for matching: capitals to small letters (MatchFoldChar), and with loose
 // also every tone and modifier dropped (ê -> e, đ -> d). Byte for byte, so that a '?' of
@@ -38,6 +41,8 @@ struct TSearchHooks {
   // Called every few entries with the entry reached; the search stops when it answers
   // false.
   std::function<bool(int reached)> Continue;
+  // An entry whose text could not be read, so was not searched.
+  std::function<void(int index)> Unreadable;
 };
 
 // Words matching the pattern (one-byte code), as Search in Entry matches them: the whole

@@ -212,6 +212,59 @@ TEST_F(DataIndexTest, ALargeAnswerOfTheIndexComesInSlicesWithProgressAndStop) {
   EXPECT_EQ(SearchData(window, "striped", false), QStringList{"zebra"});
 }
 
+// A word repeated as often as the pattern box takes: the index asks for it once, and the
+// window takes the keys typed while the search runs, between its slices.
+TEST_F(DataIndexTest, ARepeatedWordIsSearchedWhileTheWindowTakesKeys) {
+  std::vector<std::pair<QString, QString>> entries;
+  const QStringList forms = {"the", "there", "other", "theory", "breathe", "lathe", "thee", "mother"};
+  for (int i = 0; i < 120; ++i)
+    entries.emplace_back("word" + QString::number(1000 + i),
+                         "*" + forms[i % 8] + QString::number(i % 30) + " and the rest\r\n-" + forms[(i * 3) % 8]);
+  QStringList the70;
+  for (int i = 0; i < 70; ++i) the70 << "the";
+  entries.emplace_back("zebra", "*" + the70.join(' '));
+  Open(entries);
+  ASSERT_TRUE(WaitForIndex());
+  TWordsPattern* window = PatternWindow();
+  const QString pattern = the70.mid(0, 63).join(' ');
+  ASSERT_EQ(pattern.size(), 251);
+  for (const bool loose : {false, true}) {
+    SCOPED_TRACE(loose ? "loose" : "strict");
+    window->RadioButton2->click();
+    if (window->IgnoreMarks->isChecked() != loose) window->IgnoreMarks->click();
+    window->Edit1->clear();
+    window->Edit1->setFocus();
+    QTest::keyClicks(window->Edit1, pattern);
+    ASSERT_EQ(window->Edit1->text(), pattern);
+
+    int turns = 0;
+    bool typedWhileSearching = false;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+      if (!window->Scanning()) return;
+      if (++turns == 2) {
+        QTest::keyClick(window->Edit1, Qt::Key_Z);
+        typedWhileSearching = window->Scanning() && window->Edit1->text() == pattern + "z";
+      }
+    });
+    turn.start();
+    QTest::keyClick(window->Edit1, Qt::Key_Return);
+    turn.stop();
+    EXPECT_TRUE(window->AnsweredByIndex());
+    // The word was asked for once, not 63 times over.
+    ASSERT_NE(Form->DataIndex->Index(), nullptr);
+    EXPECT_EQ(Form->DataIndex->Index()->LastQueryGroups(), 1);
+    EXPECT_GT(turns, 2) << "the search ran in one piece";
+    EXPECT_TRUE(typedWhileSearching);
+    QStringList found;
+    for (int i = 0; i < window->ResultCount(); ++i) found << WordAt(window->Result(i));
+    EXPECT_EQ(found, QStringList{"zebra"});
+    EXPECT_EQ(found, Scan(pattern, loose));
+    EXPECT_EQ(Dialogs.Pending(), 0u);
+  }
+}
+
 TEST_F(DataIndexTest, IgnoreMarksAlsoMatchesWords) {
   Open();
   TWordsPattern* window = PatternWindow();

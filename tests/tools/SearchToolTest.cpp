@@ -27,14 +27,19 @@ class SearchToolTest : public ToolTest {
   }
 
   // The words printed, checking the run went well and said nothing.
+  // The settings file is the test's own, since the index writes its key there.
   std::string Search(const std::vector<std::string>& args) {
     std::vector<std::string> all = {"search"};
+    if (std::find(args.begin(), args.end(), "--settings") == args.end())
+      all.insert(all.end(), {"--settings", Settings()});
     all.insert(all.end(), args.begin(), args.end());
     TRun r = Run(all);
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Err, "");
     return r.Out;
   }
+
+  std::string Settings() const { return Root + "/tudien.ini"; }
 
   std::string Folder;
 };
@@ -80,7 +85,7 @@ TEST_F(SearchToolTest, AnUnwritableCacheFolderSearchesByTheScanWithOneNotice) {
   const std::string indexed = Search({"--data", Folder, "photo"});
   Write(Root + "/plain-file", "x");
   setenv("XDG_CACHE_HOME", (Root + "/plain-file").c_str(), 1);
-  TRun r = Run({"search", "--data", Folder, "photo"});
+  TRun r = Run({"search", "--settings", Settings(), "--data", Folder, "photo"});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out, indexed);
   EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
@@ -94,9 +99,9 @@ TEST_F(SearchToolTest, WrongUse) {
     EXPECT_EQ(r.Status, 2) << args.size();
     EXPECT_NE(r.Err, "");
   }
-  TRun missing = Run({"search", "--data", Root + "/nothing", "x"});
+  TRun missing = Run({"search", "--settings", Settings(), "--data", Root + "/nothing", "x"});
   EXPECT_EQ(missing.Status, 1);
-  TRun help = Run({"search", "--help"});
+  TRun help = Run({"search", "--settings", Settings(), "--help"});
   EXPECT_EQ(help.Status, 0);
   EXPECT_NE(help.Out.find("--loose"), std::string::npos);
 }
@@ -115,6 +120,83 @@ TEST_F(SearchToolTest, PlainTextsReadAsTheDictionarysSettingShowsThem) {
     EXPECT_EQ(Search({"--settings", marked, "--data", Folder, "kangaroo"}), "");
     EXPECT_EQ(Search({"--settings", marked, "--data", Folder, "angaroo"}), "wallaby\n");
   }
+}
+
+}  // namespace tudien
+
+namespace tudien {
+
+namespace {
+
+std::string Repeated(const std::string& word, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += (i ? " " : "") + word;
+  return out;
+}
+
+}  // namespace
+
+// A word repeated many times, or a pattern of some 120 KB (what a shell passes on), costs the index
+// no more than the scan, and it answers as the scan does.
+TEST_F(SearchToolTest, RepeatedAndHugePatternsAnswerAsTheScan) {
+  std::string tsv;
+  const char* forms[] = {"the", "there", "other", "theory", "breathe", "lathe", "thee", "mother"};
+  for (int i = 0; i < 200; ++i)
+    tsv += "từ " + std::to_string(100 + i) + "\t" + forms[i % 8] + std::to_string(i % 30) + " and the rest " +
+           forms[(i * 3) % 8] + "\n";
+  tsv += "cụm\t" + Repeated("the", 70) + "\n";
+  Import(Folder, tsv);
+  std::string syllables;
+  for (int i = 0; syllables.size() < 120 * 1024; ++i) syllables += "w" + std::to_string(i * 7919) + "x ";
+  const std::vector<std::string> patterns = {Repeated("the", 25), Repeated("the", 63), Repeated("the", 120 * 1024 / 4),
+                                             syllables, "the rest"};
+  for (const std::string& pattern : patterns) {
+    SCOPED_TRACE(pattern.substr(0, 40) + "... (" + std::to_string(pattern.size()) + " bytes)");
+    setenv("XDG_CACHE_HOME", (Root + "/cache").c_str(), 1);
+    const TRun indexed = Run({"search", "--settings", Settings(), "--data", Folder, pattern});
+    EXPECT_EQ(indexed.Status, 0) << indexed.Err;
+    EXPECT_EQ(indexed.Err, "");
+    Write(Root + "/plain-file", "x");
+    setenv("XDG_CACHE_HOME", (Root + "/plain-file").c_str(), 1);
+    const TRun scanned = Run({"search", "--settings", Settings(), "--data", Folder, pattern});
+    EXPECT_EQ(scanned.Status, 0) << scanned.Err;
+    EXPECT_EQ(indexed.Out, scanned.Out);
+  }
+  setenv("XDG_CACHE_HOME", (Root + "/cache").c_str(), 1);
+  EXPECT_EQ(Search({"--data", Folder, Repeated("the", 63)}), "cụm\n");
+  const std::string common = Search({"--data", Folder, "the rest"});
+  EXPECT_EQ(std::count(common.begin(), common.end(), '\n'), 200);
+}
+
+// A text that cannot be read may hold the pattern: the search names its entry and exits
+// 1, as export does, by the index and by the scan, and prints what it found elsewhere;
+// also when the texts were cut after the index was built.
+TEST_F(SearchToolTest, AnUnreadableTextIsNamedAndTheSearchFails) {
+  const std::string folder = Dict("+Cut");
+  std::string tsv;
+  for (int i = 0; i < 50; ++i)
+    tsv += "wallaby" + std::to_string(100 + i) + "\tkangaroo number " + std::to_string(i) + "\n";
+  Import(folder, tsv);
+  EXPECT_EQ(Search({"--data", folder, "kangaroo"}).size(), 50 * 11u);  // the index is built
+  std::filesystem::resize_file(folder + "/qddat.dic", std::filesystem::file_size(folder + "/qddat.dic") - 4);
+  const struct {
+    const char* Pattern;
+    int Found;
+  } patterns[] = {{"kangaroo", 49}, {"number 3", 11}};
+  for (const auto& p : patterns)
+    for (const char* cache : {"/cache", "/cache", "/plain-file"}) {
+      SCOPED_TRACE(std::string(p.Pattern) + " " + cache);
+      Write(Root + "/plain-file", "x");
+      setenv("XDG_CACHE_HOME", (Root + cache).c_str(), 1);
+      const TRun r = Run({"search", "--settings", Settings(), "--data", folder, p.Pattern});
+      EXPECT_EQ(r.Status, 1);
+      EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), p.Found) << r.Out;
+      EXPECT_EQ(r.Out.find("wallaby149"), std::string::npos);
+      EXPECT_NE(r.Err.find("entry 49 (wallaby149): the text cannot be read in full; entry not searched\n"),
+                std::string::npos)
+          << r.Err;
+      EXPECT_TRUE(r.Err.ends_with(folder + ": 1 entry could not be read in full and was not searched\n")) << r.Err;
+    }
 }
 
 }  // namespace tudien
