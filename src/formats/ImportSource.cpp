@@ -121,11 +121,14 @@ std::string StoreOfPlain(std::u32string text) {
 
 void AppendDocument(rtf::TDocument& to, rtf::TDocument&& from) {
   for (rtf::TParagraph& p : from.Paragraphs) to.Paragraphs.push_back(std::move(p));
+  to.Truncated = to.Truncated || from.Truncated;
 }
 
 // The fields of one entry as one text: a phonetic line first, then each field on lines
-// of its own. False when no field holds text.
-bool ConvertFields(const std::vector<TSourceField>& fields, std::string& bytes, std::size_t& resources) {
+// of its own. False when no field holds text; cut when the markup gave more than the
+// rich text budget holds, and the text is then not whole.
+bool ConvertFields(const std::vector<TSourceField>& fields, std::string& bytes, std::size_t& resources, bool& cut) {
+  cut = false;
   std::vector<const TSourceField*> order;
   for (const TSourceField& f : fields)
     if (f.Type == 't') order.push_back(&f);
@@ -164,6 +167,7 @@ bool ConvertFields(const std::vector<TSourceField>& fields, std::string& bytes, 
       default: AppendDocument(doc, PlainToDocument(plainOf(*f))); break;
     }
   }
+  cut = doc.Truncated;
   bytes = rtf::WriteRtf(doc);
   return true;
 }
@@ -410,8 +414,11 @@ bool PrepareImport(TSourceReader& reader, std::size_t maxTextBytes, TPreparedImp
         skip(source.Place, why);
         continue;
       }
-    } else if (!ConvertFields(source.Fields, e.Text, out.Resources) && !source.Fields.empty()) {
+    } else if (bool cut = false; !ConvertFields(source.Fields, e.Text, out.Resources, cut) && !source.Fields.empty()) {
       skip(source.Place, OnlyResourcesReason);
+      continue;
+    } else if (cut) {
+      skip(source.Place, MarkupTooLargeReason);
       continue;
     }
     if (e.Text.size() > maxTextBytes) {
