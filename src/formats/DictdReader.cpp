@@ -196,6 +196,7 @@ bool TDictdReader::Next(TSourceEntry& entry) {
     entry.Word = Text(word);
     entry.SynonymOf.clear();
     entry.Fields.assign(1, TSourceField{'m', Text(FData)});
+    entry.DataKey = std::to_string(offset) + ":" + std::to_string(size);
     entry.Place = std::move(place);
     return true;
   }

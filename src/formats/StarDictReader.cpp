@@ -308,6 +308,7 @@ bool TStarDictReader::NextMain(TSourceEntry& entry) {
     }
     FSkipped[i] = false;
     entry.Word.assign(p, length);
+    entry.DataKey.assign(numbers, FOffsets64 ? 12 : 8);
     entry.SynonymOf.clear();
     entry.Place = std::move(place);
     return true;
@@ -345,6 +346,7 @@ bool TStarDictReader::NextSynonym(TSourceEntry& entry) {
     entry.Word = word;
     entry.SynonymOf = FIdx.c_str() + FIdxStarts[target];
     entry.Fields.clear();
+    entry.DataKey.clear();
     entry.Place = std::move(place);
     return true;
   }
