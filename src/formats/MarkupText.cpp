@@ -774,8 +774,18 @@ std::size_t StartTags(std::string_view s) {
   return n;
 }
 
-TDocument XmlToDocument(std::string_view utf8, TDialect dialect) {
+// A NUL is no text, and would end the XML parse or become a space in HTML.
+std::string_view WithoutNuls(std::string_view s, std::string& storage) {
+  if (s.find('\0') == std::string_view::npos) return s;
+  storage.assign(s);
+  storage.erase(std::remove(storage.begin(), storage.end(), '\0'), storage.end());
+  return storage;
+}
+
+TDocument XmlToDocument(std::string_view markup, TDialect dialect) {
   InitParser();
+  std::string storage;
+  const std::string_view utf8 = WithoutNuls(markup, storage);
   // More elements than the budget holds parts would cost the parser's tree far more
   // than the text: their text alone, as for markup that does not parse.
   if (StartTags(utf8) > MaxHtmlElements) {
@@ -876,8 +886,10 @@ TDocument PlainToDocument(std::u32string_view text) {
   return builder.Take();
 }
 
-TDocument HtmlToDocument(std::string_view utf8) {
+TDocument HtmlToDocument(std::string_view markup) {
   InitParser();
+  std::string storage;
+  const std::string_view utf8 = WithoutNuls(markup, storage);
   bool cut = false;
   const std::string html = BalanceHtml(utf8, cut);
   if (html.size() > static_cast<std::size_t>(INT_MAX)) return PlainToDocument(StripTags(utf8));

@@ -238,6 +238,14 @@ TEST(MarkupText, TheRichTextBudgetBoundsWhatMarkupMakes) {
   }
 }
 
+// A NUL is no character of text; what follows it is text all the same.
+TEST(MarkupText, TextAfterANulIsKept) {
+  using namespace std::string_literals;
+  EXPECT_EQ(PlainText(HtmlToDocument("<b>a\0b</b>c"s)), "abc");
+  EXPECT_EQ(PlainText(PangoToDocument("<b>a\0b</b>c"s)), "abc");
+  EXPECT_EQ(PlainText(XdxfToDocument("<k>a\0b</k>c"s)), "ab\nc");
+}
+
 // An entity of a document type is never expanded, and nothing is fetched.
 TEST(MarkupText, NoEntitiesFromADocumentType) {
   TDocument doc = PangoToDocument("<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><b>&e;</b>");
