@@ -688,6 +688,14 @@ void InitParser() {
   (void)done;
 }
 
+// Where c is among the `window` bytes from `from`, else npos: an entity's end is looked
+// for near its start only, or text of ampersands alone would cost its length squared.
+std::size_t FindNear(std::string_view s, char c, std::size_t from, std::size_t window) {
+  if (from >= s.size()) return std::string_view::npos;
+  const std::size_t at = s.substr(from, window).find(c);
+  return at == std::string_view::npos ? at : from + at;
+}
+
 // XML allows five named entities; markup written for browsers uses more, and a bare
 // ampersand. Those become text, so that the rest still parses as markup.
 std::string EscapeStrayAmpersands(std::string_view s) {
@@ -698,9 +706,8 @@ std::string EscapeStrayAmpersands(std::string_view s) {
       out += s[i];
       continue;
     }
-    std::size_t end = s.find(';', i + 1);
-    std::string_view name =
-        end == std::string_view::npos || end - i > 32 ? std::string_view() : s.substr(i + 1, end - i - 1);
+    std::size_t end = FindNear(s, ';', i + 1, 32);
+    std::string_view name = end == std::string_view::npos ? std::string_view() : s.substr(i + 1, end - i - 1);
     bool numeric =
         name.size() >= 2 && name[0] == '#' && std::all_of(name.begin() + 1, name.end(), [&](char c) {
           return (c >= '0' && c <= '9') || ((name[1] == 'x' || name[1] == 'X') &&
@@ -730,8 +737,8 @@ std::u32string StripTags(std::string_view s) {
       continue;
     }
     if (s[i] == '&') {
-      std::size_t end = s.find(';', i);
-      if (end != std::string_view::npos && end - i <= 10) {
+      std::size_t end = FindNear(s, ';', i, 11);
+      if (end != std::string_view::npos) {
         std::string_view name = s.substr(i + 1, end - i - 1);
         std::string replaced;
         if (name == "lt")

@@ -238,6 +238,17 @@ TEST(MarkupText, TheRichTextBudgetBoundsWhatMarkupMakes) {
   }
 }
 
+// Ampersands without their semicolon, by the million, are text.
+TEST(MarkupText, AmpersandsWithoutEnd) {
+  const std::string amps(2 << 20, '&');
+  for (const auto convert : {PangoToDocument, XdxfToDocument, HtmlToDocument}) {
+    const std::string text = PlainText(convert(amps + "<b>x</b>"));
+    EXPECT_EQ(text.size(), amps.size() + 1);
+  }
+  // Markup that does not parse is read without its tags, the same way.
+  EXPECT_EQ(PlainText(PangoToDocument(amps + "<b>x</i>")).size(), amps.size() + 1);
+}
+
 // A NUL is no character of text; what follows it is text all the same.
 TEST(MarkupText, TextAfterANulIsKept) {
   using namespace std::string_literals;
