@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (e.Word.empty() || e.Word.size() > 2 * MaxWordSize || e.Fields.size() != 1 ||
         e.Fields[0].Data.size() > 2 * MaxFieldSize || e.Place.empty())
       std::abort();
+    tudien::fuzz::CheckFields(e.Fields);
   }
   if (count > expected || reader->Next(e)) std::abort();
   // Numbers of the index decode to what they spell.

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/MarkupText.h"
+#include "formats/SourceReader.h"
+#include "rtf/RtfLimits.h"
+
 namespace tudien::fuzz {
 
 // Input layout: `count` 16-bit little-endian lengths, then the files' bytes one after the
@@ -56,6 +60,29 @@ inline const std::string& FuzzFolder() {
     return f;
   }();
   return folder;
+}
+
+// A text through a markup converter: whatever the markup, the document keeps to the rich
+// text reader's budget.
+template <typename Convert>
+void CheckMarkup(const std::string& text, Convert convert) {
+  const rtf::TDocument doc = convert(text);
+  std::size_t parts = 0, characters = 0;
+  for (const rtf::TParagraph& p : doc.Paragraphs) {
+    parts += 1 + p.Runs.size();
+    for (const rtf::TRun& r : p.Runs) characters += r.Text.size() + r.Format.Link.size();
+  }
+  if (parts > rtf::MaxDocumentParts || characters > rtf::MaxDocumentCharacters) std::abort();
+}
+
+// Every field of an entry through the converter of its type; a plain one (all of dictd's)
+// through each of them, as a file that says HTML where it means plain text would give it.
+inline void CheckFields(const std::vector<formats::TSourceField>& fields) {
+  for (const formats::TSourceField& f : fields) {
+    if (f.Type == 'h' || f.Type == 'm') CheckMarkup(f.Data, formats::HtmlToDocument);
+    if (f.Type == 'g' || f.Type == 'm') CheckMarkup(f.Data, formats::PangoToDocument);
+    if (f.Type == 'x' || f.Type == 'm') CheckMarkup(f.Data, formats::XdxfToDocument);
+  }
 }
 
 // The seed dictionaries of a target: "stardict" or "dictd".

@@ -39,6 +39,18 @@ int MakeSeeds(const std::string& target, const std::string& folder) {
     d = TStarDict();
     for (int i = 0; i < 12; ++i) d.Entries.push_back({"w" + std::to_string(i), SampleText(40 + i * 7)});
     save("chunks", d.Files());
+    // Markup of each kind, nested, mismatched and implied.
+    d = TStarDict();
+    d.SameTypes = "h";
+    d.Dict = TCompression::None;
+    d.Entries = {{"a", "<div><p>one<p>two<ul><li>x<li>y</ul></span></div><b>b<i>bi</b>i</i>"},
+                 {"b", "<table><tr><td>a<td>b<tr><td>c</table><ol start=3><li>n</ol><br/><script>x</b></script>"},
+                 {"c", "<div><div><div>deep</span></span></span><a href='http://e.org'>l</a><pre> k\n</pre>"}};
+    save("html", d.Files());
+    d.SameTypes = "";
+    d.Entries = {{"g", std::string("g<span weight='bold' foreground='#f00'>x</span><b><i>y</i></b>\0", 63)},
+                 {"x", std::string("x<k>w</k><def><def>d<ex>e</ex></def></def><tr>t</tr><c c='red'>r</c>\0", 69)}};
+    save("pango-xdxf", d.Files());
     return 0;
   }
   if (target == "dictd") {
@@ -59,6 +71,12 @@ int MakeSeeds(const std::string& target, const std::string& folder) {
     d = TDictd();
     for (int i = 0; i < 12; ++i) d.Entries.push_back({"w" + std::to_string(i), SampleText(40 + i * 7)});
     save("chunks", d.Files());
+    d = TDictd();
+    d.Dict = TCompression::None;
+    d.Entries = {{"html", "<div><p>a<p>b</span><li>c<li>d</div><b>x<i>y</b>z</i>"},
+                 {"pango", "<b><i>x</i></b><span weight='bold'>y</span>"},
+                 {"xdxf", "<k>w</k><def>d<ex>e</ex></def>"}};
+    save("markup", d.Files());
     return 0;
   }
   return 2;

@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const TSourceField& f : e.Fields) bytes += f.Data.size();
       if (e.Word.empty() || e.Word.size() > MaxWordSize || bytes > MaxFieldSize || e.Place.empty()) std::abort();
       if (!e.SynonymOf.empty() && !e.Fields.empty()) std::abort();
+      tudien::fuzz::CheckFields(e.Fields);
     }
     if (count > expected || reader->Next(e)) std::abort();
   }

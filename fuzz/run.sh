@@ -27,8 +27,8 @@ for target in $targets; do
   case $target in
     dictionary_fuzzer) corpus=$here/corpus extra= ;;
     rtf_fuzzer) corpus=$here/rtf-corpus extra=-dict=$here/rtf.dict ;;
-    stardict_fuzzer) corpus=$here/stardict-corpus extra= ;;
-    dictd_fuzzer) corpus=$here/dictd-corpus extra= ;;
+    stardict_fuzzer) corpus=$here/stardict-corpus extra=-dict=$here/markup.dict ;;
+    dictd_fuzzer) corpus=$here/dictd-corpus extra=-dict=$here/markup.dict ;;
     *) echo "unknown target: $target" >&2; exit 2 ;;
   esac
   new=$build/fuzz-new/$target

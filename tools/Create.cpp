@@ -4,6 +4,7 @@
 #include "formats/TsvFormat.h"
 #include "platform/FileSystem.h"
 #include "store/Shelf.h"
+#include "store/StoreConstants.h"
 #include "store/dictools.h"
 #include "vietnamese/Unicode.h"
 
@@ -31,6 +32,12 @@ int CreateCommand(const TArgs& args) {
   TEncoded name = UnicodeToOneByte(ComposeLatin(DecodeUtf8(args[1])));
   if (!name.Ok() || name.Bytes.empty()) {
     Error("\"" + args[1] + "\": not a name the one-byte VNI code can hold");
+    return ExitFailure;
+  }
+  // The header of qddat.dic keeps the name in a fixed space; a longer one would be cut.
+  if (name.Bytes.size() > static_cast<std::size_t>(MaxHeaderNameLength)) {
+    Error("\"" + args[1] + "\": the name takes " + std::to_string(name.Bytes.size()) +
+          " bytes in the one-byte VNI code, more than the limit of " + std::to_string(MaxHeaderNameLength));
     return ExitFailure;
   }
   // The shelf's rules: a name it would list as another, or a "+" folder it would not open,

@@ -150,7 +150,7 @@ int ImportCommand(const TArgs& argsIn) {
         reading(done, total);
         return true;
       },
-      [&](const TReadProblem& p) { skip(p.Place, p.What); });
+      [&](const TReadProblem& p) { skip(p.Place, p.What); }, true);
   reading.Done();
   reader.reset();
   for (const TReadProblem& note : prepared.Notes) std::cerr << note.Place << ": " << note.What << '\n';
@@ -166,7 +166,7 @@ int ImportCommand(const TArgs& argsIn) {
   entries.reserve(prepared.Entries.size());
   places.reserve(prepared.Entries.size());
   for (TPreparedEntry& e : prepared.Entries) {
-    entries.push_back({std::move(e.Word), std::move(e.Text), e.HasText});
+    entries.push_back({std::move(e.Word), std::move(e.Text), e.HasText, std::move(e.SharedText)});
     places.push_back(std::move(e.Place));
   }
   std::vector<TPreparedEntry>().swap(prepared.Entries);

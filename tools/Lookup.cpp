@@ -68,9 +68,20 @@ int LookupCommand(const TArgs& argsIn) {
   };
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "-") {
+      // No word is longer than a line of this; input without line ends must not
+      // fill memory.
+      constexpr std::size_t maxWordLine = 64 * 1024;
       std::string w;
-      while (ReadLine(std::cin, w)) {
+      std::size_t lineNumber = 0;
+      bool tooLong = false;
+      while (ReadLine(std::cin, w, maxWordLine, &tooLong)) {
+        ++lineNumber;
         if (!w.empty()) lookup(w);
+      }
+      if (tooLong) {
+        Error("stdin:" + std::to_string(lineNumber + 1) + ": the line is longer than the limit of " +
+              std::to_string(maxWordLine) + " bytes for a word; the words after it are not looked up");
+        result = ExitFailure;
       }
     } else {
       lookup(args[i]);

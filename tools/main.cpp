@@ -1,5 +1,6 @@
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,34 @@ constexpr const char* Usage =
     "break and \\\\ for a backslash. Exit status: 0 done, 1 failed or problems found,\n"
     "2 wrong usage. \"tudien-tool COMMAND --help\" tells more about one command.\n";
 
+// The file a command works on, for a message: import's FILE, else the FOLDER.
+std::string FileOf(const std::string& command, const tudien::tool::TArgs& args) {
+  std::vector<std::string> plain;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--format") {
+      ++i;
+      continue;
+    }
+    if (args[i].size() > 1 && args[i][0] == '-') continue;
+    plain.push_back(args[i]);
+  }
+  if (plain.empty()) return "tudien-tool";
+  if (command == "import" && plain.size() >= 2) return plain[1] == "-" ? "stdin" : plain[1];
+  return plain[0];
+}
+
+int RunCommand(const std::string& command, const tudien::tool::TArgs& args) {
+  using namespace tudien::tool;
+  if (command == "create") return CreateCommand(args);
+  if (command == "import") return ImportCommand(args);
+  if (command == "export") return ExportCommand(args);
+  if (command == "lookup") return LookupCommand(args);
+  if (command == "check") return CheckCommand(args);
+  if (command == "search") return SearchCommand(args);
+  Error("unknown command \"" + command + "\"; see tudien-tool --help");
+  return ExitUsage;
+}
+
 }  // namespace
 
 int main(int argcIn, char** argvIn) {
@@ -74,12 +103,13 @@ int main(int argcIn, char** argvIn) {
   }
   std::string command = argv[1];
   TArgs args(argv + 2, argv + argc);
-  if (command == "create") return CreateCommand(args);
-  if (command == "import") return ImportCommand(args);
-  if (command == "export") return ExportCommand(args);
-  if (command == "lookup") return LookupCommand(args);
-  if (command == "check") return CheckCommand(args);
-  if (command == "search") return SearchCommand(args);
-  Error("unknown command \"" + command + "\"; see tudien-tool --help");
-  return ExitUsage;
+  try {
+    return RunCommand(command, args);
+  } catch (const std::bad_alloc&) {
+    // Whatever a hostile file made the command hold: a message that names it, not an
+    // abort.
+    Error(FileOf(command, args) + ": not enough memory to " + command + " it; stopped");
+    return ExitFailure;
+  }
 }
+

@@ -1,12 +1,12 @@
 #include "formats/DictdReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tudien::formats {
 
 namespace {
 
-constexpr std::uint64_t MaxIndexSize = 1024ull * 1024 * 1024;
 // The display name is one line; more is not a name.
 constexpr std::uint32_t MaxShortNameSize = 64 * 1024;
 
@@ -17,6 +17,13 @@ int DigitValue(char c) {
   if (c == '+') return 62;
   if (c == '/') return 63;
   return -1;
+}
+
+// Why DecodeDictdNumber refused digits.
+std::string NumberProblem(std::string_view digits) {
+  const bool allDigits =
+      !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return DigitValue(c) >= 0; });
+  return allDigits ? "is too big for 64 bits" : "is not a base64 number";
 }
 
 bool IsMetadata(std::string_view headword) {
@@ -94,7 +101,7 @@ bool TDictdReader::Open(const std::string& indexPath, std::string& error) {
     error = FIndexName + ": no " + FileNameOf(base) + ".dict.dz or .dict beside it";
     return false;
   }
-  if (!FDict.Open(dictPath, error)) return false;
+  if (!FDict.Open(dictPath, error, UINT64_MAX, MaxWholeGzipSize)) return false;
 
   // The database's own entries first: whether it is UTF-8 and its name.
   std::string_view line, shortLine;
@@ -163,11 +170,11 @@ bool TDictdReader::Next(TSourceEntry& entry) {
     }
     std::uint64_t offset = 0, size = 0;
     if (!DecodeDictdNumber(f[1], offset)) {
-      Problem(std::move(place), quoted + "offset \"" + std::string(f[1]) + "\" is not a base64 number");
+      Problem(std::move(place), quoted + "offset \"" + std::string(f[1]) + "\" " + NumberProblem(f[1]));
       continue;
     }
     if (!DecodeDictdNumber(f[2], size)) {
-      Problem(std::move(place), quoted + "size \"" + std::string(f[2]) + "\" is not a base64 number");
+      Problem(std::move(place), quoted + "size \"" + std::string(f[2]) + "\" " + NumberProblem(f[2]));
       continue;
     }
     if (size > MaxFieldSize) {
@@ -189,6 +196,7 @@ bool TDictdReader::Next(TSourceEntry& entry) {
     entry.Word = Text(word);
     entry.SynonymOf.clear();
     entry.Fields.assign(1, TSourceField{'m', Text(FData)});
+    entry.DataKey = std::to_string(offset) + ":" + std::to_string(size);
     entry.Place = std::move(place);
     return true;
   }

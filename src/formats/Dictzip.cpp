@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace tudien::formats {
@@ -48,6 +49,27 @@ std::int64_t ReadAt(int fd, std::uint64_t offset, void* buffer, std::size_t coun
 
 z_stream* Stream(void* p) { return static_cast<z_stream*>(p); }
 
+std::string TooLarge(const std::string& name, std::uint64_t maxSize) {
+  return name + ": the uncompressed data is larger than the limit of " + std::to_string(maxSize) + " bytes";
+}
+
+// An unnamed file where TMPDIR says, else in /tmp; gone when closed.
+std::FILE* TemporaryFile() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string folder = dir && *dir ? dir : "/tmp";
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // A file system without O_TMPFILE: a named file, unlinked at once.
+    std::string name = folder + "/tudien-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    ::unlink(name.c_str());
+  }
+  std::FILE* file = ::fdopen(fd, "w+b");
+  if (!file) ::close(fd);
+  return file;
+}
+
 }  // namespace
 
 TDictzipFile::~TDictzipFile() { Close(); }
@@ -71,10 +93,11 @@ void TDictzipFile::Close() {
   FCache.clear();
 }
 
-bool TDictzipFile::Open(const std::string& path, std::string& error) {
+bool TDictzipFile::Open(const std::string& path, std::string& error, std::uint64_t maxSize, std::uint64_t maxWhole) {
   Close();
   FName = BaseName(path);
-  FFile = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+  FFile = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st {};
   if (FFile < 0 || fstat(FFile, &st) != 0) {
     error = FName + ": cannot open: " + std::strerror(errno);
@@ -82,7 +105,14 @@ bool TDictzipFile::Open(const std::string& path, std::string& error) {
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
-    error = FName + ": not a regular file";
+    error = FName + ": not a regular file (" +
+            (S_ISFIFO(st.st_mode)   ? "a FIFO"
+             : S_ISDIR(st.st_mode)  ? "a folder"
+             : S_ISCHR(st.st_mode)  ? "a character device"
+             : S_ISBLK(st.st_mode)  ? "a block device"
+             : S_ISSOCK(st.st_mode) ? "a socket"
+                                    : "not a file") +
+            ")";
     Close();
     return false;
   }
@@ -94,18 +124,25 @@ bool TDictzipFile::Open(const std::string& path, std::string& error) {
     return false;
   }
   if (fileSize < 2 || magic[0] != 0x1F || magic[1] != 0x8B) {
+    if (fileSize > maxSize) {
+      error = FName + ": too large (" + std::to_string(fileSize) + " bytes, the limit is " + std::to_string(maxSize) +
+              ")";
+      Close();
+      return false;
+    }
     FKind = TKind::Plain;
     FSize = fileSize;
     return true;
   }
-  if (!ParseHeader(fileSize, error)) {
+  if (!ParseHeader(fileSize, maxSize, std::min(maxSize, maxWhole), error)) {
     Close();
     return false;
   }
   return true;
 }
 
-bool TDictzipFile::ParseHeader(std::uint64_t fileSize, std::string& error) {
+bool TDictzipFile::ParseHeader(std::uint64_t fileSize, std::uint64_t maxSize, std::uint64_t maxWhole,
+                               std::string& error) {
   auto bad = [&](const std::string& what) {
     error = FName + ": " + what;
     return false;
@@ -160,7 +197,7 @@ bool TDictzipFile::ParseHeader(std::uint64_t fileSize, std::string& error) {
 
   if (!table) {
     FKind = TKind::Gzip;
-    return InflateWhole(error);
+    return InflateWhole(maxWhole, error);
   }
 
   FKind = TKind::Dictzip;
@@ -193,6 +230,8 @@ bool TDictzipFile::ParseHeader(std::uint64_t fileSize, std::string& error) {
                  std::to_string(sizes.size()) + " chunks of " + std::to_string(FChunkLength) + " bytes)");
     FSize = size;
   }
+  if (FSize > maxSize) return bad("the uncompressed data of " + std::to_string(FSize) +
+                                  " bytes is larger than the limit of " + std::to_string(maxSize) + " bytes");
   auto* z = new z_stream{};
   if (inflateInit2(z, -MAX_WBITS) != Z_OK) {
     delete z;
@@ -203,8 +242,8 @@ bool TDictzipFile::ParseHeader(std::uint64_t fileSize, std::string& error) {
   return true;
 }
 
-bool TDictzipFile::InflateWhole(std::string& error) {
-  FTemp = std::tmpfile();
+bool TDictzipFile::InflateWhole(std::uint64_t maxSize, std::string& error) {
+  FTemp = TemporaryFile();
   if (!FTemp) {
     error = FName + ": cannot make a temporary file to decompress into: " + std::strerror(errno);
     return false;
@@ -237,6 +276,10 @@ bool TDictzipFile::InflateWhole(std::string& error) {
     z.avail_out = static_cast<uInt>(out.size());
     const int ret = inflate(&z, Z_NO_FLUSH);
     const std::size_t produced = out.size() - z.avail_out;
+    if (produced > maxSize - total) {
+      error = TooLarge(FName, maxSize);
+      break;
+    }
     if (produced && std::fwrite(out.data(), 1, produced, FTemp) != produced) {
       error = FName + ": cannot write the decompressed data to a temporary file: " + std::strerror(errno);
       break;

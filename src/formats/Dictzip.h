@@ -11,9 +11,12 @@ namespace tudien::formats {
 // A .dz (gzip with dictzip's chunk table in the 'R','A' subfield of its FEXTRA field) is
 // read at random by decompressing only the chunks a read needs, a few of them cached. A
 // gzip file without a chunk table is decompressed once, whole, into an unnamed temporary
-// file, so that reads in any order cost no more than that one pass and memory stays small.
-// A file that is not gzip is read as it stands (a plain .dict). Sizes read from the file
-// are checked against the file's real size before anything is allocated for them.
+// file in $TMPDIR (else /tmp), so that reads in any order cost no more than that one pass
+// and memory stays small; the decompression stops as soon as it passes the caller's
+// limit, so that a small bomb cannot fill the disk. A file that is not gzip is read as it
+// stands (a plain .dict). Only a regular file is opened: a FIFO or a device would block
+// or never end. Sizes read from the file are checked against the file's real size before
+// anything is allocated for them.
 class TDictzipFile {
  public:
   enum class TKind { Plain, Gzip, Dictzip };
@@ -24,8 +27,12 @@ class TDictzipFile {
   TDictzipFile& operator=(const TDictzipFile&) = delete;
 
   // A gzip file whose header, data or trailer is damaged fails here when that can be
-  // seen without decompressing the chunks; error says what is wrong and where.
-  bool Open(const std::string& path, std::string& error);
+  // seen without decompressing the chunks; error says what is wrong and where. Data of
+  // more than maxSize bytes (uncompressed) fails too, the limit named in error, and so
+  // does a gzip file without a chunk table that inflates to more than maxWhole bytes:
+  // that one is held in a temporary file.
+  bool Open(const std::string& path, std::string& error, std::uint64_t maxSize = UINT64_MAX,
+            std::uint64_t maxWhole = UINT64_MAX);
   void Close();
   // The size bytes at offset of the uncompressed data. A range past the end, a damaged
   // chunk or a failing read fails with error set; out is then undefined.
@@ -45,8 +52,8 @@ class TDictzipFile {
     std::string Data;
   };
 
-  bool ParseHeader(std::uint64_t fileSize, std::string& error);
-  bool InflateWhole(std::string& error);
+  bool ParseHeader(std::uint64_t fileSize, std::uint64_t maxSize, std::uint64_t maxWhole, std::string& error);
+  bool InflateWhole(std::uint64_t maxSize, std::string& error);
   const std::string* Chunk(std::uint32_t index, std::string& error);
   bool CheckCrc(std::uint32_t index, const std::string& data, std::string& error);
 

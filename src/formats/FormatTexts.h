@@ -9,6 +9,7 @@ inline constexpr char SynonymArrow[] = "\xE2\x86\x92 see ";  // "→ see "
 
 inline constexpr char TooLongReason[] = "definition longer than the buffer size ";
 inline constexpr char JoinedTooLongReason[] = "joined to the entries of the same word, longer than the buffer size ";
+inline constexpr char MarkupTooLargeReason[] = "its markup holds more than the rich text of one entry can";
 inline constexpr char OnlyResourcesReason[] = "holds no text, only pictures, sounds or other data";
 inline constexpr char DuplicateOfLineReason[] = "duplicate of line ";
 inline constexpr char CancelledError[] = "cancelled";

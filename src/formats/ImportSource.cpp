@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <unordered_map>
 
 #include "formats/DictdReader.h"
 #include "formats/FormatTexts.h"
@@ -121,11 +122,14 @@ std::string StoreOfPlain(std::u32string text) {
 
 void AppendDocument(rtf::TDocument& to, rtf::TDocument&& from) {
   for (rtf::TParagraph& p : from.Paragraphs) to.Paragraphs.push_back(std::move(p));
+  to.Truncated = to.Truncated || from.Truncated;
 }
 
 // The fields of one entry as one text: a phonetic line first, then each field on lines
-// of its own. False when no field holds text.
-bool ConvertFields(const std::vector<TSourceField>& fields, std::string& bytes, std::size_t& resources) {
+// of its own. False when no field holds text; cut when the markup gave more than the
+// rich text budget holds, and the text is then not whole.
+bool ConvertFields(const std::vector<TSourceField>& fields, std::string& bytes, std::size_t& resources, bool& cut) {
+  cut = false;
   std::vector<const TSourceField*> order;
   for (const TSourceField& f : fields)
     if (f.Type == 't') order.push_back(&f);
@@ -164,6 +168,7 @@ bool ConvertFields(const std::vector<TSourceField>& fields, std::string& bytes, 
       default: AppendDocument(doc, PlainToDocument(plainOf(*f))); break;
     }
   }
+  cut = doc.Truncated;
   bytes = rtf::WriteRtf(doc);
   return true;
 }
@@ -196,14 +201,14 @@ class TMerger {
     bool headed = false, rich = false;
     for (std::size_t i = first; i < last; ++i) {
       headed |= entries[i].Word != entries[first].Word;
-      rich |= IsRichText(entries[i].Text);
+      rich |= IsRichText(entries[i].TextRef());
     }
     std::vector<std::size_t> parts;
     std::size_t size = 0;
     for (std::size_t i = first; i < last; ++i) {
       const TPreparedEntry& e = entries[i];
       if (i > first) ++FOut.Merged;
-      if (e.Text.empty() && !headed) continue;
+      if (e.TextRef().empty() && !headed) continue;
       std::size_t more = Estimate(e, headed, rich) + (parts.empty() ? 0 : 4);
       if (i > first && size + more > FMax) {
         Reject(e);
@@ -214,7 +219,7 @@ class TMerger {
     }
     auto join = [&] {
       // A text alone needs no headword: it is the entry's own.
-      if (parts.size() == 1) return entries[parts[0]].Text;
+      if (parts.size() == 1) return entries[parts[0]].TextRef();
       return rich ? JoinRich(entries, parts, headed) : JoinPlain(entries, parts, headed);
     };
     std::string joined = parts.empty() ? std::string() : join();
@@ -226,6 +231,7 @@ class TMerger {
     }
     TPreparedEntry& target = entries[first];
     target.Text = std::move(joined);
+    target.SharedText.reset();
     target.HasText = !target.Text.empty();
   }
 
@@ -239,8 +245,9 @@ class TMerger {
   // turned rich about eight bytes a character (\'xx of the two-byte code).
   static std::size_t Estimate(const TPreparedEntry& e, bool headed, bool rich) {
     std::size_t head = headed ? e.Word.size() + 2 : 0;
-    if (!rich) return head + e.Text.size();
-    std::size_t text = IsRichText(e.Text) ? e.Text.size() : 8 * e.Text.size() + 64;
+    const std::string& t = e.TextRef();
+    if (!rich) return head + t.size();
+    std::size_t text = IsRichText(t) ? t.size() : 8 * t.size() + 64;
     return (headed ? 8 * head + 64 : 0) + text;
   }
 
@@ -251,9 +258,9 @@ class TMerger {
       if (!joined.empty()) joined += "\r\n\r\n";
       if (headed) {
         joined += entries[i].Word;
-        if (!entries[i].Text.empty()) joined += "\r\n";
+        if (!entries[i].TextRef().empty()) joined += "\r\n";
       }
-      joined += entries[i].Text;
+      joined += entries[i].TextRef();
     }
     return joined;
   }
@@ -264,7 +271,7 @@ class TMerger {
     for (std::size_t i : parts) {
       if (!doc.Paragraphs.empty()) doc.Paragraphs.emplace_back();
       if (headed) doc.Paragraphs.push_back(HeadwordParagraph(entries[i].Word));
-      AppendDocument(doc, DocumentOf(entries[i].Text));
+      AppendDocument(doc, DocumentOf(entries[i].TextRef()));
     }
     return rtf::WriteRtf(doc);
   }
@@ -273,6 +280,9 @@ class TMerger {
   std::size_t FMax;
   const std::function<void(std::string, std::string)>& FSkip;
 };
+
+// Texts smaller than this are not worth looking up: the entry's own copy costs less.
+constexpr std::size_t MinSharedBytes = 1024;
 
 // Sorted by the collation, entries of one word in the file's order; the order is applied
 // in place, so that no second array of entries is ever held.
@@ -357,7 +367,7 @@ std::string SynonymText(std::string_view headwordUtf8) {
 
 bool PrepareImport(TSourceReader& reader, std::size_t maxTextBytes, TPreparedImport& out, std::string& error,
                    const std::function<bool(std::size_t, std::size_t)>& progress,
-                   const std::function<void(const TReadProblem&)>& onSkip) {
+                   const std::function<void(const TReadProblem&)>& onSkip, bool shareTexts) {
   out = TPreparedImport();
   const bool keepFirst = KeepsFirstOfEqualWords(reader);
   const std::function<void(std::string, std::string)> skip = [&](std::string place, std::string what) {
@@ -387,6 +397,14 @@ bool PrepareImport(TSourceReader& reader, std::size_t maxTextBytes, TPreparedImp
   entries.reserve(std::min<std::size_t>(expected, 1u << 21));
   TSourceEntry source;
   std::string why;
+  // The texts of the file's data held once, by where they are in the file.
+  struct TShared {
+    std::shared_ptr<const std::string> Text;
+    std::string Skip;  // why the entries of this text are left out
+    std::size_t Resources = 0;
+  };
+  std::unordered_map<std::string, TShared> shared;
+  std::size_t held = 0;  // bytes of the texts kept, each shared one once
   while (reader.Next(source)) {
     ++out.Read;
     // Every entry: one entry may take long, and a Cancel must not wait for many.
@@ -411,17 +429,62 @@ bool PrepareImport(TSourceReader& reader, std::size_t maxTextBytes, TPreparedImp
         skip(source.Place, why);
         continue;
       }
-    } else if (!ConvertFields(source.Fields, e.Text, out.Resources) && !source.Fields.empty()) {
-      skip(source.Place, OnlyResourcesReason);
-      continue;
+    } else {
+      // A text that many entries point at is converted, checked and held once.
+      std::size_t fieldBytes = 0;
+      for (const TSourceField& f : source.Fields) fieldBytes += f.Data.size();
+      TShared* same = nullptr;
+      if (shareTexts && !source.DataKey.empty() && fieldBytes >= MinSharedBytes) {
+        auto [at, fresh] = shared.try_emplace(source.DataKey);
+        same = &at->second;
+        if (!fresh) {
+          out.Resources += same->Resources;
+          if (!same->Skip.empty()) {
+            skip(source.Place, same->Skip);
+            continue;
+          }
+          e.SharedText = same->Text;
+        }
+      }
+      if (!e.SharedText) {
+        std::string reason;
+        const std::size_t resourcesBefore = out.Resources;
+        bool cut = false;
+        if (!ConvertFields(source.Fields, e.Text, out.Resources, cut) && !source.Fields.empty())
+          reason = OnlyResourcesReason;
+        else if (cut)
+          reason = MarkupTooLargeReason;
+        else if (e.Text.size() > maxTextBytes)
+          reason = TooLongReason + std::to_string(maxTextBytes);
+        if (same) {
+          same->Resources = out.Resources - resourcesBefore;
+          same->Skip = reason;
+          if (reason.empty()) {
+            e.SharedText = std::make_shared<const std::string>(std::move(e.Text));
+            e.Text = std::string();
+            same->Text = e.SharedText;
+            held += e.SharedText->size();
+          }
+        }
+        if (!reason.empty()) {
+          skip(source.Place, reason);
+          continue;
+        }
+      }
     }
     if (e.Text.size() > maxTextBytes) {
       skip(source.Place, TooLongReason + std::to_string(maxTextBytes));
       continue;
     }
-    e.HasText = !e.Text.empty();
+    e.HasText = !e.TextRef().empty();
     // Texts grow by appending, with room to spare; a whole dictionary of them is held.
     e.Text.shrink_to_fit();
+    held += e.Text.size();
+    if (held > MaxPreparedTextBytes) {
+      error = source.Place + ": the texts read up to here take more than the limit of " +
+              std::to_string(MaxPreparedTextBytes) + " bytes in memory";
+      return false;
+    }
     e.Place = std::move(source.Place);
     entries.push_back(std::move(e));
     // A huge field's buffer is not kept for the rest of the file.

@@ -34,6 +34,10 @@ struct TPreparedEntry {
   std::string Text;
   bool HasText = false;
   std::string Place;
+  // Set instead of Text, when PrepareImport shares texts, for a text that more than one
+  // entry of the file points at: it is converted and held once.
+  std::shared_ptr<const std::string> SharedText = {};
+  const std::string& TextRef() const { return SharedText ? *SharedText : Text; }
 };
 
 struct TPreparedImport {
@@ -56,10 +60,15 @@ struct TPreparedImport {
 // headword. An entry whose word the one-byte code cannot hold, or whose text is longer
 // than maxTextBytes, is skipped and reported through onSkip with its place.
 // progress(done, expected) may return false to stop: the result is then false with
-// error "cancelled". False with the reader's message when the file ends in a fault.
+// error "cancelled". False with the reader's message when the file ends in a fault, and
+// when the texts held pass MaxPreparedTextBytes. With shareTexts, entries that point at
+// one text of the file hold it once, in SharedText, and it counts once.
 bool PrepareImport(TSourceReader& reader, std::size_t maxTextBytes, TPreparedImport& out, std::string& error,
                    const std::function<bool(std::size_t, std::size_t)>& progress = {},
-                   const std::function<void(const TReadProblem&)>& onSkip = {});
+                   const std::function<void(const TReadProblem&)>& onSkip = {}, bool shareTexts = false);
+
+// What the texts of one import may take in memory, all together.
+inline constexpr std::size_t MaxPreparedTextBytes = std::size_t{4} << 30;
 
 // What a synonym's entry says: an arrow and the headword it stands for, in bold, as a
 // link to it.

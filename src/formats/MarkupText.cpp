@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/WordLinks.h"
+#include "rtf/RtfLimits.h"
 #include "vietnamese/Unicode.h"
 
 namespace tudien::formats {
@@ -120,6 +122,7 @@ class TBuilder {
       FJustBroke = false;
       return;
     }
+    if (!Afford(1, 0)) return;
     TParagraph empty;
     ApplyBlock(empty);
     FDocument.Paragraphs.push_back(std::move(empty));
@@ -128,9 +131,13 @@ class TBuilder {
 
   TDocument Take() {
     if (FOpen) Close();
+    if (FCut) FDocument.Truncated = true;
     while (!FDocument.Paragraphs.empty() && FDocument.Paragraphs.back().Runs.empty()) FDocument.Paragraphs.pop_back();
     return std::move(FDocument);
   }
+
+  // The markup gave more than the rich text reader would keep: the rest is left out.
+  void Cut() { FCut = true; }
 
  private:
   void ApplyBlock(TParagraph& p) const {
@@ -138,7 +145,21 @@ class TBuilder {
     p.Alignment = Block.Alignment;
   }
 
+  // The rich text reader's budget (RtfLimits.h): what the store could not read back is
+  // not made, however much the markup repeats itself.
+  bool Afford(std::size_t parts, std::size_t characters) {
+    if (FDocument.Truncated) return false;
+    if (FParts + parts > rtf::MaxDocumentParts || FCharacters + characters > rtf::MaxDocumentCharacters) {
+      FDocument.Truncated = true;
+      return false;
+    }
+    FParts += parts;
+    FCharacters += characters;
+    return true;
+  }
+
   void Open() {
+    if (!Afford(1, 0)) return;
     TParagraph p;
     ApplyBlock(p);
     p.Bullet = PendingBullet;
@@ -156,8 +177,12 @@ class TBuilder {
 
   void Append(char32_t c) {
     if (!FOpen) Open();
+    if (!FOpen) return;
     std::vector<TRun>& runs = FDocument.Paragraphs.back().Runs;
-    if (runs.empty() || !(runs.back().Format == Format)) runs.push_back({{}, Format});
+    const bool newRun = runs.empty() || !(runs.back().Format == Format);
+    const std::size_t linkCost = newRun ? Format.Link.size() : 0;
+    if (!Afford(newRun ? 1 : 0, 1 + linkCost)) return;
+    if (newRun) runs.push_back({{}, Format});
     runs.back().Text += c;
     FLastSpace = c == ' ';
   }
@@ -176,6 +201,8 @@ class TBuilder {
   }
 
   TDocument FDocument;
+  std::size_t FParts = 0, FCharacters = 0;
+  bool FCut = false;
   bool FOpen = false;
   bool FLastSpace = false;
   bool FJustBroke = false;
@@ -506,12 +533,193 @@ void Walk(xmlNode* first, TBuilder& b, TElements& elements) {
   }
 }
 
+// How deep the markup given to the HTML parser nests, and how many elements it holds.
+// The parser looks through its open elements at every end tag, and keeps a node of some
+// hundred bytes for every element: without these bounds a few MB of hostile markup cost
+// minutes and GBs. Real entries nest a few levels and hold far fewer elements than the
+// rich text budget has parts.
+constexpr std::size_t MaxHtmlDepth = 256;
+constexpr std::size_t MaxHtmlElements = rtf::MaxDocumentParts / 4;
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool IsNameChar(char c) {
+  return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == ':' || c == '-' || c == '_' || c == '.';
+}
+
+bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool IsVoidElement(std::string_view n) {
+  return OneOf(n, {"br", "img", "hr", "input", "meta", "link", "area", "base", "col", "embed", "param", "source",
+                   "track", "wbr", "basefont", "frame", "isindex", "keygen"});
+}
+
+// Blocks whose start ends an open paragraph.
+bool ClosesParagraph(std::string_view n) {
+  return OneOf(n, {"p",       "div",     "ul",     "ol",     "dl",         "blockquote", "h1",   "h2",       "h3",
+                   "h4",      "h5",      "h6",     "pre",    "table",      "hr",         "center", "address", "section",
+                   "article", "header",  "footer", "nav",    "aside",      "figure",     "figcaption", "main", "form",
+                   "fieldset", "dir",    "menu",   "details", "li",        "dt",         "dd"});
+}
+
+// The markup as the HTML parser will read it, with every element closed where it ends:
+// an end tag closes the elements opened after its own, one that closes nothing is left
+// out, a start tag closes what it implies (a list item the one before it, a block an open
+// paragraph), and past MaxHtmlDepth or MaxHtmlElements start tags are left out, their
+// text kept. Text, comments and attributes pass as they are. Time and the parser's work
+// grow with the length of the markup alone, whatever it nests or mismatches.
+std::string BalanceHtml(std::string_view in, bool& cut) {
+  std::string out;
+  out.reserve(in.size() + 64);
+  std::vector<std::string> open;                       // the elements open, innermost last
+  std::unordered_map<std::string, std::size_t> count;  // of each name among them
+  std::unordered_map<std::string, std::size_t> left;   // start tags left out, by name
+  std::size_t elements = 0;
+  auto close = [&](std::size_t keep) {
+    while (open.size() > keep) {
+      out += "</" + open.back() + ">";
+      --count[open.back()];
+      open.pop_back();
+    }
+  };
+  // Where below the innermost element an element of one of `names` is open, stopping at
+  // one of `bounds`; npos when none.
+  auto find = [&](std::initializer_list<std::string_view> names, std::initializer_list<std::string_view> bounds) {
+    for (std::size_t i = open.size(); i-- > 0;) {
+      if (OneOf(open[i], names)) return i;
+      if (OneOf(open[i], bounds)) break;
+    }
+    return std::string::npos;
+  };
+  std::size_t i = 0;
+  while (i < in.size()) {
+    const std::size_t lt = in.find('<', i);
+    if (lt == std::string_view::npos) {
+      out.append(in.substr(i));
+      break;
+    }
+    out.append(in.substr(i, lt - i));
+    i = lt;
+    const std::string_view rest = in.substr(i);
+    if (rest.starts_with("<!--")) {
+      const std::size_t end = in.find("-->", i + 4);
+      const std::size_t stop = end == std::string_view::npos ? in.size() : end + 3;
+      out.append(in.substr(i, stop - i));
+      i = stop;
+      continue;
+    }
+    if (rest.starts_with("<!") || rest.starts_with("<?")) {
+      const std::size_t end = in.find('>', i);
+      const std::size_t stop = end == std::string_view::npos ? in.size() : end + 1;
+      out.append(in.substr(i, stop - i));
+      i = stop;
+      continue;
+    }
+    const bool endTag = rest.size() > 1 && rest[1] == '/';
+    const std::size_t nameAt = i + (endTag ? 2 : 1);
+    if (nameAt >= in.size() || !IsAsciiLetter(in[nameAt])) {
+      out += '<';
+      ++i;
+      continue;
+    }
+    std::size_t nameEnd = nameAt;
+    while (nameEnd < in.size() && IsNameChar(in[nameEnd])) ++nameEnd;
+    const std::string name = Lower(in.substr(nameAt, nameEnd - nameAt));
+    // The tag's end, past quoted attribute values.
+    std::size_t end = nameEnd;
+    char quote = 0;
+    for (; end < in.size(); ++end) {
+      const char c = in[end];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        if (!endTag) quote = c;
+      } else if (c == '>') {
+        break;
+      }
+    }
+    if (end >= in.size()) {  // a tag without its end: the parser makes text of it
+      out.append(in.substr(i));
+      break;
+    }
+    const std::string_view tag = in.substr(i, end + 1 - i);
+    i = end + 1;
+    // The document's own elements: the parser has them once, whatever the markup says.
+    if (name == "html" || name == "head" || name == "body") {
+      out.append(tag);
+      continue;
+    }
+    if (endTag) {
+      if (count[name] > 0) {
+        std::size_t at = open.size();
+        while (open[at - 1] != name) --at;
+        close(at - 1);
+      } else if (left[name] > 0) {
+        --left[name];
+      } else if (name == "p" || name == "br") {
+        out.append(tag);  // a break of their own, to the parser as to browsers
+      }
+      continue;
+    }
+    const bool selfClosed = tag.size() >= 2 && tag[tag.size() - 2] == '/';
+    const bool empty = IsVoidElement(name) || selfClosed;
+    if (elements >= MaxHtmlElements || (!empty && open.size() >= MaxHtmlDepth)) {
+      cut = cut || elements >= MaxHtmlElements;
+      if (!empty) ++left[name];
+      continue;
+    }
+    ++elements;
+    // The elements whose start ends another.
+    std::size_t implied = std::string::npos;
+    if (name == "li")
+      implied = find({"li"}, {"ul", "ol", "menu", "dir", "table"});
+    else if (name == "dt" || name == "dd")
+      implied = find({"dt", "dd"}, {"dl", "table"});
+    else if (name == "tr")
+      implied = find({"tr"}, {"table", "thead", "tbody", "tfoot"});
+    else if (name == "td" || name == "th")
+      implied = find({"td", "th"}, {"tr", "table"});
+    else if (name == "option")
+      implied = find({"option"}, {"select", "datalist", "optgroup"});
+    if (implied == std::string::npos && ClosesParagraph(name))
+      implied = find({"p"}, {"div", "li", "dd", "dt", "td", "th", "blockquote", "table", "ul", "ol"});
+    if (implied != std::string::npos) close(implied);
+    out.append(tag);
+    if (empty) continue;
+    open.push_back(name);
+    ++count[name];
+    // Script and style hold text that is not markup, up to their end tag.
+    if (name == "script" || name == "style") {
+      std::size_t at = i;
+      for (;;) {
+        at = in.find("</", at);
+        if (at == std::string_view::npos || Lower(in.substr(at + 2, name.size())) == name) break;
+        at += 2;
+      }
+      const std::size_t stop = at == std::string_view::npos ? in.size() : at;
+      out.append(in.substr(i, stop - i));
+      i = stop;
+    }
+  }
+  return out;
+}
+
 void InitParser() {
   static const bool done = [] {
     xmlInitParser();
     return true;
   }();
   (void)done;
+}
+
+// Where c is among the `window` bytes from `from`, else npos: an entity's end is looked
+// for near its start only, or text of ampersands alone would cost its length squared.
+std::size_t FindNear(std::string_view s, char c, std::size_t from, std::size_t window) {
+  if (from >= s.size()) return std::string_view::npos;
+  const std::size_t at = s.substr(from, window).find(c);
+  return at == std::string_view::npos ? at : from + at;
 }
 
 // XML allows five named entities; markup written for browsers uses more, and a bare
@@ -524,9 +732,8 @@ std::string EscapeStrayAmpersands(std::string_view s) {
       out += s[i];
       continue;
     }
-    std::size_t end = s.find(';', i + 1);
-    std::string_view name =
-        end == std::string_view::npos || end - i > 32 ? std::string_view() : s.substr(i + 1, end - i - 1);
+    std::size_t end = FindNear(s, ';', i + 1, 32);
+    std::string_view name = end == std::string_view::npos ? std::string_view() : s.substr(i + 1, end - i - 1);
     bool numeric =
         name.size() >= 2 && name[0] == '#' && std::all_of(name.begin() + 1, name.end(), [&](char c) {
           return (c >= '0' && c <= '9') || ((name[1] == 'x' || name[1] == 'X') &&
@@ -556,8 +763,8 @@ std::u32string StripTags(std::string_view s) {
       continue;
     }
     if (s[i] == '&') {
-      std::size_t end = s.find(';', i);
-      if (end != std::string_view::npos && end - i <= 10) {
+      std::size_t end = FindNear(s, ';', i, 11);
+      if (end != std::string_view::npos) {
         std::string_view name = s.substr(i + 1, end - i - 1);
         std::string replaced;
         if (name == "lt")
@@ -592,8 +799,33 @@ std::u32string StripTags(std::string_view s) {
   return TextOf(text);
 }
 
-TDocument XmlToDocument(std::string_view utf8, TDialect dialect) {
+// Start tags in markup, counted without parsing it.
+std::size_t StartTags(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = s.find('<'); i != std::string_view::npos && i + 1 < s.size(); i = s.find('<', i + 1))
+    n += IsAsciiLetter(s[i + 1]);
+  return n;
+}
+
+// A NUL is no text, and would end the XML parse or become a space in HTML.
+std::string_view WithoutNuls(std::string_view s, std::string& storage) {
+  if (s.find('\0') == std::string_view::npos) return s;
+  storage.assign(s);
+  storage.erase(std::remove(storage.begin(), storage.end(), '\0'), storage.end());
+  return storage;
+}
+
+TDocument XmlToDocument(std::string_view markup, TDialect dialect) {
   InitParser();
+  std::string storage;
+  const std::string_view utf8 = WithoutNuls(markup, storage);
+  // More elements than the budget holds parts would cost the parser's tree far more
+  // than the text: their text alone, as for markup that does not parse.
+  if (StartTags(utf8) > MaxHtmlElements) {
+    TDocument doc = PlainToDocument(StripTags(utf8));
+    doc.Truncated = true;
+    return doc;
+  }
   std::string wrapped = "<tudien-markup>" + EscapeStrayAmpersands(utf8) + "</tudien-markup>";
   if (wrapped.size() > static_cast<std::size_t>(INT_MAX)) return PlainToDocument(StripTags(utf8));
   xmlDoc* doc = xmlReadMemory(wrapped.data(), static_cast<int>(wrapped.size()), nullptr, "UTF-8",
@@ -687,16 +919,21 @@ TDocument PlainToDocument(std::u32string_view text) {
   return builder.Take();
 }
 
-TDocument HtmlToDocument(std::string_view utf8) {
+TDocument HtmlToDocument(std::string_view markup) {
   InitParser();
-  if (utf8.size() > static_cast<std::size_t>(INT_MAX)) return PlainToDocument(StripTags(utf8));
+  std::string storage;
+  const std::string_view utf8 = WithoutNuls(markup, storage);
+  bool cut = false;
+  const std::string html = BalanceHtml(utf8, cut);
+  if (html.size() > static_cast<std::size_t>(INT_MAX)) return PlainToDocument(StripTags(utf8));
   // Never the network, never an entity or a document type from outside. Without the
-  // parser's depth limit: past it the parser drops the rest of the text, and the walk
-  // below needs no stack.
-  htmlDocPtr doc = htmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
+  // parser's depth limit: past it the parser drops the rest of the text; BalanceHtml
+  // bounds the depth, and the walk below needs no stack.
+  htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
                                   HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER |
                                       HTML_PARSE_COMPACT | XML_PARSE_HUGE);
   TBuilder builder(false);
+  if (cut) builder.Cut();
   if (doc) {
     TElements elements(TDialect::Html);
     Walk(doc->children, builder, elements);

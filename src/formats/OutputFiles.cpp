@@ -1,5 +1,7 @@
 #include "formats/OutputFiles.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -33,6 +35,12 @@ void TOutputFiles::Discard() {
 bool TOutputFiles::CheckFree(const std::vector<std::string>& names) {
   TFileSystem& fs = FileSystem();
   if (!fs.List(FFolder)) {
+    struct stat st {};
+    const std::string path = FFolder.substr(0, FFolder.size() - 1);
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+      FError = path + ": not a folder (a file of that name is there)";
+      return false;
+    }
     errno = ENOENT;
     return Failed(FFolder);
   }

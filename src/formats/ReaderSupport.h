@@ -21,6 +21,13 @@ inline constexpr std::uint32_t MaxFieldSize = 8 * 1024 * 1024;
 // StarDict keeps headwords below 256 bytes; dictd has no limit of its own, and the same
 // serves it.
 inline constexpr std::size_t MaxWordSize = 256;
+// An index (.idx, .syn, dictd's .index) is held whole, with a table of where each entry
+// begins: the largest real ones are a few tens of MB.
+inline constexpr std::uint64_t MaxIndexSize = 256ull * 1024 * 1024;
+// A data file compressed as plain gzip, without dictzip's chunk table, is inflated whole
+// into a temporary file before it is read; past this it is refused, so that a few MB of
+// file cannot fill the disk.
+inline constexpr std::uint64_t MaxWholeGzipSize = 1024ull * 1024 * 1024;
 
 inline std::string FileNameOf(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
@@ -32,14 +39,11 @@ inline bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// A whole index file, compressed or not, of at most `limit` bytes uncompressed.
+// A whole index file, compressed or not, of at most `limit` bytes uncompressed; a
+// compressed one is refused as soon as it inflates past the limit.
 inline bool ReadWhole(const std::string& path, std::uint64_t limit, std::string& out, std::string& error) {
   TDictzipFile file;
-  if (!file.Open(path, error)) return false;
-  if (file.Size() > limit) {
-    error = FileNameOf(path) + ": too large (" + std::to_string(file.Size()) + " bytes)";
-    return false;
-  }
+  if (!file.Open(path, error, limit)) return false;
   return file.Read(0, static_cast<std::uint32_t>(file.Size()), out, error);
 }
 

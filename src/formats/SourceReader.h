@@ -24,6 +24,9 @@ struct TSourceEntry {
   std::vector<TSourceField> Fields;
   std::string SynonymOf;  // set for a synonym: the headword it stands for; no fields
   std::string Place;      // for messages: "wn.index:1234" or "dict.idx: entry 17"
+  // Equal for entries whose fields are the same bytes of the file (many index entries
+  // may point at one text); empty when the reader cannot tell.
+  std::string DataKey;
 };
 
 struct TReadProblem {

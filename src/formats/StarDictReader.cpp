@@ -11,7 +11,6 @@ namespace {
 constexpr std::string_view IfoMagic = "StarDict's dict ifo file";
 // An .ifo is a few lines; a description of a few pages is the most seen.
 constexpr std::uint64_t MaxIfoSize = 1024 * 1024;
-constexpr std::uint64_t MaxIndexSize = 1024ull * 1024 * 1024;
 
 std::uint32_t Be32(const char* p) {
   const auto* b = reinterpret_cast<const unsigned char*>(p);
@@ -40,6 +39,12 @@ bool TakeField(std::string_view data, std::size_t& pos, char type, bool last, bo
         return false;
       }
       nul = data.size();
+    } else if (last && !sized && data.find_first_not_of('\0', nul) != std::string_view::npos) {
+      // The last field of a sametypesequence runs to the entry's end: a NUL inside it
+      // would silently cut off the rest.
+      why = "field " + Describe(type) + " holds a NUL at its byte " + std::to_string(nul - pos) + ", with " +
+            std::to_string(data.size() - nul - 1) + " bytes of text after it";
+      return false;
     }
     out.assign(data.substr(pos, nul - pos));
     pos = nul == data.size() ? nul : nul + 1;
@@ -105,7 +110,7 @@ class TStarDictReader : public TSourceReader {
 
  private:
   bool ReadIfo(const std::string& path, std::string& error);
-  bool ScanIndex(const std::string& bytes, std::size_t tail, const std::string& name, std::vector<std::size_t>& starts,
+  bool ScanIndex(const std::string& bytes, std::size_t tail, const std::string& name, std::vector<std::uint32_t>& starts,
                  std::string& error);
   bool NextMain(TSourceEntry& entry);
   bool NextSynonym(TSourceEntry& entry);
@@ -117,7 +122,8 @@ class TStarDictReader : public TSourceReader {
   bool FHasWordCount = false, FHasSynCount = false, FHasIdxSize = false;
   std::uint64_t FWordCount = 0, FSynCount = 0, FIdxSize = 0;
   std::string FIdx, FSyn;
-  std::vector<std::size_t> FIdxStarts, FSynStarts;
+  // Where each entry begins: an index is smaller than 4 GiB (MaxIndexSize).
+  std::vector<std::uint32_t> FIdxStarts, FSynStarts;
   std::vector<bool> FSkipped;
   TDictzipFile FDict;
   TDeferredProblems FPending;
@@ -191,7 +197,7 @@ bool TStarDictReader::ReadIfo(const std::string& path, std::string& error) {
 // Where each entry begins: a NUL-terminated word and `tail` bytes after it. An entry cut
 // off by the end of the file fails the whole file.
 bool TStarDictReader::ScanIndex(const std::string& bytes, std::size_t tail, const std::string& name,
-                                std::vector<std::size_t>& starts, std::string& error) {
+                                std::vector<std::uint32_t>& starts, std::string& error) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     const void* nul = std::memchr(bytes.data() + pos, 0, bytes.size() - pos);
@@ -205,7 +211,7 @@ bool TStarDictReader::ScanIndex(const std::string& bytes, std::size_t tail, cons
       error = where + " is cut off (the file ends after " + std::to_string(bytes.size()) + " bytes)";
       return false;
     }
-    starts.push_back(pos);
+    starts.push_back(static_cast<std::uint32_t>(pos));
     pos = next;
   }
   return true;
@@ -256,7 +262,7 @@ bool TStarDictReader::Open(const std::string& ifoPath, std::string& error) {
     error = FIfoName + ": no " + FileNameOf(base) + ".dict.dz or .dict beside it";
     return false;
   }
-  return FDict.Open(dictPath, error);
+  return FDict.Open(dictPath, error, UINT64_MAX, MaxWholeGzipSize);
 }
 
 bool TStarDictReader::NextMain(TSourceEntry& entry) {
@@ -302,6 +308,7 @@ bool TStarDictReader::NextMain(TSourceEntry& entry) {
     }
     FSkipped[i] = false;
     entry.Word.assign(p, length);
+    entry.DataKey.assign(numbers, FOffsets64 ? 12 : 8);
     entry.SynonymOf.clear();
     entry.Place = std::move(place);
     return true;
@@ -327,8 +334,8 @@ bool TStarDictReader::NextSynonym(TSourceEntry& entry) {
     }
     const std::string word(p, length);
     if (target >= FIdxStarts.size()) {
-      Skip(std::move(place), "\"" + word + "\" stands for entry " + std::to_string(target + 1) + " of " + FIdxName +
-                                 ", which has only " + std::to_string(FIdxStarts.size()));
+      Skip(std::move(place), "\"" + word + "\" stands for entry " + std::to_string(std::uint64_t{target} + 1) + " of " +
+                                 FIdxName + ", which has only " + std::to_string(FIdxStarts.size()));
       continue;
     }
     if (FSkipped[target]) {
@@ -339,6 +346,7 @@ bool TStarDictReader::NextSynonym(TSourceEntry& entry) {
     entry.Word = word;
     entry.SynonymOf = FIdx.c_str() + FIdxStarts[target];
     entry.Fields.clear();
+    entry.DataKey.clear();
     entry.Place = std::move(place);
     return true;
   }

@@ -179,8 +179,9 @@ std::string TextFromStore(std::string_view bytes) {
   return EncodeUtf8(OneByteToUnicode(plain));
 }
 
-bool ReadLine(std::istream& in, std::string& line) {
+bool ReadLine(std::istream& in, std::string& line, std::size_t maxBytes, bool* tooLong) {
   line.clear();
+  if (tooLong) *tooLong = false;
   std::streambuf* buf = in.rdbuf();
   using Traits = std::char_traits<char>;
   for (;;) {
@@ -196,6 +197,10 @@ bool ReadLine(std::istream& in, std::string& line) {
     if (c == '\r') {
       if (buf->sgetc() == '\n') buf->sbumpc();
       return true;
+    }
+    if (line.size() >= maxBytes) {
+      if (tooLong) *tooLong = true;
+      return false;
     }
     line.push_back(Traits::to_char_type(c));
   }

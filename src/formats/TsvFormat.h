@@ -2,6 +2,7 @@
 // break and \\ for a backslash, and its conversion to and from the store's bytes.
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -29,7 +30,9 @@ std::string TextFromStore(std::string_view bytes);
 bool IsRichText(std::string_view bytes);
 
 // The next line of in, ended by LF, CR LF or a CR alone (files from old Macs), without
-// its end. False at the end of the input.
-bool ReadLine(std::istream& in, std::string& line);
+// its end. False at the end of the input, and when the line runs past maxBytes (then
+// tooLong is set and the line's first maxBytes bytes are in line): input without a line
+// end, such as /dev/zero, must not take all memory.
+bool ReadLine(std::istream& in, std::string& line, std::size_t maxBytes = SIZE_MAX, bool* tooLong = nullptr);
 
 }  // namespace tudien::formats

@@ -19,7 +19,8 @@ TTsvReader::TTsvReader(std::istream& in, std::string name) : FIn(&in), FName(std
 
 bool TTsvReader::Next(TSourceEntry& entry) {
   if (!FIn) return Fail(FName + ": cannot be read");
-  while (ReadLine(*FIn, FBuffer)) {
+  bool tooLong = false;
+  while (ReadLine(*FIn, FBuffer, MaxLineBytes, &tooLong)) {
     ++FLine;
     // A byte-order mark, as some editors write, is no part of the first word.
     if (FLine == 1 && FBuffer.starts_with("\xEF\xBB\xBF")) FBuffer.erase(0, 3);
@@ -38,6 +39,9 @@ bool TTsvReader::Next(TSourceEntry& entry) {
     entry.Place = std::move(place);
     return true;
   }
+  if (tooLong)
+    return Fail(FName + ":" + std::to_string(FLine + 1) + ": the line is longer than the limit of " +
+                std::to_string(MaxLineBytes) + " bytes");
   if (FIn->bad()) return Fail(FName + ": read error");
   return false;
 }

@@ -14,6 +14,10 @@ namespace tudien::formats {
 // definition unescaped, and the place "NAME:LINE".
 class TTsvReader : public TSourceReader {
  public:
+  // A longer line ends the reading with an error: a definition is at most the store's
+  // buffer, some MB escaped, and a file without line ends must not fill memory.
+  static constexpr std::size_t MaxLineBytes = 64 * 1024 * 1024;
+
   // Reads the file at path; "-" reads stdin. Open() says whether it could be read.
   explicit TTsvReader(const std::string& path);
   // Reads in, naming it name in places.

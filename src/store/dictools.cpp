@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -954,9 +955,27 @@ namespace {
 constexpr std::size_t ImportBatchEntries = 4096;
 constexpr std::size_t ImportBatchBytes = 4 << 20;
 
+// A text that entries share is compressed once for them all: `shared` keeps its block for
+// the later batches.
 void CompressBatch(const std::vector<TImportEntry>& entries, const std::vector<std::size_t>& batch,
-                   std::vector<std::string>& blocks) {
+                   std::vector<std::string>& blocks, std::map<const std::string*, std::string>& shared) {
   blocks.assign(batch.size(), {});
+  constexpr std::size_t Own = SIZE_MAX, Done = SIZE_MAX - 1;
+  std::vector<std::size_t> sameAs(batch.size(), Own);  // the entry of the batch whose block is this one's
+  std::map<const std::string*, std::size_t> first;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    const TImportEntry& entry = entries[batch[i]];
+    if (!entry.HasText || !entry.SharedText) continue;
+    const std::string* text = entry.SharedText.get();
+    if (auto known = shared.find(text); known != shared.end()) {
+      blocks[i] = known->second;
+      sameAs[i] = Done;
+    } else if (auto earlier = first.find(text); earlier != first.end()) {
+      sameAs[i] = earlier->second;
+    } else {
+      first.emplace(text, i);
+    }
+  }
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::atomic<bool> failed{false};
@@ -964,7 +983,7 @@ void CompressBatch(const std::vector<TImportEntry>& entries, const std::vector<s
     try {
       for (std::size_t i; !failed && (i = next++) < batch.size();) {
         const TImportEntry& entry = entries[batch[i]];
-        if (entry.HasText) blocks[i] = CompressBlock(entry.Text);
+        if (entry.HasText && sameAs[i] == Own) blocks[i] = CompressBlock(entry.TextRef());
       }
     } catch (...) {
       if (!failed.exchange(true)) failure = std::current_exception();
@@ -978,6 +997,9 @@ void CompressBatch(const std::vector<TImportEntry>& entries, const std::vector<s
   work();
   for (std::thread& t : threads) t.join();
   if (failure) std::rethrow_exception(failure);
+  for (std::size_t i = 0; i < batch.size(); ++i)
+    if (sameAs[i] != Own && sameAs[i] != Done) blocks[i] = blocks[sameAs[i]];
+  for (const auto& [text, i] : first) shared[text] = blocks[i];
 }
 
 bool ImportLocked(const std::vector<TImportEntry>& entries, std::vector<TImportSkipped>& skipped,
@@ -1008,6 +1030,7 @@ bool ImportLocked(const std::vector<TImportEntry>& entries, std::vector<TImportS
   std::vector<std::size_t> batch;  // the entries taken, in order
   std::vector<int> positions;      // their places in the old index
   std::vector<std::string> blocks;
+  std::map<const std::string*, std::string> sharedBlocks;  // of the texts that entries share
   for (std::size_t e = 0; ok && e < entries.size();) {
     if (progress) progress(e, entries.size());
     if (keepGoing && !keepGoing()) {
@@ -1024,7 +1047,7 @@ bool ImportLocked(const std::vector<TImportEntry>& entries, std::vector<TImportS
         skipped.push_back({e, TImportSkip::BadWord});
         continue;
       }
-      if (entry.HasText && entry.Text.size() > static_cast<std::size_t>(S.BufSize)) {
+      if (entry.HasText && entry.TextRef().size() > static_cast<std::size_t>(S.BufSize)) {
         skipped.push_back({e, TImportSkip::TooLong});
         continue;
       }
@@ -1047,10 +1070,10 @@ bool ImportLocked(const std::vector<TImportEntry>& entries, std::vector<TImportS
       }
       batch.push_back(e);
       positions.push_back(old);
-      if (entry.HasText) textBytes += entry.Text.size();
+      if (entry.HasText) textBytes += entry.TextRef().size();
     }
     if (!ok) break;
-    CompressBatch(entries, batch, blocks);
+    CompressBatch(entries, batch, blocks, sharedBlocks);
     for (std::size_t i = 0; i < batch.size(); ++i) {
       const TImportEntry& entry = entries[batch[i]];
       TNew n;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,6 +139,9 @@ struct TImportEntry {
   std::string Word;
   std::string Text;
   bool HasText = false;
+  // Set instead of Text when many entries have one text: it is held once.
+  std::shared_ptr<const std::string> SharedText = {};
+  const std::string& TextRef() const { return SharedText ? *SharedText : Text; }
 };
 enum class TImportSkip { Duplicate, BadWord, TooLong };
 struct TImportSkipped {

@@ -183,5 +183,70 @@ TEST(Dictzip, VerifyFindsABadCrcWhenTheChunksWereReadOutOfOrder) {
   EXPECT_FALSE(file.Read(4990, 10, out, error));
 }
 
+// A small file that inflates to much: refused as soon as it passes the limit, the limit
+// named, whatever its kind.
+TEST(Dictzip, RefusesDataPastItsLimit) {
+  TTempFolder t;
+  const std::string path = t.Path + "/big.dz";
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::uint64_t MaxSize, MaxWhole;
+    const char* Error;
+  } cases[] = {
+      {"gzip", GzipOfZeros(64 << 20), 1 << 20, UINT64_MAX,
+       "big.dz: the uncompressed data is larger than the limit of 1048576 bytes"},
+      {"gzip held whole", GzipOfZeros(64 << 20), UINT64_MAX, 2 << 20,
+       "big.dz: the uncompressed data is larger than the limit of 2097152 bytes"},
+      {"dictzip", DictzipBytes(std::string(5000, 'x')), 4000, UINT64_MAX,
+       "big.dz: the uncompressed data of 5000 bytes is larger than the limit of 4000 bytes"},
+      {"plain", std::string(5000, 'x'), 4000, UINT64_MAX, "big.dz: too large (5000 bytes, the limit is 4000)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(path, c.Bytes);
+    TDictzipFile file;
+    std::string error;
+    EXPECT_FALSE(file.Open(path, error, c.MaxSize, c.MaxWhole));
+    EXPECT_EQ(error, c.Error);
+    // A chunk table is read at random and costs nothing whole.
+    if (std::string_view(c.Name) == "dictzip") {
+      EXPECT_TRUE(file.Open(path, error, UINT64_MAX, 1)) << error;
+    }
+  }
+}
+
+// The whole data of a gzip file goes where TMPDIR says.
+TEST(Dictzip, InflatesIntoTheFolderOfTmpdir) {
+  TTempFolder t;
+  const std::string path = t.Path + "/d.gz";
+  const std::string data = SampleText(10000);
+  WriteFile(path, GzipBytes(data));
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  std::string error;
+  setenv("TMPDIR", (t.Path + "/none").c_str(), 1);
+  TDictzipFile missing;
+  EXPECT_FALSE(missing.Open(path, error));
+  EXPECT_NE(error.find("d.gz: cannot make a temporary file"), std::string::npos) << error;
+  setenv("TMPDIR", t.Path.c_str(), 1);
+  TDictzipFile file;
+  EXPECT_TRUE(file.Open(path, error)) << error;
+  if (before)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  ExpectReads(file, data);
+}
+
+TEST(Dictzip, RefusesAFifoWithoutWaitingForAWriter) {
+  TTempFolder t;
+  MakeFifo(t.Path + "/d.dz");
+  TDictzipFile file;
+  std::string error;
+  EXPECT_FALSE(file.Open(t.Path + "/d.dz", error));
+  EXPECT_EQ(error, "d.dz: not a regular file (a FIFO)");
+}
+
 }  // namespace
 }  // namespace tudien::formats

@@ -2,12 +2,14 @@
 // through the rich text reader as the store will keep it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "formats/MarkupText.h"
 #include "formats/WordLinks.h"
 #include "rtf/RtfDocument.h"
+#include "rtf/RtfLimits.h"
 #include "vietnamese/Unicode.h"
 
 namespace tudien::formats {
@@ -87,7 +89,17 @@ INSTANTIATE_TEST_SUITE_P(
               "  x\n>360    y\n"},
         TCase{"<b>ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t</b> nh\xC3\xA0", "[b]tiếng Việt[/] nhà\n"},
         TCase{"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "a\tb\nc\n"},
-        TCase{"<b>unclosed <i>tags", "[b]unclosed [/][bi]tags[/]\n"}, TCase{"", ""}));
+        TCase{"<b>unclosed <i>tags", "[b]unclosed [/][bi]tags[/]\n"}, TCase{"", ""},
+        // End tags that close nothing, or close more than their own element.
+        TCase{"a</span></div>b</b>c", "abc\n"},
+        TCase{"<b>bold <i>both</b> plain</i> end", "[b]bold [/][bi]both[/] plain end\n"},
+        // Elements ended by the start of another.
+        TCase{"<p>one<p>two<div>three</div>four", "one\ntwo\nthree\nfour\n"},
+        TCase{"<ul><li>x<li>y<ul><li>z</ul><li>w</ul>", "* >360 x\n* >360 y\n* >720 z\n* >360 w\n"},
+        TCase{"<table><tr><td>a<td>b<tr><td>c</table>", "a\tb\nc\n"},
+        TCase{"<b>x<br/>y</b><img src=\"a.png\"/>z", "[b]x[/]\n[b]y[/]z\n"},
+        TCase{"<script>if (a</b) x = '<i>';</script>text", "text\n"},
+        TCase{"<a title='1>2' href=\"http://e.org\">q</a>", "[@http://e.org]q[/]\n"}));
 
 class PangoCase : public ::testing::TestWithParam<TCase> {};
 
@@ -166,6 +178,87 @@ TEST(MarkupText, DeepNestingNeitherCrashesNorLosesText) {
   std::string pango;
   for (int i = 0; i < 100000; ++i) pango += "<b>";
   EXPECT_EQ(PlainText(PangoToDocument(pango + "deep")), "deep");
+}
+
+// End tags that match nothing cost the parser a look through every open element: a
+// hundred thousand of them after as many open elements are left out before it.
+TEST(MarkupText, MismatchedEndTagsAfterDeepNesting) {
+  const struct {
+    const char* Open;
+    const char* Close;
+    const char* Text;
+  } cases[] = {{"<div>", "</span>", "xy"}, {"<span>", "</div>", "xy"}, {"<b><i>", "</u></s>", "xy"},
+               {"<ul>", "</ol>", "xy"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Open);
+    std::string html;
+    for (int i = 0; i < 200000; ++i) html += c.Open;
+    html += "x";
+    for (int i = 0; i < 200000; ++i) html += c.Close;
+    html += "y";
+    const TDocument doc = HtmlToDocument(html);
+    EXPECT_EQ(PlainText(doc), c.Text);
+  }
+}
+
+// Markup that repeats itself gets the rich text reader's budget: the elements past it
+// give their text alone, and the text past it is left out, the document marked cut.
+TEST(MarkupText, TheRichTextBudgetBoundsWhatMarkupMakes) {
+  const std::size_t size = 8 << 20;
+  auto repeat = [&](std::string_view piece) {
+    std::string s;
+    s.reserve(size + piece.size());
+    while (s.size() + piece.size() <= size) s += piece;
+    return s;
+  };
+  // 2.8 million <b> nested: one bold x.
+  TDocument nested = HtmlToDocument(repeat("<b>") + "x");
+  EXPECT_FALSE(nested.Truncated);
+  EXPECT_EQ(RoundTrip(nested), "[b]x[/]\n");
+  // Lists in lists: some levels of them, then the text of the rest.
+  TDocument lists = HtmlToDocument(repeat("<ol><li>x"));
+  EXPECT_FALSE(lists.Truncated);
+  EXPECT_LE(lists.Paragraphs.size(), 200u);
+  const std::string listText = PlainText(lists);
+  EXPECT_EQ(std::count(listText.begin(), listText.end(), 'x'), (8 << 20) / 9);
+  for (const char* piece : {"<p>x</p>", "<b>x</b><i>y</i>", "<br>"}) {
+    SCOPED_TRACE(piece);
+    const TDocument doc = HtmlToDocument(repeat(piece));
+    std::size_t parts = 0, characters = 0;
+    for (const rtf::TParagraph& p : doc.Paragraphs) {
+      parts += 1 + p.Runs.size();
+      for (const rtf::TRun& r : p.Runs) characters += r.Text.size();
+    }
+    EXPECT_TRUE(doc.Truncated);
+    EXPECT_LE(parts, rtf::MaxDocumentParts);
+    EXPECT_LE(characters, rtf::MaxDocumentCharacters);
+  }
+  for (const char* piece : {"<b>x</b>", "<k>x</k>"}) {
+    SCOPED_TRACE(piece);
+    const TDocument doc = std::string_view(piece) == "<k>x</k>" ? XdxfToDocument(repeat(piece))
+                                                                : PangoToDocument(repeat(piece));
+    EXPECT_TRUE(doc.Truncated);
+    EXPECT_EQ(PlainText(doc).substr(0, 3), "xxx");
+  }
+}
+
+// Ampersands without their semicolon, by the million, are text.
+TEST(MarkupText, AmpersandsWithoutEnd) {
+  const std::string amps(2 << 20, '&');
+  for (const auto convert : {PangoToDocument, XdxfToDocument, HtmlToDocument}) {
+    const std::string text = PlainText(convert(amps + "<b>x</b>"));
+    EXPECT_EQ(text.size(), amps.size() + 1);
+  }
+  // Markup that does not parse is read without its tags, the same way.
+  EXPECT_EQ(PlainText(PangoToDocument(amps + "<b>x</i>")).size(), amps.size() + 1);
+}
+
+// A NUL is no character of text; what follows it is text all the same.
+TEST(MarkupText, TextAfterANulIsKept) {
+  using namespace std::string_literals;
+  EXPECT_EQ(PlainText(HtmlToDocument("<b>a\0b</b>c"s)), "abc");
+  EXPECT_EQ(PlainText(PangoToDocument("<b>a\0b</b>c"s)), "abc");
+  EXPECT_EQ(PlainText(XdxfToDocument("<k>a\0b</k>c"s)), "ab\nc");
 }
 
 // An entity of a document type is never expanded, and nothing is fetched.

@@ -2,9 +2,11 @@
 // the fuzzers' seeds.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +96,37 @@ inline std::string GzipBytes(std::string_view data) {
   out.resize(out.size() - z.avail_out);
   deflateEnd(&z);
   return out;
+}
+
+// gzip of `size` zero bytes, made a MB at a time: a bomb of a thousand to one.
+inline std::string GzipOfZeros(std::uint64_t size) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  const std::string zeros(1 << 20, '\0');
+  std::string out, block(1 << 16, '\0');
+  std::uint64_t left = size;
+  int flush = Z_NO_FLUSH;
+  do {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+    left -= n;
+    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    z.avail_in = static_cast<uInt>(n);
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(block.data());
+      z.avail_out = static_cast<uInt>(block.size());
+      deflate(&z, flush);
+      out.append(block.data(), block.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  } while (flush != Z_FINISH);
+  deflateEnd(&z);
+  return out;
+}
+
+// A FIFO in place of the file at path.
+inline void MakeFifo(const std::string& path) {
+  std::filesystem::remove(path);
+  mkfifo(path.c_str(), 0600);
 }
 
 enum class TCompression { None, Gzip, Dictzip };

@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
+#include "ReaderFixtures.h"
 #include "ToolFixture.h"
 #include "store/StoreConstants.h"
 #include "store/dictcheck.h"
@@ -284,6 +286,149 @@ TEST_F(HostileTest, HugeSparseIndexFailsCleanly) {
   EXPECT_EQ(status, 1) << Read(Root + "/err");
   EXPECT_NE(Read(Root + "/err").find("cannot be read"), std::string::npos) << Read(Root + "/err");
   EXPECT_EQ(Read(Root + "/out"), "");
+}
+
+// Files of other programs' dictionaries built to hurt the import: each ends in a message
+// that names the file, exit 1, without blocking, filling the disk or aborting.
+TEST_F(HostileTest, ImportRefusesAFifoInPlaceOfAnyReaderFile) {
+  using namespace formats::fixtures;
+  const std::string folder = Dict();
+  TStarDict star;
+  star.Entries = {{"an", "một"}, {"ba", "hai"}};
+  star.Synonyms = {{"bốn", 0}};
+  TDictd dictd;
+  dictd.Entries = {{"an", "an\n một\n"}};
+  const struct {
+    const char* Fifo;
+    bool StarDict;
+  } cases[] = {{"s.ifo", true}, {"s.idx", true}, {"s.syn", true}, {"s.dict.dz", true},
+               {"d.index", false}, {"d.dict.dz", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Fifo);
+    // A folder of its own each: writing to the last one's FIFO would wait for a reader.
+    const std::string at = Root + "/" + std::to_string(&c - cases);
+    std::filesystem::create_directory(at);
+    const std::string source = c.StarDict ? star.Write(at, "s") : dictd.Write(at, "d");
+    MakeFifo(at + "/" + c.Fifo);
+    // timeout only ends a tool that would block for ever: it is no measure of time.
+    const int status = Shell("timeout 120 " + Tool() + " import " + Quote(folder) + " " + Quote(source) + " 2>" +
+                             Quote(Root + "/err"));
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(Read(Root + "/err").find(std::string(c.Fifo) + ": not a regular file (a FIFO)"), std::string::npos)
+        << Read(Root + "/err");
+  }
+  EXPECT_EQ(Run({"export", folder}).Out, "");
+}
+
+// Input without an end: a TSV line and a looked-up word have limits.
+TEST_F(HostileTest, EndlessLinesAreRefusedWithTheirPlace) {
+  const std::string folder = Dict();
+  Import(folder, "an\tmột\n");
+  int status = Shell(Tool() + " import " + Quote(folder) + " /dev/zero 2>" + Quote(Root + "/err"));
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(Read(Root + "/err").find("/dev/zero:1: the line is longer than the limit of 67108864 bytes"),
+            std::string::npos)
+      << Read(Root + "/err");
+  // 300 MB of one word on stdin, then a word that is there.
+  status = Shell("{ head -c 300000000 /dev/zero | tr '\\0' a; printf '\\nan\\n'; } | " + Tool() + " lookup " +
+                 Quote(folder) + " - >" + Quote(Root + "/out") + " 2>" + Quote(Root + "/err"));
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(Read(Root + "/err").find("stdin:1: the line is longer than the limit of 65536 bytes for a word"),
+            std::string::npos)
+      << Read(Root + "/err");
+  EXPECT_EQ(Read(Root + "/out"), "");
+}
+
+// A megabyte of .idx.gz that inflates to a GiB of zeros is refused at the index's limit,
+// while inflating: the tool may write no file larger than that.
+TEST_F(HostileTest, AGzipBombIsRefusedWhileItInflates) {
+  using namespace formats::fixtures;
+  const std::string folder = Dict();
+  TStarDict star;
+  star.Entries = {{"an", "một"}};
+  star.IdxGz = true;
+  const std::string ifo = star.Write(Root, "bomb");
+  WriteFile(Root + "/bomb.idx.gz", GzipOfZeros(1ull << 30));
+  TStarDict data;
+  data.Entries = {{"an", std::string(4 << 20, 'x')}};
+  data.Dict = TCompression::Gzip;
+  data.Write(Root, "whole");
+  WriteFile(Root + "/whole.dict.dz", GzipOfZeros(2ull << 30));
+  const std::string tmp = Root + "/tmp";
+  std::filesystem::create_directory(tmp);
+  for (const auto& [source, message] :
+       {std::pair{ifo, "bomb.idx.gz: the uncompressed data is larger than the limit of 268435456 bytes"},
+        std::pair{Root + "/whole.ifo", "whole.dict.dz: the uncompressed data is larger than the limit of 1073741824"}}) {
+    SCOPED_TRACE(source);
+    // ulimit -f: a file past 1.1 GiB would end the tool with SIGXFSZ.
+    const int status = Shell("ulimit -f 1153434; TMPDIR=" + Quote(tmp) + " " + Tool() + " import " + Quote(folder) +
+                             " " + Quote(source) + " 2>" + Quote(Root + "/err"));
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(Read(Root + "/err").find(message), std::string::npos) << Read(Root + "/err");
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  }
+}
+
+// Out of memory is a message that names the file and exit 1, never an abort; a text that
+// 1,500 entries point at is held once, and fits where 1,500 copies would not.
+TEST_F(HostileTest, MemoryLimitsEndInAMessage) {
+  if (Sanitized) GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limited address space";
+  using namespace formats::fixtures;
+  const std::string folder = Dict();
+  TStarDict shared;
+  shared.Idx.clear();
+  const std::string text = SampleText(1000000);
+  for (int i = 0; i < 1500; ++i) shared.Idx += "w" + std::to_string(10000 + i) + '\0' + Be32(0) + Be32(1000000);
+  shared.Entries = {{"w10000", text}};
+  shared.Dict = TCompression::None;
+  shared.WordCount = 1500;
+  const std::string sharedIfo = shared.Write(Root, "shared");
+  // 8 MiB of nested <b>: the markup converter keeps to its budget.
+  TStarDict nested;
+  nested.SameTypes = "h";
+  nested.Dict = TCompression::None;
+  std::string bold;
+  while (bold.size() < (8u << 20) - 8) bold += "<b>";
+  nested.Entries = {{"b", bold + "x"}};
+  const std::string nestedIfo = nested.Write(Root, "nested");
+  // A TSV line of 60 MB: within the line limit, past the memory limit.
+  std::ofstream(Root + "/long.tsv") << "an\t" << std::string(60000000, 'x') << "\n";
+  const struct {
+    std::string Source;
+    int Status;
+    std::string Message;
+  } cases[] = {{sharedIfo, 0, "imported 1500 entries"},
+               {nestedIfo, 0, "imported 1 entry"},
+               {Root + "/long.tsv", 1, Root + "/long.tsv: not enough memory to import it"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Source);
+    const std::string dict = Dict(std::string("+M") + static_cast<char>('a' + (&c - cases)));
+    const int status = Shell("ulimit -v 600000; " + Tool() + " import " + Quote(dict) + " " + Quote(c.Source) +
+                             " 2>" + Quote(Root + "/err"));
+    EXPECT_EQ(status, c.Status) << Read(Root + "/err");
+    EXPECT_NE(Read(Root + "/err").find(c.Message), std::string::npos) << Read(Root + "/err");
+  }
+  // Every entry has the whole text (its line breaks written as \n).
+  const TRun r = Run({"lookup", Root + "/+Ma", "w11499"});
+  EXPECT_TRUE(r.Out.starts_with("w11499\t")) << r.Err;
+  EXPECT_EQ(r.Out.size(), 8 + text.size() + std::count(text.begin(), text.end(), '\n'));
+}
+
+// The smaller ones: a name too long for the header, and an output folder that is a file.
+TEST_F(HostileTest, CreateAndExportSayWhatIsWrong) {
+  const TRun name = Run({"create", Root + "/+Long", std::string(300, 'a')});
+  EXPECT_EQ(name.Status, 1);
+  EXPECT_NE(name.Err.find("the name takes 300 bytes in the one-byte VNI code, more than the limit of " +
+                          std::to_string(MaxHeaderNameLength)),
+            std::string::npos)
+      << name.Err;
+  EXPECT_FALSE(std::filesystem::exists(Root + "/+Long"));
+  const std::string folder = Dict();
+  Import(folder, "an\tmột\n");
+  Write(Root + "/out", "a file");
+  const TRun out = Run({"export", "--format", "stardict", folder, Root + "/out"});
+  EXPECT_EQ(out.Status, 1);
+  EXPECT_NE(out.Err.find(Root + "/out: not a folder (a file of that name is there)"), std::string::npos) << out.Err;
 }
 
 // On a read-only medium the reading commands work; import says why it cannot.
