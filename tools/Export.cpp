@@ -6,6 +6,7 @@
 #include "formats/DictdWriter.h"
 #include "formats/StarDictWriter.h"
 #include "formats/TsvFormat.h"
+#include "formats/WordLinks.h"
 #include "platform/FileSystem.h"
 #include "platform/SafeFileName.h"
 #include "rtf/RtfDocument.h"
@@ -132,6 +133,18 @@ std::string HtmlFragment(const std::string& page) {
   return body;
 }
 
+// A rich entry as dictd holds it: its plain text with {word} references, or, for a
+// synonym's entry, a line of the index to its headword's text (false: no text of its own).
+bool DictdRichText(TRead& entry, std::string& text, std::vector<TDictdSynonym>& synonyms) {
+  const rtf::TDocument document = rtf::ReadRtf(entry.Text);
+  if (std::optional<std::string> target = SynonymTarget(document)) {
+    synonyms.push_back({std::move(entry.Word), std::move(*target)});
+    return false;
+  }
+  text = DictdPlainText(document);
+  return true;
+}
+
 int ExportFiles(TFormat format, const std::string& folder, const std::string& outDir) {
   if (!OpenFolder(folder, TOpenMode::ReadOnly)) return ExitFailure;
   const std::string display = DisplayNameOf(folder);
@@ -144,6 +157,7 @@ int ExportFiles(TFormat format, const std::string& folder, const std::string& ou
   std::vector<TExportEntry> entries;
   entries.reserve(static_cast<std::size_t>(std::max(0, EntryCount())));
   std::vector<bool> plain;
+  std::vector<TDictdSynonym> synonyms;
   bool html = false;
   TRead e;
   for (int i = 0; i < EntryCount(); ++i) {
@@ -159,7 +173,9 @@ int ExportFiles(TFormat format, const std::string& folder, const std::string& ou
     }
     if (e.Rich && format == TFormat::StarDict) html = true;
     std::string text;
-    if (e.Rich)
+    if (e.Rich && format == TFormat::Dictd) {
+      if (!DictdRichText(e, text, synonyms)) continue;
+    } else if (e.Rich)
       text = format == TFormat::StarDict ? HtmlFragment(rtf::Html(rtf::ReadRtf(e.Text)))
                                          : rtf::PlainText(rtf::ReadRtf(e.Text));
     else
@@ -179,7 +195,7 @@ int ExportFiles(TFormat format, const std::string& folder, const std::string& ou
     ok = WriteStarDict(outDir, name, {display, html ? 'h' : 'm', info}, entries, error);
     written = StarDictFileNames(name);
   } else {
-    ok = WriteDictd(outDir, name, {display, "", info}, entries, error);
+    ok = WriteDictd(outDir, name, {display, "", info}, entries, error, synonyms);
     written = DictdFileNames(name);
   }
   if (!ok) {
