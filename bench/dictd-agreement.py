@@ -51,24 +51,36 @@ class Dict:
     """One connection to dictd: DEFINE for each word."""
 
     def __init__(self, port):
+        self.port = port
+        self.connect()
+
+    def connect(self):
+        port = self.port
         for _ in range(100):
             try:
                 self.sock = socket.create_connection(("127.0.0.1", port))
                 break
             except OSError:
                 time.sleep(0.1)
+        # Each question is one small write: without this, every answer waits for the
+        # delayed acknowledgement.
+        self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.file = self.sock.makefile("rb")
         self.line()  # 220 banner
 
     def line(self):
-        return self.file.readline().decode("utf-8", "replace").rstrip("\r\n")
+        try:
+            return self.file.readline().decode("utf-8", "replace").rstrip("\r\n")
+        except OSError:
+            return ""
 
-    def define(self, word):
-        quoted = '"' + word.replace("\\", "\\\\").replace('"', '\\"') + '"'
-        self.sock.sendall(("DEFINE t " + quoted + "\r\n").encode("utf-8"))
+    def answer(self):
+        """The definitions of one DEFINE, in order; None when the connection closed."""
         texts = []
         while True:
             status = self.line()
+            if not status:
+                return None
             if status.startswith("151"):
                 lines = []
                 while True:
@@ -79,6 +91,35 @@ class Dict:
                 texts.append("\n".join(lines))
             elif status[:3] in ("250", "552", "550", "501", "500", "420", "421"):
                 return texts
+
+    def define_many(self, words, batch=100):
+        """The definitions of each word. The questions go out a batch at a time, so that
+        the server's small writes are not each held for an acknowledgement."""
+        answers = []
+        for at in range(0, len(words), batch):
+            part = words[at:at + batch]
+            try:
+                self.sock.sendall("".join('DEFINE t "%s"\r\n' % w.replace("\\", "\\\\").replace('"', '\\"')
+                                          for w in part).encode("utf-8"))
+            except OSError:
+                pass
+            got = []
+            for _ in part:
+                texts = self.answer()
+                if texts is None:
+                    break
+                got.append(texts)
+            if len(got) < len(part):
+                # The server closed the connection: the rest asked on a new one, one
+                # by one where a batch was too much for it.
+                self.sock.close()
+                self.connect()
+                got += self.define_many(part[len(got):], max(1, batch // 10)) if batch > 1 or got else [[]]
+            answers += got
+        return answers
+
+    def define(self, word):
+        return self.define_many([word])[0]
 
 
 def normalized(shown, headword):
@@ -121,11 +162,10 @@ def measure(tool, index, work):
     try:
         client = Dict(port)
         agree, differ = 0, []
-        for word in words:
+        for word, texts in zip(words, client.define_many(words)):
             text = lookup[word]
             shownword = text[len(SEE):] if text.startswith(SEE) and "\n" not in text else word
             want = lookup.get(shownword, text) if shownword != word else text
-            texts = client.define(word)
             if any(normalized(t, shownword) == want.rstrip("\n ") for t in texts):
                 agree += 1
             else:

@@ -210,14 +210,46 @@ bool ConvertFields(const std::vector<TSourceField>& fields, std::string& bytes, 
   return true;
 }
 
-// Store bytes of a text as a document, for joining it with rich text.
+// Store bytes of a text as a document, for joining it with rich text: plain text as one
+// paragraph whose lines end in line breaks, as plain text that the one-byte code cannot
+// hold is stored.
 rtf::TDocument DocumentOf(const std::string& bytes) {
   if (IsRichText(bytes)) return rtf::ReadRtf(bytes);
   std::string oneByte;
   oneByte.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i)
     if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) oneByte += bytes[i];
-  return PlainToDocument(OneByteToUnicode(oneByte));
+  std::u32string text = OneByteToUnicode(oneByte);
+  rtf::TDocument doc;
+  if (text.empty()) return doc;
+  std::replace(text.begin(), text.end(), U'\n', U'\u2028');
+  doc.Paragraphs.emplace_back();
+  doc.Paragraphs.back().Runs.push_back({std::move(text), ImportTextFormat()});
+  return doc;
+}
+
+// Parts of one plain paragraph each, as plain and dictd texts are imported, joined into
+// one such paragraph a blank line apart: the very text that one dictd text holding them
+// all gives, so that an export and a new import give it back. Nothing for other parts.
+std::optional<rtf::TDocument> JoinedInOneParagraph(std::vector<rtf::TDocument>& parts) {
+  rtf::TParagraph joined;
+  for (rtf::TDocument& part : parts) {
+    if (part.Paragraphs.size() != 1) return std::nullopt;
+    rtf::TParagraph& p = part.Paragraphs.front();
+    std::vector<rtf::TRun> runs = std::move(p.Runs);
+    p.Runs.clear();
+    if (!(p == rtf::TParagraph())) return std::nullopt;
+    if (!joined.Runs.empty()) runs.insert(runs.begin(), rtf::TRun{U"\u2028\u2028", ImportTextFormat()});
+    for (rtf::TRun& run : runs) {
+      if (!joined.Runs.empty() && joined.Runs.back().Format == run.Format)
+        joined.Runs.back().Text += run.Text;
+      else
+        joined.Runs.push_back(std::move(run));
+    }
+  }
+  rtf::TDocument doc;
+  doc.Paragraphs.push_back(std::move(joined));
+  return doc;
 }
 
 rtf::TParagraph HeadwordParagraph(const std::string& word) {
@@ -308,6 +340,11 @@ class TMerger {
 
   static std::string JoinRich(const std::vector<TPreparedEntry>& entries, const std::vector<std::size_t>& parts,
                               bool headed) {
+    if (!headed) {
+      std::vector<rtf::TDocument> documents;
+      for (std::size_t i : parts) documents.push_back(DocumentOf(entries[i].Text));
+      if (std::optional<rtf::TDocument> one = JoinedInOneParagraph(documents)) return rtf::WriteRtf(*one);
+    }
     rtf::TDocument doc;
     for (std::size_t i : parts) {
       if (!doc.Paragraphs.empty()) doc.Paragraphs.emplace_back();

@@ -84,13 +84,17 @@ TResult Prepare(std::vector<TSourceEntry> entries, std::size_t max = 1 << 20) {
 }
 
 // A stored text as the user reads it: plain text in UTF-8 with LF, rich text as its
-// paragraphs with "**" around bold runs.
+// paragraphs and line breaks on lines of their own, with "**" around bold runs.
 std::string Shown(const std::string& bytes) {
   if (!IsRichText(bytes)) return TextFromStore(bytes);
   std::string out;
   for (const rtf::TParagraph& p : rtf::ReadRtf(bytes).Paragraphs) {
     if (!out.empty()) out += "\n";
-    for (const rtf::TRun& r : p.Runs) out += r.Format.Bold ? "**" + EncodeUtf8(r.Text) + "**" : EncodeUtf8(r.Text);
+    for (const rtf::TRun& r : p.Runs) {
+      std::u32string text = r.Text;
+      std::replace(text.begin(), text.end(), U'\u2028', U'\n');
+      out += r.Format.Bold ? "**" + EncodeUtf8(text) + "**" : EncodeUtf8(text);
+    }
   }
   return out;
 }
@@ -312,6 +316,19 @@ TEST(PrepareImport, DictdReferencesBecomeWordLinks) {
   TResult plain = Prepare({Entry("w", {{DictdTextType, "  no references\n"}})});
   ASSERT_EQ(plain.Import.Entries.size(), 1u);
   EXPECT_EQ(plain.Import.Entries[0].Text, "  no references");
+}
+
+// Texts of one word joined from a dictd database are the text that an export of the
+// joined entry gives back to a new import, byte for byte.
+TEST(PrepareImport, JoinedDictdTextsComeBackFromTheirExport) {
+  TResult joined = Prepare({Entry("op", {{DictdTextType, "OP\n  \u201coriginal poster\u201d"}}),
+                            Entry("op", {{DictdTextType, "  /op/, n.\n  see {sysop}."}})});
+  ASSERT_EQ(joined.Import.Entries.size(), 1u);
+  const std::string text = joined.Import.Entries[0].Text;
+  ASSERT_TRUE(IsRichText(text));
+  TResult again = Prepare({Entry("op", {{DictdTextType, "OP\n  \u201coriginal poster\u201d\n\n  /op/, n.\n  see {sysop}."}})});
+  ASSERT_EQ(again.Import.Entries.size(), 1u);
+  EXPECT_EQ(again.Import.Entries[0].Text, text);
 }
 
 // The same word with the same text twice, as an index line given twice, is one text; the
