@@ -213,15 +213,16 @@ void TDictdReader::NoteSharedTexts() {
   for (std::size_t i = 0; i < refs.size();) {
     std::size_t j = i + 1;
     while (j < refs.size() && refs[j] == refs[i]) ++j;
-    if (j - i > 1) FShared.insert(FShared.end(), refs.begin() + static_cast<std::ptrdiff_t>(i),
-                                  refs.begin() + static_cast<std::ptrdiff_t>(j));
+    if (j - i > 1)
+      FShared.insert(FShared.end(), refs.begin() + static_cast<std::ptrdiff_t>(i),
+                     refs.begin() + static_cast<std::ptrdiff_t>(j));
     i = j;
   }
   FShared.shrink_to_fit();
 }
 
-std::optional<std::string_view> TDictdReader::OwnerOf(std::uint64_t offset, std::uint64_t size,
-                                                      std::string_view word, std::string_view text) const {
+std::optional<std::string_view> TDictdReader::OwnerOf(std::uint64_t offset, std::uint64_t size, std::string_view word,
+                                                      std::string_view text) const {
   const auto [from, to] = std::equal_range(FShared.begin(), FShared.end(), TTextRef{offset, size, 0});
   if (from == to) return std::nullopt;
   std::string_view first = text.substr(0, text.find('\n'));

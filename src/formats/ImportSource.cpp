@@ -280,9 +280,8 @@ class TMerger {
       if (e.Text.empty() && !headed) continue;
       // The same word with the same text again, as indexes that list a line twice give
       // it: one copy.
-      if (std::any_of(parts.begin(), parts.end(), [&](std::size_t k) {
-            return entries[k].Word == e.Word && entries[k].Text == e.Text;
-          }))
+      if (std::any_of(parts.begin(), parts.end(),
+                      [&](std::size_t k) { return entries[k].Word == e.Word && entries[k].Text == e.Text; }))
         continue;
       std::size_t more = Estimate(e, headed, rich) + (parts.empty() ? 0 : 4);
       if (i > first && size + more > FMax) {

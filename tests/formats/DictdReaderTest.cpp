@@ -108,11 +108,10 @@ TEST(DictdReader, OlderMetadataNamesAndWindows1252) {
   TRead r = ReadAll(d.Write(t.Path));
   ASSERT_TRUE(r.Reader) << r.OpenError;
   EXPECT_EQ(r.Reader->SuggestedName(), "Oldé Dict");
-  EXPECT_EQ(WordsAndTexts(r), (std::vector<std::pair<std::string, std::string>>{
-                                  {"café", "  coffee\n"},
-                                  {"it’s", "  “quoted” – € \u0081\n"},
-                                  {"naive", "plain"},
-                                  {"’tis", "’tis — UTF-8 as it is"}}));
+  EXPECT_EQ(WordsAndTexts(r), (std::vector<std::pair<std::string, std::string>>{{"café", "  coffee\n"},
+                                                                                {"it’s", "  “quoted” – € \u0081\n"},
+                                                                                {"naive", "plain"},
+                                                                                {"’tis", "’tis — UTF-8 as it is"}}));
 }
 
 // The line a text begins with is the format's when it is exactly the word; dictfmt writes
@@ -130,12 +129,12 @@ TEST(DictdReader, LeavesOutTheHeadwordLineOnlyWhenItIsTheWord) {
   };
   TRead r = ReadAll(d.Write(t.Path));
   ASSERT_TRUE(r.Reader) << r.OpenError;
-  EXPECT_EQ(WordsAndTexts(r), (std::vector<std::pair<std::string, std::string>>{
-                                  {"abasement", "ABASEMENT, n.  A decent attitude.\n"},
-                                  {"apple", "Apple\n  A fruit.\n"},
-                                  {"Banana", "  Yellow.\n"},
-                                  {"cherry", ""},
-                                  {"date", "date palm\n  A tree.\n"}}));
+  EXPECT_EQ(WordsAndTexts(r),
+            (std::vector<std::pair<std::string, std::string>>{{"abasement", "ABASEMENT, n.  A decent attitude.\n"},
+                                                              {"apple", "Apple\n  A fruit.\n"},
+                                                              {"Banana", "  Yellow.\n"},
+                                                              {"cherry", ""},
+                                                              {"date", "date palm\n  A tree.\n"}}));
 }
 
 // Lines that share a text whose first line is one of their words are that word's
@@ -144,8 +143,7 @@ TEST(DictdReader, LinesSharingTheirHeadwordsTextAreSynonyms) {
   TTempFolder t;
   const std::string owned = "violin\nfiddle\n\n  instrument\n", shared = "color, colour\n  hue\n";
   WriteFile(t.Path + "/s.dict", owned + shared);
-  const std::string a = EncodeDictdNumber(0), b = EncodeDictdNumber(owned.size()),
-                    c = EncodeDictdNumber(shared.size());
+  const std::string a = EncodeDictdNumber(0), b = EncodeDictdNumber(owned.size()), c = EncodeDictdNumber(shared.size());
   WriteFile(t.Path + "/s.index", "00-database-utf8\tA\tA\ncolor\t" + b + "\t" + c + "\ncolour\t" + b + "\t" + c +
                                      "\nfiddle\t" + a + "\t" + b + "\nviolin\t" + a + "\t" + b + "\tViolin\nviolin\t" +
                                      a + "\t" + b + "\n");
@@ -154,9 +152,9 @@ TEST(DictdReader, LinesSharingTheirHeadwordsTextAreSynonyms) {
   std::vector<std::string> seen;
   for (const TSourceEntry& e : r.Entries)
     seen.push_back(e.Word + (e.SynonymOf.empty() ? " = " + e.Fields.at(0).Data : " -> " + e.SynonymOf));
-  EXPECT_EQ(seen, (std::vector<std::string>{"color = color, colour\n  hue\n", "colour = color, colour\n  hue\n",
-                                            "fiddle -> violin", "Violin -> violin",
-                                            "violin = fiddle\n\n  instrument\n"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"color = color, colour\n  hue\n", "colour = color, colour\n  hue\n",
+                                      "fiddle -> violin", "Violin -> violin", "violin = fiddle\n\n  instrument\n"}));
 }
 
 TEST(DictdReader, ANameWithoutItsHeadwordLine) {

@@ -271,7 +271,8 @@ TEST(PrepareImport, TextsLongerThanTheBufferAreSkipped) {
 
 // A skipped entry is named by its word after its place, so that the user can find it.
 TEST(PrepareImport, SkipsNameTheWord) {
-  TResult r = Prepare({Plain("čeština", "Czech"), Plain("ok", "fine"), Plain(std::string("a\x01") + std::string(100, 'b'), "x")});
+  TResult r = Prepare(
+      {Plain("čeština", "Czech"), Plain("ok", "fine"), Plain(std::string("a\x01") + std::string(100, 'b'), "x")});
   ASSERT_TRUE(r.Ok) << r.Error;
   ASSERT_EQ(r.Skips.size(), 2u);
   EXPECT_EQ(r.Skips[0].Place, "f:" + std::to_string(Counter - 2) + " \"čeština\"");
@@ -326,7 +327,8 @@ TEST(PrepareImport, JoinedDictdTextsComeBackFromTheirExport) {
   ASSERT_EQ(joined.Import.Entries.size(), 1u);
   const std::string text = joined.Import.Entries[0].Text;
   ASSERT_TRUE(IsRichText(text));
-  TResult again = Prepare({Entry("op", {{DictdTextType, "OP\n  \u201coriginal poster\u201d\n\n  /op/, n.\n  see {sysop}."}})});
+  TResult again =
+      Prepare({Entry("op", {{DictdTextType, "OP\n  \u201coriginal poster\u201d\n\n  /op/, n.\n  see {sysop}."}})});
   ASSERT_EQ(again.Import.Entries.size(), 1u);
   EXPECT_EQ(again.Import.Entries[0].Text, text);
 }
@@ -334,7 +336,8 @@ TEST(PrepareImport, JoinedDictdTextsComeBackFromTheirExport) {
 // The same word with the same text twice, as an index line given twice, is one text; the
 // same word with another text is joined as before.
 TEST(PrepareImport, AnEntryRepeatedIsJoinedOnce) {
-  TResult r = Prepare({Plain("set", "to put"), Plain("set", "to put"), Plain("set", "a group"), Plain("set", "to put")});
+  TResult r =
+      Prepare({Plain("set", "to put"), Plain("set", "to put"), Plain("set", "a group"), Plain("set", "to put")});
   ASSERT_TRUE(r.Ok) << r.Error;
   ASSERT_EQ(r.Import.Entries.size(), 1u);
   EXPECT_EQ(TextFromStore(r.Import.Entries[0].Text), "to put\n\na group");

@@ -405,8 +405,7 @@ TEST_F(WriterFolder, DictdSynonymsShareTheirHeadwordsText) {
   ASSERT_TRUE(WriteDictd(Root, "s", {"S", "", ""}, entries, error, synonyms)) << error;
   const std::string dict = Gunzip(Slurp(Root + "/s.dict.dz"));
   std::map<std::string, std::string> at;
-  for (const TIndexLine& l : ReadIndex(Slurp(Root + "/s.index")))
-    at[l.Headword] = dict.substr(l.Offset, l.Length);
+  for (const TIndexLine& l : ReadIndex(Slurp(Root + "/s.index"))) at[l.Headword] = dict.substr(l.Offset, l.Length);
   EXPECT_EQ(at["fiddle"], "fiddle\nan instrument; see {violin} and elsewhere\n");
   EXPECT_EQ(at["violin"], "Violin\n  a bowed instrument\n");
   EXPECT_EQ(at["vĩ cầm"], at["violin"]);

@@ -26,8 +26,8 @@ QString Linked(const std::u32string& text) {
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t open = text.find(U'{', at);
     const std::size_t close = open == std::u32string::npos ? open : text.find(U'}', open);
-    runs.push_back({text.substr(at, (open == std::u32string::npos ? text.size() : open) - at),
-                    formats::ImportTextFormat()});
+    runs.push_back(
+        {text.substr(at, (open == std::u32string::npos ? text.size() : open) - at), formats::ImportTextFormat()});
     if (open == std::u32string::npos) break;
     rtf::TRun link{text.substr(open + 1, close - open - 1), formats::ImportTextFormat()};
     link.Format.Link = formats::WordLink(EncodeUtf8(link.Text));
@@ -54,8 +54,7 @@ class WordLinkTest : public MainWindowTest {
     ASSERT_FALSE(found.isNull()) << text.toStdString() << " in " << Form->Editor->toPlainText().toStdString();
     QTextCursor middle(Form->Editor->document());
     middle.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
-    QTest::mouseClick(Form->Editor->viewport(), Qt::LeftButton, modifiers,
-                      Form->Editor->cursorRect(middle).center());
+    QTest::mouseClick(Form->Editor->viewport(), Qt::LeftButton, modifiers, Form->Editor->cursorRect(middle).center());
     QApplication::processEvents();
   }
 
@@ -89,7 +88,8 @@ TEST_F(WordLinkTest, AReferenceShowsItsWord) {
     EXPECT_EQ(Shown(), QString::fromUtf8(c.Begin)) << c.Link;
     Close();
     CloseDictionary();
-    std::filesystem::remove_all(Root.filePath(QString::fromStdString("+" + ToDigitForm(*QStringToVni("Nhạc")))).toStdString());
+    std::filesystem::remove_all(
+        Root.filePath(QString::fromStdString("+" + ToDigitForm(*QStringToVni("Nhạc")))).toStdString());
   }
 }
 

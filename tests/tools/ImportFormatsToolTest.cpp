@@ -238,8 +238,7 @@ TEST_F(ImportFormats, FilesOfThePeersOwnTools) {
   TRun d = Run({"import", second, Root + "/tiny.index"});
   EXPECT_EQ(d.Status, 0) << d.Err;
   EXPECT_EQ(d.Err, "imported 2 entries, merged 1, skipped 0, resources 0\n");
-  EXPECT_EQ(Run({"export", second}).Out,
-            "apple\ta fruit\\n  red or green\\n\\nApple\\na company\nnhà\thouse\n");
+  EXPECT_EQ(Run({"export", second}).Out, "apple\ta fruit\\n  red or green\\n\\nApple\\na company\nnhà\thouse\n");
 }
 
 }  // namespace
