@@ -8,4 +8,5 @@ exec "$(dirname "$0")/install-packages.sh" \
   sdcv stardict-tools \
   libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev \
-  fonts-dejavu-core fonts-go
+  fonts-dejavu-core fonts-go \
+  dictd dict dictfmt dictzip

@@ -67,13 +67,14 @@ void ReportLeftOut(const std::string& folder, int count) {
 }  // namespace
 
 // One entry as a line of the import format; false, with nothing in out, as ReadEntryUtf8.
-// Rich text is written as the plain text it shows unless `rich` keeps it as stored.
+// Rich text is written as the plain text it shows unless `rich` keeps it as stored; its
+// links to words as {word}, as dictd writes its references, so that they stay visible.
 bool WriteEntryLine(int index, std::string& out, bool rich) {
   out.clear();
   TRead entry;
   if (!ReadEntryUtf8(index, entry)) return false;
   out = Escape(entry.Word) + '\t' +
-        Escape(rich || !entry.Rich ? entry.Text : rtf::PlainText(rtf::ReadRtf(entry.Text))) + '\n';
+        Escape(rich || !entry.Rich ? entry.Text : PlainTextWithReferences(rtf::ReadRtf(entry.Text))) + '\n';
   return true;
 }
 
@@ -95,8 +96,9 @@ constexpr const char* ExportHelp =
     "            plain text (m), its links to words written {word}, or HTML (h) where\n"
     "            its rich text is formatted.\n"
     "  dictd     NAME.index and NAME.dict.dz in OUTDIR, for the dictd server and its dict\n"
-    "            client; rich text becomes the plain text it shows. The database is UTF-8:\n"
-    "            dictd needs a UTF-8 locale (--locale C.UTF-8).\n"
+    "            client; rich text becomes the plain text it shows, links to words {word},\n"
+    "            and a synonym's entry a line of the index to its headword's text. The\n"
+    "            database is UTF-8: dictd needs a UTF-8 locale (--locale C.UTF-8).\n"
     "\n"
     "NAME is the dictionary's name made safe as a file name; OUTDIR is the current folder\n"
     "when left out. Both formats name their texts NAME.dict.dz: give each its own OUTDIR.\n"
@@ -163,7 +165,7 @@ int ExportStarDict(const std::string& folder, const std::string& outDir, const s
     const rtf::TDocument document = rtf::ReadRtf(e.Text);
     if (const std::optional<std::string> target = SynonymTarget(document))
       ok = writer.AddSynonym(e.Word, *target, 'h', rtf::HtmlFragment(document));
-    else if (const std::optional<std::string> plain = PlainTextWithReferences(document))
+    else if (const std::optional<std::string> plain = UnformattedPlainText(document))
       ok = writer.Add(e.Word, 'm', *plain);
     else
       ok = writer.Add(e.Word, 'h', rtf::HtmlFragment(document));
@@ -183,6 +185,18 @@ int ExportStarDict(const std::string& folder, const std::string& outDir, const s
   return result;
 }
 
+// A rich entry as dictd holds it: its plain text with {word} references, or, for a
+// synonym's entry, a line of the index to its headword's text (false: no text of its own).
+bool DictdRichText(TRead& entry, std::string& text, std::vector<TDictdSynonym>& synonyms) {
+  const rtf::TDocument document = rtf::ReadRtf(entry.Text);
+  if (std::optional<std::string> target = SynonymTarget(document)) {
+    synonyms.push_back({std::move(entry.Word), std::move(*target)});
+    return false;
+  }
+  text = PlainTextWithReferences(document);
+  return true;
+}
+
 int ExportFiles(TFormat format, const std::string& folder, const std::string& outDir) {
   if (!OpenFolder(folder, TOpenMode::ReadOnly)) return ExitFailure;
   const std::string display = DisplayNameOf(folder);
@@ -193,18 +207,23 @@ int ExportFiles(TFormat format, const std::string& folder, const std::string& ou
   // Each text is converted as it is read, so that only the converted texts are held.
   std::vector<TExportEntry> entries;
   entries.reserve(static_cast<std::size_t>(std::max(0, EntryCount())));
+  std::vector<TDictdSynonym> synonyms;
   TRead e;
   for (int i = 0; i < EntryCount(); ++i) {
     if (!ReadEntryUtf8(i, e)) {
       ++unreadable;
       continue;
     }
-    std::string text = e.Rich ? rtf::PlainText(rtf::ReadRtf(e.Text)) : std::move(e.Text);
+    std::string text;
+    if (e.Rich) {
+      if (!DictdRichText(e, text, synonyms)) continue;
+    } else
+      text = std::move(e.Text);
     entries.push_back({std::move(e.Word), std::move(text)});
   }
   CloseDictionary();
   std::string error;
-  const bool ok = WriteDictd(outDir, name, {display, "", ExportInfo(display)}, entries, error);
+  const bool ok = WriteDictd(outDir, name, {display, "", ExportInfo(display)}, entries, error, synonyms);
   const std::vector<std::string> written = DictdFileNames(name);
   if (!ok) {
     Error(error + "; nothing was written");

@@ -67,8 +67,9 @@ constexpr const char* Help =
     "equal (\"Apple\" and \"apple\") become one, their texts a blank line apart, each\n"
     "headed by its own headword when the headwords differ. Entries whose word the\n"
     "one-byte code cannot hold, or whose text is longer than the dictionary's BufferSize,\n"
-    "are skipped; --verbose lists each with its reason and place. A summary ends the\n"
-    "import: imported N entries, merged M, skipped K, resources R.\n"
+    "are skipped: the first five are named with their place, word and reason, and\n"
+    "--verbose names every one. A summary ends the import: imported N entries, merged M,\n"
+    "skipped K, resources R.\n"
     "\n"
     "TSV: each line is UTF-8: WORD, a TAB, the definition, with \\n for a line break and\n"
     "\\\\ for a backslash. A definition beginning with {\\rtf is stored as it stands;\n"
@@ -135,11 +136,18 @@ int ImportCommand(const TArgs& argsIn) {
   if (!OpenFolder(folder)) return ExitFailure;
 
   // TSV has always named each line it leaves out; other files may skip thousands, so
-  // only --verbose lists them.
+  // only the first few are named unless --verbose lists them all.
+  constexpr std::size_t NamedSkips = 5;
   std::size_t skippedCount = 0;
   auto skip = [&](const std::string& place, const std::string& reason) {
     ++skippedCount;
-    if (tsv || verbose) std::cerr << place << ": " << reason << ", skipped\n";
+    if (tsv || verbose || skippedCount <= NamedSkips) std::cerr << place << ": " << reason << ", skipped\n";
+  };
+  auto sayUnnamed = [&] {
+    if (!tsv && !verbose && skippedCount > NamedSkips)
+      std::cerr << (skippedCount - NamedSkips) << " more skipped "
+                << (skippedCount - NamedSkips == 1 ? "entry is" : "entries are") << " not named; --verbose lists "
+                << (skippedCount - NamedSkips == 1 ? "it" : "them") << '\n';
   };
   const bool bar = !quiet && isatty(STDERR_FILENO);
   TProgress reading(bar, "reading");
@@ -189,6 +197,7 @@ int ImportCommand(const TArgs& argsIn) {
   auto counted = [](std::size_t n, const char* one, const char* more) {
     return std::to_string(n) + " " + (n == 1 ? one : more);
   };
+  sayUnnamed();
   if (tsv) {
     std::cerr << "imported " << counted(imported, "entry", "entries");
     if (skippedCount) std::cerr << ", skipped " << counted(skippedCount, "line", "lines");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <tuple>
 
 namespace tudien::formats {
 
@@ -36,6 +38,44 @@ bool IsMetadata(std::string_view headword, std::string_view name) {
   return headword.starts_with("00database") && headword.substr(10) == name;
 }
 
+// Windows-1252's letters and signs at 0x80-0x9F, where Latin-1 has control characters;
+// the five bytes it leaves unassigned stay as Latin-1 reads them.
+constexpr char16_t Cp1252High[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+
+std::string Windows1252ToUtf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + s.size() / 4);
+  for (char ch : s) {
+    const unsigned char c = ch;
+    const unsigned u = c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : c;
+    if (u < 0x80) {
+      out += ch;
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | u >> 6);
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | u >> 12);
+      out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The text without the line that dictd databases begin each text with: its headword,
+// exactly. The export writes that line back.
+std::string_view WithoutHeadwordLine(std::string_view text, std::string_view word) {
+  if (!text.starts_with(word)) return text;
+  std::string_view rest = text.substr(word.size());
+  if (rest.empty()) return rest;
+  if (rest.starts_with("\r\n")) return rest.substr(2);
+  if (rest.starts_with('\n')) return rest.substr(1);
+  return text;
+}
+
 std::string_view Trim(std::string_view s) {
   const char* space = " \t\r\n";
   const std::size_t first = s.find_first_not_of(space);
@@ -65,11 +105,26 @@ class TDictdReader : public TSourceReader {
  private:
   bool NextLine(std::string_view& line);
   std::string Text(std::string_view bytes) const {
-    return FUtf8 || IsUtf8(bytes) ? std::string(bytes) : Latin1ToUtf8(bytes);
+    return FUtf8 || IsUtf8(bytes) ? std::string(bytes) : Windows1252ToUtf8(bytes);
   }
+
+  // The words of the lines that share a text (offset, size) with another line: the
+  // line's word and where its line begins in FIndex, sorted by text.
+  struct TTextRef {
+    std::uint64_t Offset, Size;
+    std::size_t LineStart;
+    auto operator<=>(const TTextRef& o) const { return std::tie(Offset, Size) <=> std::tie(o.Offset, o.Size); }
+    bool operator==(const TTextRef& o) const { return Offset == o.Offset && Size == o.Size; }
+  };
+  void NoteSharedTexts();
+  // The word of the line whose own text this is, when the text is shared and begins with
+  // a line that is exactly another of its lines' word.
+  std::optional<std::string_view> OwnerOf(std::uint64_t offset, std::uint64_t size, std::string_view word,
+                                          std::string_view text) const;
 
   std::string FIndexName, FDictName, FName;
   std::string FIndex;
+  std::vector<TTextRef> FShared;
   std::size_t FPos = 0, FLine = 0, FCount = 0;
   bool FUtf8 = false, FDone = false;
   TDictzipFile FDict;
@@ -119,6 +174,7 @@ bool TDictdReader::Open(const std::string& indexPath, std::string& error) {
     }
   }
   FPos = FLine = 0;
+  NoteSharedTexts();
   if (!shortLine.empty()) {
     const std::vector<std::string_view> f = Split(shortLine);
     std::uint64_t offset = 0, size = 0;
@@ -142,6 +198,51 @@ bool TDictdReader::Open(const std::string& indexPath, std::string& error) {
   return true;
 }
 
+// The original headword of a line: its fourth column, else its first.
+std::string_view WordOfFields(const std::vector<std::string_view>& f) {
+  return f.size() >= 4 && !f[3].empty() ? f[3] : f[0];
+}
+
+void TDictdReader::NoteSharedTexts() {
+  std::vector<TTextRef> refs;
+  std::string_view line;
+  while (NextLine(line)) {
+    const std::vector<std::string_view> f = Split(line);
+    std::uint64_t offset = 0, size = 0;
+    if (f.size() < 3 || f[0].empty() || IsMetadata(f[0]) || !DecodeDictdNumber(f[1], offset) ||
+        !DecodeDictdNumber(f[2], size))
+      continue;
+    refs.push_back({offset, size, static_cast<std::size_t>(line.data() - FIndex.data())});
+  }
+  FPos = FLine = 0;
+  std::stable_sort(refs.begin(), refs.end());
+  for (std::size_t i = 0; i < refs.size();) {
+    std::size_t j = i + 1;
+    while (j < refs.size() && refs[j] == refs[i]) ++j;
+    if (j - i > 1)
+      FShared.insert(FShared.end(), refs.begin() + static_cast<std::ptrdiff_t>(i),
+                     refs.begin() + static_cast<std::ptrdiff_t>(j));
+    i = j;
+  }
+  FShared.shrink_to_fit();
+}
+
+std::optional<std::string_view> TDictdReader::OwnerOf(std::uint64_t offset, std::uint64_t size, std::string_view word,
+                                                      std::string_view text) const {
+  const auto [from, to] = std::equal_range(FShared.begin(), FShared.end(), TTextRef{offset, size, 0});
+  if (from == to) return std::nullopt;
+  std::string_view first = text.substr(0, text.find('\n'));
+  if (first.ends_with('\r')) first.remove_suffix(1);
+  if (first.empty() || first == word) return std::nullopt;
+  for (auto it = from; it != to; ++it) {
+    std::string_view line = std::string_view(FIndex).substr(it->LineStart);
+    line = line.substr(0, line.find('\n'));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (WordOfFields(Split(line)) == first) return first;
+  }
+  return std::nullopt;
+}
+
 bool TDictdReader::Next(TSourceEntry& entry) {
   if (FDone) return false;
   FPending.Flush([this](std::string place, std::string what) { Problem(std::move(place), std::move(what)); });
@@ -155,7 +256,7 @@ bool TDictdReader::Next(TSourceEntry& entry) {
       continue;
     }
     if (IsMetadata(f[0])) continue;
-    const std::string_view word = f.size() >= 4 && !f[3].empty() ? f[3] : f[0];
+    const std::string_view word = WordOfFields(f);
     // The first column is what a search finds: a line without it is broken, whatever the
     // fourth column says.
     if (f[0].empty()) {
@@ -195,9 +296,19 @@ bool TDictdReader::Next(TSourceEntry& entry) {
     }
     entry.Word = Text(word);
     entry.SynonymOf.clear();
-    entry.Fields.assign(1, TSourceField{'m', Text(FData)});
-    entry.DataKey = std::to_string(offset) + ":" + std::to_string(size);
     entry.Place = std::move(place);
+    // A line that shares the text of another word, which the text begins with, is that
+    // word's synonym, as dictfmt writes several headwords of one text.
+    if (const std::optional<std::string_view> owner = OwnerOf(offset, size, word, FData)) {
+      entry.SynonymOf = Text(*owner);
+      entry.Fields.clear();
+      entry.DataKey.clear();
+      return true;
+    }
+    entry.Fields.assign(1, TSourceField{DictdTextType, Text(FData)});
+    entry.DataKey = std::to_string(offset) + ":" + std::to_string(size);
+    std::string& text = entry.Fields.front().Data;
+    text.erase(0, text.size() - WithoutHeadwordLine(text, entry.Word).size());
     return true;
   }
   FDone = true;

@@ -16,7 +16,9 @@ namespace tudien::formats {
 // data and are not yielded; "00-database-short" gives SuggestedName(). A line that does
 // not parse, or whose text does not fit the .dict, is skipped and reported with its line
 // number; a damaged .dict.dz ends the reading with Error() set. A database that does not
-// declare itself UTF-8 ("00-database-utf8") is read as Latin-1 wherever it is not UTF-8.
+// declare itself UTF-8 ("00-database-utf8") is read as Windows-1252 wherever it is not
+// UTF-8. Texts are DictdTextType fields; the line a text begins with when it is exactly
+// the entry's word is the format's, not the text's, and is left out.
 std::unique_ptr<TSourceReader> OpenDictd(const std::string& indexPath, std::string& error);
 
 // The value of a base64 number of the index; false when it is empty, holds another

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/ExportEntry.h"
+#include "rtf/RtfDocument.h"
 
 namespace tudien::formats {
 
@@ -27,9 +28,24 @@ std::string DictdHeadword(std::string_view word);
 std::string LowerUtf8(std::string_view utf8);
 std::vector<std::string> DictdFileNames(const std::string& name);
 
+// A word whose entry only points to another's: an index line to that word's text.
+struct TDictdSynonym {
+  std::string Word;
+  std::string Target;
+};
+
+
+// Whether a text goes out after a line with its word, as dictd's clients expect a text
+// to begin: not when it already begins with its word ("ABASEMENT, n." for "abasement"),
+// unless its first line is exactly the word, which the reader takes for that line.
+bool NeedsHeadwordLine(std::string_view word, std::string_view text);
+
 // Writes NAME.index and NAME.dict.dz into folder, all or none, never replacing a file.
-// Each text is stored after a line with its word, as dictd's clients expect.
+// The index holds each word in lower case and, where it differs, as it is in the fourth
+// column. A synonym whose target is among the entries (the same word, else the same but
+// for capitals) is a line to the target's text; else it is an entry of its own text.
 bool WriteDictd(const std::string& folder, const std::string& name, const TDictdBook& book,
-                const std::vector<TExportEntry>& entries, std::string& error);
+                const std::vector<TExportEntry>& entries, std::string& error,
+                const std::vector<TDictdSynonym>& synonyms = {});
 
 }  // namespace tudien::formats

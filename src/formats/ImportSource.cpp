@@ -93,7 +93,7 @@ void TrimEnd(std::u32string& s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == 0xA0)) s.pop_back();
 }
 
-bool IsPlainType(char t) { return t == 'm' || t == 't' || t == 'y'; }
+bool IsPlainType(char t) { return t == 'm' || t == 't' || t == 'y' || t == DictdTextType; }
 bool IsMarkupType(char t) { return t == 'h' || t == 'g' || t == 'x'; }
 
 std::string PlainBytes(const std::string& oneByte) {
@@ -118,6 +118,39 @@ std::string StoreOfPlain(std::u32string text) {
   doc.Paragraphs.emplace_back();
   doc.Paragraphs.back().Runs.push_back({std::move(text), ImportTextFormat()});
   return rtf::WriteRtf(doc);
+}
+
+// A {word} reference of a dictd text: a word on one line, inside one pair of braces.
+constexpr std::size_t MaxReferenceLength = 256;
+
+// A dictd text as one paragraph whose lines end in line breaks, each {word} reference a
+// link to its word, the braces left out; nothing when the text holds no reference.
+std::optional<rtf::TDocument> DictdDocument(const std::u32string& text) {
+  rtf::TParagraph p;
+  std::size_t plainFrom = 0;
+  auto plainUpTo = [&](std::size_t end) {
+    if (end <= plainFrom) return;
+    std::u32string part = text.substr(plainFrom, end - plainFrom);
+    std::replace(part.begin(), part.end(), U'\n', U'\u2028');
+    p.Runs.push_back({std::move(part), ImportTextFormat()});
+  };
+  for (std::size_t open = text.find(U'{'); open != std::u32string::npos; open = text.find(U'{', open + 1)) {
+    const std::size_t close = text.find_first_of(U"{}\n", open + 1);
+    if (close == std::u32string::npos || text[close] != U'}' || close == open + 1 ||
+        close - open - 1 > MaxReferenceLength)
+      continue;
+    plainUpTo(open);
+    rtf::TRun link{text.substr(open + 1, close - open - 1), ImportTextFormat()};
+    link.Format.Link = WordLink(EncodeUtf8(link.Text));
+    p.Runs.push_back(std::move(link));
+    plainFrom = close + 1;
+    open = close;
+  }
+  if (plainFrom == 0) return std::nullopt;
+  plainUpTo(text.size());
+  rtf::TDocument doc;
+  doc.Paragraphs.push_back(std::move(p));
+  return doc;
 }
 
 void AppendDocument(rtf::TDocument& to, rtf::TDocument&& from) {
@@ -150,6 +183,10 @@ bool ConvertFields(const std::vector<TSourceField>& fields, std::string& bytes, 
     if (f.Type == 't') text = U"[" + text + U"]";
     return text;
   };
+  // A dictd text with references is rich: the references become links.
+  std::vector<std::optional<rtf::TDocument>> linked(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (order[i]->Type == DictdTextType && (linked[i] = DictdDocument(plainOf(*order[i])))) rich = true;
   if (!rich) {
     std::u32string text;
     for (const TSourceField* f : order) {
@@ -160,7 +197,12 @@ bool ConvertFields(const std::vector<TSourceField>& fields, std::string& bytes, 
     return true;
   }
   rtf::TDocument doc;
-  for (const TSourceField* f : order) {
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const TSourceField* f = order[i];
+    if (linked[i]) {
+      AppendDocument(doc, std::move(*linked[i]));
+      continue;
+    }
     switch (f->Type) {
       case 'h': AppendDocument(doc, HtmlToDocument(f->Data)); break;
       case 'g': AppendDocument(doc, PangoToDocument(f->Data)); break;
@@ -173,14 +215,46 @@ bool ConvertFields(const std::vector<TSourceField>& fields, std::string& bytes, 
   return true;
 }
 
-// Store bytes of a text as a document, for joining it with rich text.
+// Store bytes of a text as a document, for joining it with rich text: plain text as one
+// paragraph whose lines end in line breaks, as plain text that the one-byte code cannot
+// hold is stored.
 rtf::TDocument DocumentOf(const std::string& bytes) {
   if (IsRichText(bytes)) return rtf::ReadRtf(bytes);
   std::string oneByte;
   oneByte.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i)
     if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) oneByte += bytes[i];
-  return PlainToDocument(OneByteToUnicode(oneByte));
+  std::u32string text = OneByteToUnicode(oneByte);
+  rtf::TDocument doc;
+  if (text.empty()) return doc;
+  std::replace(text.begin(), text.end(), U'\n', U'\u2028');
+  doc.Paragraphs.emplace_back();
+  doc.Paragraphs.back().Runs.push_back({std::move(text), ImportTextFormat()});
+  return doc;
+}
+
+// Parts of one plain paragraph each, as plain and dictd texts are imported, joined into
+// one such paragraph a blank line apart: the very text that one dictd text holding them
+// all gives, so that an export and a new import give it back. Nothing for other parts.
+std::optional<rtf::TDocument> JoinedInOneParagraph(std::vector<rtf::TDocument>& parts) {
+  rtf::TParagraph joined;
+  for (rtf::TDocument& part : parts) {
+    if (part.Paragraphs.size() != 1) return std::nullopt;
+    rtf::TParagraph& p = part.Paragraphs.front();
+    std::vector<rtf::TRun> runs = std::move(p.Runs);
+    p.Runs.clear();
+    if (!(p == rtf::TParagraph())) return std::nullopt;
+    if (!joined.Runs.empty()) runs.insert(runs.begin(), rtf::TRun{U"\u2028\u2028", ImportTextFormat()});
+    for (rtf::TRun& run : runs) {
+      if (!joined.Runs.empty() && joined.Runs.back().Format == run.Format)
+        joined.Runs.back().Text += run.Text;
+      else
+        joined.Runs.push_back(std::move(run));
+    }
+  }
+  rtf::TDocument doc;
+  doc.Paragraphs.push_back(std::move(joined));
+  return doc;
 }
 
 rtf::TParagraph HeadwordParagraph(const std::string& word) {
@@ -209,6 +283,11 @@ class TMerger {
       const TPreparedEntry& e = entries[i];
       if (i > first) ++FOut.Merged;
       if (e.TextRef().empty() && !headed) continue;
+      // The same word with the same text again, as indexes that list a line twice give
+      // it: one copy.
+      if (std::any_of(parts.begin(), parts.end(),
+                      [&](std::size_t k) { return entries[k].Word == e.Word && entries[k].TextRef() == e.TextRef(); }))
+        continue;
       std::size_t more = Estimate(e, headed, rich) + (parts.empty() ? 0 : 4);
       if (i > first && size + more > FMax) {
         Reject(e);
@@ -267,6 +346,11 @@ class TMerger {
 
   static std::string JoinRich(const std::vector<TPreparedEntry>& entries, const std::vector<std::size_t>& parts,
                               bool headed) {
+    if (!headed) {
+      std::vector<rtf::TDocument> documents;
+      for (std::size_t i : parts) documents.push_back(DocumentOf(entries[i].TextRef()));
+      if (std::optional<rtf::TDocument> one = JoinedInOneParagraph(documents)) return rtf::WriteRtf(*one);
+    }
     rtf::TDocument doc;
     for (std::size_t i : parts) {
       if (!doc.Paragraphs.empty()) doc.Paragraphs.emplace_back();
@@ -283,6 +367,22 @@ class TMerger {
 
 // Texts smaller than this are not worth looking up: the entry's own copy costs less.
 constexpr std::size_t MinSharedBytes = 1024;
+
+// Where an entry stands and its word, quoted, as messages name it: the word cut short
+// at a character and its control characters shown as '?'.
+std::string PlaceWithWord(const std::string& place, std::string_view word) {
+  constexpr std::size_t MaxShown = 80;
+  std::string shown;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    if (shown.size() >= MaxShown && (c & 0xC0) != 0x80) {
+      shown += "...";
+      break;
+    }
+    shown += c < 0x20 || c == 0x7F ? '?' : word[i];
+  }
+  return place + " \"" + shown + "\"";
+}
 
 // Sorted by the collation, entries of one word in the file's order; the order is applied
 // in place, so that no second array of entries is ever held.
@@ -406,6 +506,8 @@ bool PrepareImport(TSourceReader& reader, std::size_t maxTextBytes, TPreparedImp
   std::unordered_map<std::string, TShared> shared;
   std::size_t held = 0;  // bytes of the texts kept, each shared one once
   while (reader.Next(source)) {
+    // A TSV line is found by its number; an entry of another format by its word.
+    if (!keepFirst) source.Place = PlaceWithWord(source.Place, source.Word);
     ++out.Read;
     // Every entry: one entry may take long, and a Cancel must not wait for many.
     if (progress && !progress(out.Read, expected)) {

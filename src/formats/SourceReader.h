@@ -12,12 +12,16 @@
 namespace tudien::formats {
 
 // One field of an entry, typed as StarDict types them: 'm' plain text, 't' phonetic,
-// 'h' HTML, 'g' Pango markup, 'x' XDXF, 'r' 'W' 'P' resources. dictd and TSV texts
-// are 'm'.
+// 'h' HTML, 'g' Pango markup, 'x' XDXF, 'r' 'W' 'P' resources. TSV texts are 'm',
+// dictd texts DictdTextType.
 struct TSourceField {
   char Type = 'm';
   std::string Data;
 };
+
+// Plain text whose {word} marks are references to other entries, as dictd databases
+// write them; no StarDict type, which are letters.
+inline constexpr char DictdTextType = '{';
 
 struct TSourceEntry {
   std::string Word;  // UTF-8, as the file has it

@@ -42,43 +42,40 @@ std::optional<std::string> SynonymTarget(const rtf::TDocument& document) {
   return word;
 }
 
-std::optional<std::string> PlainTextWithReferences(const rtf::TDocument& document) {
-  bool linked = false;
-  for (const rtf::TParagraph& p : document.Paragraphs)
-    for (const rtf::TRun& r : p.Runs) linked |= !r.Format.Link.empty();
-  if (!linked) {
-    if (!rtf::HasPlainLook(document)) return std::nullopt;
-    return rtf::PlainText(document);
-  }
-  // The same document with each reference in braces and no links.
-  rtf::TDocument plain;
-  for (const rtf::TParagraph& p : document.Paragraphs) {
-    rtf::TParagraph& to = plain.Paragraphs.emplace_back(p);
-    to.Runs.clear();
-    for (std::size_t i = 0; i < p.Runs.size();) {
-      const rtf::TSharedString& link = p.Runs[i].Format.Link;
-      if (link.empty()) {
-        to.Runs.push_back(p.Runs[i++]);
-        continue;
+rtf::TDocument WithReferencesInBraces(const rtf::TDocument& document) {
+  rtf::TDocument marked = document;
+  for (rtf::TParagraph& p : marked.Paragraphs) {
+    std::vector<rtf::TRun>& runs = p.Runs;
+    for (std::size_t i = 0; i < runs.size();) {
+      // Runs of one link, which formats may have split, make one reference.
+      std::size_t j = i + 1;
+      while (j < runs.size() && runs[j].Format.Link == runs[i].Format.Link) ++j;
+      if (const std::optional<std::string> word = WordOfLink(runs[i].Format.Link)) {
+        std::u32string shown;
+        for (std::size_t k = i; k < j; ++k) shown += runs[k].Text;
+        if (EncodeUtf8(shown) == *word && shown.find_first_of(U"{}\n\u2028") == std::u32string::npos) {
+          runs[i].Text.insert(runs[i].Text.begin(), U'{');
+          runs[j - 1].Text += U'}';
+          for (std::size_t k = i; k < j; ++k) runs[k].Format.Link = {};
+        }
       }
-      const std::optional<std::string> word = WordOfLink(link);
-      if (!word) return std::nullopt;
-      rtf::TRun reference{U"{", p.Runs[i].Format};
-      reference.Format.Link = {};
-      std::u32string shown;
-      for (; i < p.Runs.size() && p.Runs[i].Format.Link == link; ++i) {
-        rtf::TCharFormat format = p.Runs[i].Format;
-        format.Link = {};
-        if (!(format == reference.Format)) return std::nullopt;
-        shown += p.Runs[i].Text;
-      }
-      if (EncodeUtf8(shown) != *word || shown.find_first_of(U"{}\n\u2028") != std::u32string::npos) return std::nullopt;
-      reference.Text += shown + U"}";
-      to.Runs.push_back(std::move(reference));
+      i = j;
     }
   }
-  if (!rtf::HasPlainLook(plain)) return std::nullopt;
-  return rtf::PlainText(plain);
+  return marked;
+}
+
+std::string PlainTextWithReferences(const rtf::TDocument& document) {
+  return rtf::PlainText(WithReferencesInBraces(document));
+}
+
+std::optional<std::string> UnformattedPlainText(const rtf::TDocument& document) {
+  const rtf::TDocument marked = WithReferencesInBraces(document);
+  for (const rtf::TParagraph& p : marked.Paragraphs)
+    for (const rtf::TRun& r : p.Runs)
+      if (!r.Format.Link.empty()) return std::nullopt;
+  if (!rtf::HasPlainLook(marked)) return std::nullopt;
+  return rtf::PlainText(marked);
 }
 
 }  // namespace tudien::formats

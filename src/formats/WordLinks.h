@@ -23,9 +23,13 @@ std::optional<std::string> WordOfLink(std::string_view link);
 // what an import makes of a synonym: one paragraph, the arrow, then the headword in bold.
 std::optional<std::string> SynonymTarget(const rtf::TDocument& document);
 
-// A document that shows nothing beyond plain text but for links to words, as plain text
-// in UTF-8 with each link written {word}, as dictd databases mark their references;
+// The document with each link to a word whose text is that word written {word}, as
+// dictd databases mark their references, and no longer a link; other links stay.
+rtf::TDocument WithReferencesInBraces(const rtf::TDocument& document);
+// Its plain text in UTF-8, as rtf::PlainText gives it, its references in braces.
+std::string PlainTextWithReferences(const rtf::TDocument& document);
+// The same for a document that shows nothing beyond plain text but for links to words;
 // nothing when it has another format, or a link whose text is not the word it names.
-std::optional<std::string> PlainTextWithReferences(const rtf::TDocument& document);
+std::optional<std::string> UnformattedPlainText(const rtf::TDocument& document);
 
 }  // namespace tudien::formats

@@ -9,13 +9,17 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QToolButton>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "dialogs/MyDialog.h"
+#include "formats/WordLinks.h"
 #include "mainwindow/DataIndex.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/roder.h"
 #include "rtf/RtfDocument.h"
+#include "search/SearchScan.h"
 #include "store/dictools.h"
 #include "vietnamese/MarkedText.h"
 #include "widgets/RichEdit.h"
@@ -178,5 +182,33 @@ void TCDDatForm::SearchAgain1Click() {
 }
 
 void TCDDatForm::FilePrint() { Editor->Print(); }
+
+void TCDDatForm::FollowWordLink(const QString& href) {
+  const std::optional<std::string> linked = formats::WordOfLink(href.toStdString());
+  if (!linked || !DictionaryIsOpen()) return;
+  const QString word = QString::fromStdString(*linked);
+  FollowExternalChanges();
+  // The word itself, else the same but for capitals.
+  int index = -1;
+  if (const std::optional<std::string> key = QStringToVni(word); key && !key->empty()) {
+    bool found = false;
+    const int at = FindWord(*key, found);
+    if (found) {
+      index = at;
+    } else if (const std::vector<int> equal = search::EntriesEqualButForCase(*key); !equal.empty()) {
+      index = equal.front();
+    }
+  }
+  if (index < 0 || index >= EntryCount()) {
+    StatusBar->showMessage(QString::fromUtf8(LinkedWordMissingFormat).arg(word));
+    return;
+  }
+  StatusBar->clearMessage();
+  {
+    TClickDetached quiet(*WordList);
+    WordList->SetItemIndex(index);
+  }
+  WordListClick(WordList);
+}
 
 }  // namespace tudien

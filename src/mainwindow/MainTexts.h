@@ -14,6 +14,8 @@ inline constexpr char PasswordPromptSuffix[] = " dictionary :";
 inline constexpr char CounterSeparator[] = " / ";
 inline constexpr char SearchTextPanel[] = "Search Text";
 inline constexpr char ModifiedPanel[] = "Modified";
+// A word link's word that the dictionary does not hold; %1 is the word.
+inline constexpr char LinkedWordMissingFormat[] = "\"%1\" is not in this dictionary";
 // printf format: the settings file, the shelf folder.
 inline constexpr char UserFoldersFailedText[] = "tudien: cannot prepare the settings %s or the shelf %s\n";
 

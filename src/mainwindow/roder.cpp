@@ -30,6 +30,7 @@
 #include "dialogs/PasswordPromptf.h"
 #include "dialogs/gotoLine.h"
 #include "dialogs/undelform.h"
+#include "formats/WordLinks.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/Fntcblst.h"
 #include "mainwindow/LooseSuggestions.h"
@@ -461,6 +462,9 @@ void TCDDatForm::ConnectEditor() {
   connect(FilePrintItem, &QAction::triggered, this, &TCDDatForm::FilePrint);
   SearchAgain1->setEnabled(false);
   connect(GotoLineNumber1, &QAction::triggered, this, &TCDDatForm::GotoLineNumber1Click);
+  Editor->SetFollowedLinks([](const QString& href) { return formats::WordOfLink(href.toStdString()).has_value(); });
+  // After the click is done with: following it replaces the text under the pointer.
+  connect(Editor, &TRichEdit::LinkFollowed, this, &TCDDatForm::FollowWordLink, Qt::QueuedConnection);
 
   // The keyboard: designed enabled, one-byte, Enter not Tab.
   QDKeyboard1->SetCharSet(VniAscii);

@@ -99,6 +99,9 @@ class TCDDatForm : public QMainWindow {
   void Replace1Click();
   void SearchAgain1Click();
   void FilePrint();
+  // A link to a word in the entry view: that word's entry, as if its row were clicked;
+  // a word the dictionary lacks is said in the status bar and nothing else changes.
+  void FollowWordLink(const QString& href);
 
   // The entry and dictionary commands.
   void AddButtonClick();

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace tudien {
@@ -294,6 +296,7 @@ class TLinkHighlighter : public QSyntaxHighlighter {
 
  protected:
   void highlightBlock(const QString& text) override {
+    ShowFollowedLinks();
     // Most paragraphs hold none: a look for the marks of one before the pattern.
     if (!text.contains(QLatin1Char(':')) && !text.contains(QLatin1String("www."), Qt::CaseInsensitive)) return;
     static const QRegularExpression address(
@@ -320,6 +323,21 @@ class TLinkHighlighter : public QSyntaxHighlighter {
   }
 
  private:
+  // The links the editor follows look like links, as web addresses do.
+  void ShowFollowedLinks() {
+    auto* rich = qobject_cast<TRichEdit*>(Editor);
+    if (!rich) return;
+    const QTextBlock block = currentBlock();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.isValid() || !rich->FollowsLink(fragment.charFormat().anchorHref())) continue;
+      QTextCharFormat link;
+      link.setForeground(Editor->palette().color(QPalette::Link));
+      link.setFontUnderline(true);
+      setFormat(fragment.position() - block.position(), fragment.length(), link);
+    }
+  }
+
   QTextEdit* Editor;
 };
 
@@ -457,6 +475,37 @@ void TRichEdit::EndCappedView() {
   FCappedView = false;
   std::string().swap(FStoredText);
   setReadOnly(FReadOnlyBeforeCap);
+}
+
+void TRichEdit::SetFollowedLinks(std::function<bool(const QString&)> follows) {
+  FFollows = std::move(follows);
+  setMouseTracking(true);
+  viewport()->setMouseTracking(true);
+}
+
+QString TRichEdit::FollowedLinkAt(const QPoint& pos) const {
+  const QString href = anchorAt(pos);
+  return FollowsLink(href) ? href : QString();
+}
+
+void TRichEdit::mousePressEvent(QMouseEvent* event) {
+  FPressedLink = event->button() == Qt::LeftButton ? FollowedLinkAt(event->pos()) : QString();
+  QTextEdit::mousePressEvent(event);
+}
+
+void TRichEdit::mouseMoveEvent(QMouseEvent* event) {
+  QTextEdit::mouseMoveEvent(event);
+  if (!FFollows) return;
+  const bool overLink = !FollowedLinkAt(event->pos()).isEmpty();
+  viewport()->setCursor(overLink ? Qt::PointingHandCursor : isReadOnly() ? Qt::ArrowCursor : Qt::IBeamCursor);
+}
+
+void TRichEdit::mouseReleaseEvent(QMouseEvent* event) {
+  QTextEdit::mouseReleaseEvent(event);
+  // A press and a release on the same link, not a selection dragged across it.
+  const QString pressed = std::exchange(FPressedLink, QString());
+  if (event->button() != Qt::LeftButton || pressed.isEmpty() || textCursor().hasSelection()) return;
+  if (FollowedLinkAt(event->pos()) == pressed) emit LinkFollowed(pressed);
 }
 
 void TRichEdit::changeEvent(QEvent* event) {

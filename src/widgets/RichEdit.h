@@ -5,6 +5,7 @@
 
 #include <QTextCharFormat>
 #include <QTextEdit>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -84,8 +85,19 @@ class TRichEdit : public QTextEdit {
   // Print dialog, then the whole content on the chosen printer.
   void Print();
 
+  // Which links the editor follows: those the predicate accepts show as links and, on a
+  // click that selects nothing, are given to LinkFollowed. Others are text.
+  void SetFollowedLinks(std::function<bool(const QString&)> follows);
+  bool FollowsLink(const QString& href) const { return FFollows && !href.isEmpty() && FFollows(href); }
+
+ signals:
+  void LinkFollowed(const QString& href);
+
  protected:
   void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   QString InitialSearchText() const;
@@ -93,6 +105,11 @@ class TRichEdit : public QTextEdit {
   // the whole number of points nearest its size, a size that rich text holds exactly.
   void ApplyDefaultFont();
 
+  // The link under a pointer, when it is one to follow.
+  QString FollowedLinkAt(const QPoint& pos) const;
+
+  std::function<bool(const QString&)> FFollows;
+  QString FPressedLink;
   QString FLastSearch;
   QTextDocument::FindFlags FLastFlags;
   bool FCappedView = false;

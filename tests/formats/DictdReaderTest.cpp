@@ -35,7 +35,7 @@ std::vector<std::pair<std::string, std::string>> WordsAndTexts(const TRead& r) {
   std::vector<std::pair<std::string, std::string>> list;
   for (const TSourceEntry& e : r.Entries) {
     EXPECT_EQ(e.Fields.size(), 1u);
-    EXPECT_EQ(e.Fields.at(0).Type, 'm');
+    EXPECT_EQ(e.Fields.at(0).Type, DictdTextType);
     list.emplace_back(e.Word, e.Fields.at(0).Data);
   }
   return list;
@@ -57,7 +57,7 @@ TDictd Small(TCompression c = TCompression::Dictzip) {
 }
 
 const std::vector<std::pair<std::string, std::string>> SmallWords = {
-    {"apple", "apple\n  A fruit.\n"}, {"Banana", "Banana\n  Yellow.\n"}, {"cà phê", "cà phê\n  đồ uống\n"}};
+    {"apple", "  A fruit.\n"}, {"Banana", "  Yellow.\n"}, {"cà phê", "  đồ uống\n"}};
 
 struct TLayoutCase {
   const char* Name;
@@ -91,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TLayoutCase{"GzipShuffled", TCompression::Gzip, {5, 0, 3, 6, 1, 4, 2}}),
     [](const auto& info) { return info.param.Name; });
 
-TEST(DictdReader, OlderMetadataNamesAndLatin1) {
+// A database that does not say UTF-8 is Windows-1252 where it is not UTF-8: its quotes
+// and dashes at 0x80-0x9F are letters and signs, not control characters.
+TEST(DictdReader, OlderMetadataNamesAndWindows1252) {
   TTempFolder t;
   TDictd d;
   d.Dict = TCompression::None;
@@ -99,13 +101,60 @@ TEST(DictdReader, OlderMetadataNamesAndLatin1) {
       {"00databaseshort", "00-database-short\n     Old\xE9 Dict\n"},
       {"00databaseinfo", "info"},
       {"caf\xE9", "caf\xE9\n  coffee\n"},
+      {"it\x92s", "it\x92s\n  \x93quoted\x94 \x96 \x80 \x81\n"},
       {"naive", "plain"},
+      {"\xE2\x80\x99tis", "\xE2\x80\x99tis \xE2\x80\x94 UTF-8 as it is"},
   };
   TRead r = ReadAll(d.Write(t.Path));
   ASSERT_TRUE(r.Reader) << r.OpenError;
   EXPECT_EQ(r.Reader->SuggestedName(), "Oldé Dict");
+  EXPECT_EQ(WordsAndTexts(r), (std::vector<std::pair<std::string, std::string>>{{"café", "  coffee\n"},
+                                                                                {"it’s", "  “quoted” – € \u0081\n"},
+                                                                                {"naive", "plain"},
+                                                                                {"’tis", "’tis — UTF-8 as it is"}}));
+}
+
+// The line a text begins with is the format's when it is exactly the word; dictfmt writes
+// it so. Anything else there is the text's own.
+TEST(DictdReader, LeavesOutTheHeadwordLineOnlyWhenItIsTheWord) {
+  TTempFolder t;
+  TDictd d;
+  d.Entries = {
+      {"abasement", "ABASEMENT, n.  A decent attitude.\n"},
+      {"apple", "Apple\n  A fruit.\n"},
+      {"banana", "Banana\r\n  Yellow.\n", "Banana"},
+      {"cherry", "cherry"},
+      {"date", "date palm\n  A tree.\n"},
+      {"00-database-utf8", ""},
+  };
+  TRead r = ReadAll(d.Write(t.Path));
+  ASSERT_TRUE(r.Reader) << r.OpenError;
   EXPECT_EQ(WordsAndTexts(r),
-            (std::vector<std::pair<std::string, std::string>>{{"café", "café\n  coffee\n"}, {"naive", "plain"}}));
+            (std::vector<std::pair<std::string, std::string>>{{"abasement", "ABASEMENT, n.  A decent attitude.\n"},
+                                                              {"apple", "Apple\n  A fruit.\n"},
+                                                              {"Banana", "  Yellow.\n"},
+                                                              {"cherry", ""},
+                                                              {"date", "date palm\n  A tree.\n"}}));
+}
+
+// Lines that share a text whose first line is one of their words are that word's
+// synonyms, as dictfmt's several headwords of one text; others keep the text.
+TEST(DictdReader, LinesSharingTheirHeadwordsTextAreSynonyms) {
+  TTempFolder t;
+  const std::string owned = "violin\nfiddle\n\n  instrument\n", shared = "color, colour\n  hue\n";
+  WriteFile(t.Path + "/s.dict", owned + shared);
+  const std::string a = EncodeDictdNumber(0), b = EncodeDictdNumber(owned.size()), c = EncodeDictdNumber(shared.size());
+  WriteFile(t.Path + "/s.index", "00-database-utf8\tA\tA\ncolor\t" + b + "\t" + c + "\ncolour\t" + b + "\t" + c +
+                                     "\nfiddle\t" + a + "\t" + b + "\nviolin\t" + a + "\t" + b + "\tViolin\nviolin\t" +
+                                     a + "\t" + b + "\n");
+  TRead r = ReadAll(t.Path + "/s.index");
+  ASSERT_TRUE(r.Reader) << r.OpenError;
+  std::vector<std::string> seen;
+  for (const TSourceEntry& e : r.Entries)
+    seen.push_back(e.Word + (e.SynonymOf.empty() ? " = " + e.Fields.at(0).Data : " -> " + e.SynonymOf));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"color = color, colour\n  hue\n", "colour = color, colour\n  hue\n",
+                                      "fiddle -> violin", "Violin -> violin", "violin = fiddle\n\n  instrument\n"}));
 }
 
 TEST(DictdReader, ANameWithoutItsHeadwordLine) {

@@ -3,6 +3,8 @@
 // limit, on entries given by a reader made for the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,13 +84,17 @@ TResult Prepare(std::vector<TSourceEntry> entries, std::size_t max = 1 << 20) {
 }
 
 // A stored text as the user reads it: plain text in UTF-8 with LF, rich text as its
-// paragraphs with "**" around bold runs.
+// paragraphs and line breaks on lines of their own, with "**" around bold runs.
 std::string Shown(const std::string& bytes) {
   if (!IsRichText(bytes)) return TextFromStore(bytes);
   std::string out;
   for (const rtf::TParagraph& p : rtf::ReadRtf(bytes).Paragraphs) {
     if (!out.empty()) out += "\n";
-    for (const rtf::TRun& r : p.Runs) out += r.Format.Bold ? "**" + EncodeUtf8(r.Text) + "**" : EncodeUtf8(r.Text);
+    for (const rtf::TRun& r : p.Runs) {
+      std::u32string text = r.Text;
+      std::replace(text.begin(), text.end(), U'\u2028', U'\n');
+      out += r.Format.Bold ? "**" + EncodeUtf8(text) + "**" : EncodeUtf8(text);
+    }
   }
   return out;
 }
@@ -259,8 +265,84 @@ TEST(PrepareImport, TextsLongerThanTheBufferAreSkipped) {
   EXPECT_EQ(r.Import.Merged, 0u);
   ASSERT_EQ(r.Skips.size(), 2u);
   EXPECT_EQ(r.Skips[0].What, TooLongReason + std::string("50"));
-  EXPECT_EQ(r.Skips[1].Place, "f:" + std::to_string(Counter - 1));
+  EXPECT_EQ(r.Skips[1].Place, "f:" + std::to_string(Counter - 1) + " \"B\"");
   for (const TPreparedEntry& e : r.Import.Entries) EXPECT_LE(e.Text.size(), 50u);
+}
+
+// A skipped entry is named by its word after its place, so that the user can find it.
+TEST(PrepareImport, SkipsNameTheWord) {
+  TResult r = Prepare(
+      {Plain("čeština", "Czech"), Plain("ok", "fine"), Plain(std::string("a\x01") + std::string(100, 'b'), "x")});
+  ASSERT_TRUE(r.Ok) << r.Error;
+  ASSERT_EQ(r.Skips.size(), 2u);
+  EXPECT_EQ(r.Skips[0].Place, "f:" + std::to_string(Counter - 2) + " \"čeština\"");
+  EXPECT_EQ(r.Skips[1].Place, "f:" + std::to_string(Counter) + " \"a?" + std::string(78, 'b') + "...\"")
+      << "control characters shown as '?', a long word cut short";
+}
+
+struct TReferenceCase {
+  std::string Text;
+  std::string Shown;                   // the text, each link's run in [brackets]
+  std::vector<std::string> LinkWords;  // the words the links point to
+};
+
+// dictd's {word} references become links to their words, the braces left out; braces
+// that hold no word on one line stay as they are.
+TEST(PrepareImport, DictdReferencesBecomeWordLinks) {
+  for (const TReferenceCase& c : std::vector<TReferenceCase>{
+           {"  n 1: fruit [syn: {apple}, {Nguyễn Du}]\n    line two",
+            "  n 1: fruit [syn: [apple], [Nguyễn Du]]\n    line two",
+            {"apple", "Nguyễn Du"}},
+           {"{a}{b} {} {x\ny} {{c}} }d{", "[a][b] {} {x\ny} {[c]} }d{", {"a", "b", "c"}},
+           {"quote {\"x\"}", "quote [\"x\"]", {"\"x\""}},
+       }) {
+    TResult r = Prepare({Entry("w", {{DictdTextType, c.Text}})});
+    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_EQ(r.Import.Entries.size(), 1u);
+    ASSERT_TRUE(IsRichText(r.Import.Entries[0].Text)) << c.Text;
+    std::string shown;
+    std::vector<std::string> words;
+    for (const rtf::TParagraph& p : rtf::ReadRtf(r.Import.Entries[0].Text).Paragraphs)
+      for (const rtf::TRun& run : p.Runs) {
+        std::u32string text = run.Text;
+        std::replace(text.begin(), text.end(), U'\u2028', U'\n');
+        const std::optional<std::string> word = WordOfLink(run.Format.Link);
+        shown += word ? "[" + EncodeUtf8(text) + "]" : EncodeUtf8(text);
+        if (word) words.push_back(*word);
+      }
+    EXPECT_EQ(shown, c.Shown);
+    EXPECT_EQ(words, c.LinkWords);
+  }
+  // Without a reference, a dictd text is plain text like any other.
+  TResult plain = Prepare({Entry("w", {{DictdTextType, "  no references\n"}})});
+  ASSERT_EQ(plain.Import.Entries.size(), 1u);
+  EXPECT_EQ(plain.Import.Entries[0].Text, "  no references");
+}
+
+// Texts of one word joined from a dictd database are the text that an export of the
+// joined entry gives back to a new import, byte for byte.
+TEST(PrepareImport, JoinedDictdTextsComeBackFromTheirExport) {
+  TResult joined = Prepare({Entry("op", {{DictdTextType, "OP\n  \u201coriginal poster\u201d"}}),
+                            Entry("op", {{DictdTextType, "  /op/, n.\n  see {sysop}."}})});
+  ASSERT_EQ(joined.Import.Entries.size(), 1u);
+  const std::string text = joined.Import.Entries[0].Text;
+  ASSERT_TRUE(IsRichText(text));
+  TResult again =
+      Prepare({Entry("op", {{DictdTextType, "OP\n  \u201coriginal poster\u201d\n\n  /op/, n.\n  see {sysop}."}})});
+  ASSERT_EQ(again.Import.Entries.size(), 1u);
+  EXPECT_EQ(again.Import.Entries[0].Text, text);
+}
+
+// The same word with the same text twice, as an index line given twice, is one text; the
+// same word with another text is joined as before.
+TEST(PrepareImport, AnEntryRepeatedIsJoinedOnce) {
+  TResult r =
+      Prepare({Plain("set", "to put"), Plain("set", "to put"), Plain("set", "a group"), Plain("set", "to put")});
+  ASSERT_TRUE(r.Ok) << r.Error;
+  ASSERT_EQ(r.Import.Entries.size(), 1u);
+  EXPECT_EQ(TextFromStore(r.Import.Entries[0].Text), "to put\n\na group");
+  EXPECT_EQ(r.Import.Merged, 3u);
+  EXPECT_EQ(r.Import.Skipped, 0u);
 }
 
 TEST(PrepareImport, TheReadersOwnProblemsCountAsSkipped) {

@@ -296,7 +296,7 @@ TEST(MarkupText, AnEntrysHtmlReadsBackAsTheSameDocument) {
 // Links to words in an otherwise plain text are references in braces; a link that says
 // something else than its word, a web address or any other format leaves HTML the only
 // way to write the text.
-TEST(MarkupText, PlainTextWithReferencesOnlyWhereBracesSayItAll) {
+TEST(MarkupText, UnformattedPlainTextOnlyWhereBracesSayItAll) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
       {"see <a href=\"bword://pear\">pear</a> and <a href=\"bword://Nguyễn Du\">Nguyễn Du</a><br>next",
        "see {pear} and {Nguyễn Du}\nnext"},
@@ -306,7 +306,7 @@ TEST(MarkupText, PlainTextWithReferencesOnlyWhereBracesSayItAll) {
       {"<b>bold</b> <a href=\"bword://pear\">pear</a>", std::nullopt},
       {"<a href=\"http://example.org\">web</a>", std::nullopt},
   };
-  for (const auto& [html, plain] : cases) EXPECT_EQ(PlainTextWithReferences(HtmlToDocument(html)), plain) << html;
+  for (const auto& [html, plain] : cases) EXPECT_EQ(UnformattedPlainText(HtmlToDocument(html)), plain) << html;
 }
 
 }  // namespace

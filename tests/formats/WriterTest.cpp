@@ -16,6 +16,7 @@
 #include "formats/DictdWriter.h"
 #include "formats/DictzipWriter.h"
 #include "formats/StarDictWriter.h"
+#include "formats/WordLinks.h"
 #include "platform/FailingFileSystem.h"
 
 namespace tudien::formats {
@@ -381,6 +382,7 @@ TEST(DictdHeadwords, VietnameseCapitalsFoldToLowerCase) {
 struct TIndexLine {
   std::string Headword;
   std::uint64_t Offset, Length;
+  std::string Original;
 };
 
 std::uint64_t FromBase64(const std::string& s) {
@@ -395,10 +397,11 @@ std::vector<TIndexLine> ReadIndex(const std::string& index) {
   std::istringstream in(index);
   std::string line;
   while (std::getline(in, line)) {
-    const std::size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+    const std::size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1), t3 = line.find('\t', t2 + 1);
     EXPECT_NE(t2, std::string::npos) << line;
-    lines.push_back(
-        {line.substr(0, t1), FromBase64(line.substr(t1 + 1, t2 - t1 - 1)), FromBase64(line.substr(t2 + 1))});
+    lines.push_back({line.substr(0, t1), FromBase64(line.substr(t1 + 1, t2 - t1 - 1)),
+                     FromBase64(line.substr(t2 + 1, t3 == std::string::npos ? t3 : t3 - t2 - 1)),
+                     t3 == std::string::npos ? std::string() : line.substr(t3 + 1)});
   }
   return lines;
 }
@@ -412,14 +415,26 @@ TEST_F(WriterFolder, DictdIndexIsSortedByLowerCaseBytesAndPointsAtWordAndText) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"Từ điển.dict.dz", "Từ điển.index"}));
   const std::string dict = Gunzip(Slurp(Root + "/Từ điển.dict.dz"));
   const std::vector<TIndexLine> lines = ReadIndex(Slurp(Root + "/Từ điển.index"));
-  std::map<std::string, std::string> at;
+  std::map<std::string, std::string> at, original;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) {
       EXPECT_LT(lines[i - 1].Headword, lines[i].Headword);
     }
     ASSERT_LE(lines[i].Offset + lines[i].Length, dict.size());
     at[lines[i].Headword] = dict.substr(lines[i].Offset, lines[i].Length);
+    original[lines[i].Headword] = lines[i].Original;
   }
+  // The fourth column holds the word as it is, where the lower case differs.
+  EXPECT_EQ(original, (std::map<std::string, std::string>{{"00-database-allchars", ""},
+                                                          {"00-database-info", ""},
+                                                          {"00-database-short", ""},
+                                                          {"00-database-url", ""},
+                                                          {"00-database-utf8", ""},
+                                                          {"a-b", ""},
+                                                          {"anh", "Anh"},
+                                                          {"xin chào", ""},
+                                                          {"ăn", ""},
+                                                          {"đi", "Đi"}}));
   EXPECT_EQ(at["anh"], "Anh\nnước Anh\n");
   EXPECT_EQ(at["đi"], "Đi\ngo\nđi\n");
   EXPECT_EQ(at["a-b"], "a-b\ngạch\n");
@@ -429,6 +444,57 @@ TEST_F(WriterFolder, DictdIndexIsSortedByLowerCaseBytesAndPointsAtWordAndText) {
   EXPECT_EQ(at.count("00-database-utf8"), 1u);
   EXPECT_EQ(at.count("00-database-allchars"), 1u);
   EXPECT_EQ(lines.size(), entries.size() + 5);
+}
+
+struct THeadwordLineCase {
+  std::string Word, Text;
+  bool Needed;
+};
+
+// A text that begins with its word goes out as it is, unless its first line is exactly
+// the word, which a reader takes for the headword line.
+TEST(DictdHeadwordLine, OnlyWhereTheTextDoesNotBeginWithItsWord) {
+  for (const THeadwordLineCase& c : std::vector<THeadwordLineCase>{
+           {"abasement", "ABASEMENT, n.  A decent and customary mental attitude", false},
+           {"Nguyễn", "NGUYỄN (họ)", false},
+           {"violin", "violin%%%fiddle\n  instrument", false},
+           {"hacker", "hacker\n  n. one who enjoys", true},
+           {"hacker", "hacker", true},
+           {"hack", "hacker: one who hacks", true},
+           {"cà", "càng", true},
+           {"apple", "  n 1: fruit", true},
+           {"apple", "", true},
+       })
+    EXPECT_EQ(NeedsHeadwordLine(c.Word, c.Text), c.Needed) << c.Word << " / " << c.Text;
+}
+
+// A synonym points at its headword's text; one whose headword is not there has a text of
+// its own. Links to words are {word} again.
+TEST_F(WriterFolder, DictdSynonymsShareTheirHeadwordsText) {
+  rtf::TDocument linked;
+  linked.Paragraphs.emplace_back();
+  std::vector<rtf::TRun>& runs = linked.Paragraphs.back().Runs;
+  runs.push_back({U"an instrument; see ", {}});
+  runs.push_back({U"vi", {}});
+  runs.back().Format.Link = WordLink("violin");
+  runs.push_back({U"olin", {}});
+  runs.back().Format.Bold = true;
+  runs.back().Format.Link = WordLink("violin");
+  runs.push_back({U" and ", {}});
+  runs.push_back({U"elsewhere", {}});
+  runs.back().Format.Link = "https://example.org/";
+  const std::vector<TExportEntry> entries = {{"fiddle", PlainTextWithReferences(linked)}, {"Violin", "  a bowed instrument"}};
+  const std::vector<TDictdSynonym> synonyms = {{"vĩ cầm", "Violin"}, {"viola d'amore", "violin"}, {"lute", "oud"}};
+  std::string error;
+  ASSERT_TRUE(WriteDictd(Root, "s", {"S", "", ""}, entries, error, synonyms)) << error;
+  const std::string dict = Gunzip(Slurp(Root + "/s.dict.dz"));
+  std::map<std::string, std::string> at;
+  for (const TIndexLine& l : ReadIndex(Slurp(Root + "/s.index"))) at[l.Headword] = dict.substr(l.Offset, l.Length);
+  EXPECT_EQ(at["fiddle"], "fiddle\nan instrument; see {violin} and elsewhere\n");
+  EXPECT_EQ(at["violin"], "Violin\n  a bowed instrument\n");
+  EXPECT_EQ(at["vĩ cầm"], at["violin"]);
+  EXPECT_EQ(at["viola d'amore"], at["violin"]);
+  EXPECT_EQ(at["lute"], "lute\n→ see oud\n");
 }
 
 // Debian's dictzip reads a range of the file through the chunk table.

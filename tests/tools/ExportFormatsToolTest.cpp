@@ -319,7 +319,7 @@ TEST_F(StarDictRoundTrip, ImportExportImportGivesTheSameWordsAndTexts) {
   const std::string shown = Run({"export", First}).Out;
   for (const std::string piece : {"Apple\tA fruit\\n    red or green\\n  two  spaces  inside\n",
                                   "ADSL\tline\\n\\tindented by a tab\n", "Thụt\t  two spaces\\n    four spaces\\nmid\n",
-                                  "pomme\t→ see Apple\n", "Nguyễn\tHọ người Việt: Trần, Lê ~ @ ^ ` { | } đủ cả\n"})
+                                  "pomme\t→ see {Apple}\n", "Nguyễn\tHọ người Việt: Trần, Lê ~ @ ^ ` { | } đủ cả\n"})
     EXPECT_NE(shown.find(piece), std::string::npos) << piece << "\n" << shown;
   EXPECT_EQ(Run({"export", second}).Out, shown);
 }
@@ -369,7 +369,7 @@ TEST_F(StarDictRoundTrip, SdcvShowsWhatLookupShows) {
   EXPECT_NE(Shell("sdcv -n -e --utf8-output --data-dir " + Quote(again) + " Xem").find("-->Xem\n\nsee {Apple} too\n"),
             std::string::npos)
       << Read(Root + "/peer.out");
-  EXPECT_EQ(lookup("Xem"), "see Apple too");
+  EXPECT_EQ(lookup("Xem"), "see {Apple} too");
   EXPECT_NE(sdcv("Thụt").find("white-space:pre-wrap\">  two spaces<br>    four spaces"), std::string::npos);
 }
 

@@ -91,7 +91,7 @@ TEST_F(ImportFormats, StarDictWithHtmlAndSynonyms) {
   TRun r = Run({"import", folder, ifo});
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Err, "imported 3 entries, merged 0, skipped 0, resources 0\n");
-  EXPECT_EQ(Run({"export", folder}).Out, "bold\tstrong text\nheavy\t→ see bold\nlist\t• one\\n• two\n");
+  EXPECT_EQ(Run({"export", folder}).Out, "bold\tstrong text\nheavy\t→ see {bold}\nlist\t• one\\n• two\n");
   std::string bold = Run({"export", "--rich", folder}).Out;
   EXPECT_NE(bold.find("\\\\b "), std::string::npos) << bold;
 }
@@ -127,10 +127,15 @@ TEST_F(ImportFormats, DictdJoinsEqualWordsAndSkipsWhatTheCodeCannotHold) {
   std::string folder = Dict();
   TRun r = Run({"import", folder, index});
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(r.Err, "imported 2 entries, merged 1, skipped 2, resources 0\n");
+  // Up to five skipped entries are named without --verbose, each by its word.
+  EXPECT_EQ(r.Err,
+            "tiny.index:4 \"naïve\": word cannot be written in the one-byte VNI code (U+00EF), skipped\n"
+            "tiny.index:6: \"bad\": offset \"!!\" is not a base64 number, skipped\n"
+            "imported 2 entries, merged 1, skipped 2, resources 0\n");
+  // Each text's own headword line is the format's: the joined parts are headed once.
   EXPECT_EQ(Run({"export", folder}).Out,
-            "apple\tapple\\napple\\n   a fruit\\n\\nApple\\nApple\\n   a company\n"
-            "nhà\tnhà\\n   house\n");
+            "apple\tapple\\n   a fruit\\n\\nApple\\n   a company\n"
+            "nhà\t   house\n");
 }
 
 TEST_F(ImportFormats, VerboseListsEachSkippedEntryWithItsPlaceAndReason) {
@@ -138,11 +143,28 @@ TEST_F(ImportFormats, VerboseListsEachSkippedEntryWithItsPlaceAndReason) {
   std::string folder = Dict();
   TRun r = Run({"import", "--verbose", folder, index});
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_NE(r.Err.find("tiny.index:4: word cannot be written in the one-byte VNI code (U+00EF), skipped\n"),
+  EXPECT_NE(r.Err.find("tiny.index:4 \"naïve\": word cannot be written in the one-byte VNI code (U+00EF), skipped\n"),
             std::string::npos)
       << r.Err;
   EXPECT_NE(r.Err.find("tiny.index:6: "), std::string::npos) << r.Err;
   EXPECT_TRUE(r.Err.ends_with("imported 2 entries, merged 1, skipped 2, resources 0\n")) << r.Err;
+}
+
+// Past five skipped entries, the rest are counted and --verbose named: a dictionary of
+// another script may skip thousands.
+TEST_F(ImportFormats, WithoutVerboseFiveSkippedEntriesAreNamed) {
+  std::vector<std::pair<std::string, std::string>> entries = {{"00-database-utf8", "\n"}, {"ok", "ok\n fine\n"}};
+  for (const char* word : {"ж", "щ", "λ", "中", "ש", "ع", "ก"}) entries.push_back({word, std::string(word) + "\n x\n"});
+  std::string index = Dictd("many", entries);
+  std::string folder = Dict();
+  TRun r = Run({"import", folder, index});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Err.find("many.index:7 \"ש\": word cannot be written"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err.find("\"ع\""), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("2 more skipped entries are not named; --verbose lists them\n"), std::string::npos) << r.Err;
+  TRun verbose = Run({"import", "--verbose", Dict("+Verbose"), index});
+  EXPECT_NE(verbose.Err.find("many.index:9 \"ก\": word cannot be written"), std::string::npos) << verbose.Err;
+  EXPECT_EQ(verbose.Err.find("not named"), std::string::npos) << verbose.Err;
 }
 
 // The name decides the format unless --format does: a TSV file named like a dictd index.
@@ -193,7 +215,8 @@ bool Installed(const std::string& program) {
 }
 
 // Files as Debian's own tools write them: StarDict's tabfile (a .dict.dz), and dictfmt
-// with dictzip, whose index folds the case of "Apple" and keeps each headword in its text.
+// with dictzip, whose index folds the case of "Apple" and whose texts begin with their
+// headword line, which is the format's and not the text's.
 TEST_F(ImportFormats, FilesOfThePeersOwnTools) {
   const std::string tabfile = "/usr/lib/stardict-tools/tabfile";
   if (!std::filesystem::exists(tabfile) || !Installed("dictfmt") || !Installed("dictzip"))
@@ -215,8 +238,7 @@ TEST_F(ImportFormats, FilesOfThePeersOwnTools) {
   TRun d = Run({"import", second, Root + "/tiny.index"});
   EXPECT_EQ(d.Status, 0) << d.Err;
   EXPECT_EQ(d.Err, "imported 2 entries, merged 1, skipped 0, resources 0\n");
-  EXPECT_EQ(Run({"export", second}).Out,
-            "apple\tapple\\na fruit\\n  red or green\\n\\nApple\\na company\nnhà\tnhà\\nhouse\n");
+  EXPECT_EQ(Run({"export", second}).Out, "apple\ta fruit\\n  red or green\\n\\nApple\\na company\nnhà\thouse\n");
 }
 
 }  // namespace
