@@ -317,7 +317,8 @@ void TCDDatForm::ImportDictionary1Click() {
           [&](const formats::TReadProblem& p) {
             if (problems.size() < ProblemsShown)
               problems.push_back(QString::fromUtf8(p.Place) + ": " + QString::fromUtf8(p.What));
-          });
+          },
+          true);
     });
   } catch (const std::exception& e) {  // out of memory on a huge file, above all
     read = false;
@@ -344,7 +345,7 @@ void TCDDatForm::ImportDictionary1Click() {
   std::vector<std::string> places;
   places.reserve(prepared.Entries.size());
   for (formats::TPreparedEntry& e : prepared.Entries) {
-    entries.push_back({std::move(e.Word), std::move(e.Text), e.HasText});
+    entries.push_back({std::move(e.Word), std::move(e.Text), e.HasText, std::move(e.SharedText)});
     places.push_back(std::move(e.Place));
   }
   prepared.Entries = {};

@@ -211,6 +211,36 @@ TEST_F(ImportDictionaryTest, StarDictAndDictdFilesOfferTheirOwnNames) {
   }
 }
 
+// Index entries that all point at one text of the file: the text is read and held once,
+// and every word shows it.
+TEST_F(ImportDictionaryTest, ATextThatManyWordsShareShowsUnderEachWord) {
+  std::string text;
+  for (int line = 0; line < 400; ++line) text += "line " + std::to_string(line) + " of the shared text\n";
+  text += "the end";
+  std::string idx;
+  QStringList words;
+  for (int i = 0; i < 200; ++i) {
+    const std::string word = "w" + std::to_string(1000 + i);
+    idx += word + '\0' + Be32(0) + Be32(static_cast<std::uint32_t>(text.size()));
+    words << QString::fromStdString(word);
+  }
+  WriteFile("shared.idx", QByteArray::fromStdString(idx));
+  WriteFile("shared.dict", QByteArray::fromStdString(text));
+  const QString file = WriteFile(
+      "shared.ifo", QString("StarDict's dict ifo file\nversion=2.4.2\nwordcount=200\nidxfilesize=%1\nbookname=shared\n"
+                            "sametypesequence=m\n")
+                        .arg(idx.size())
+                        .toUtf8());
+  ChooseFile(file);
+  NameIt();
+  Dialogs.Answer("OK");
+  Import();
+
+  EXPECT_EQ(ShownWords(), words);
+  for (const char* word : {"w1000", "w1100", "w1199"}) EXPECT_EQ(EntryOf(word).toStdString(), text) << word;
+  EXPECT_TRUE(Dialogs.LastText().startsWith("200 entries imported from shared.ifo")) << Dialogs.LastText().toStdString();
+}
+
 TEST_F(ImportDictionaryTest, CancelLeavesNoDictionaryBehind) {
   // Cancel is pressed once the progress shows the phase under way; the dialog shows at
   // once. A TSV file's length is not known ahead; the store reports every 4,096 entries.
