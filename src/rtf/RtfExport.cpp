@@ -81,8 +81,9 @@ void AppendRun(std::string& out, const TRun& r) {
 }
 
 // Adjacent runs of one link share one <a>, so that a link is written once however many
-// runs it holds.
-void AppendRuns(std::string& out, const std::vector<TRun>& runs) {
+// runs it holds; appendRun writes each run's own markup.
+template <typename TAppendRun>
+void AppendLinkedRuns(std::string& out, const std::vector<TRun>& runs, TAppendRun appendRun) {
   const TSharedString* link = nullptr;
   for (const TRun& r : runs) {
     const TSharedString& next = r.Format.Link;
@@ -96,9 +97,13 @@ void AppendRuns(std::string& out, const std::vector<TRun>& runs) {
       out += "\">";
       link = &next;
     }
-    AppendRun(out, r);
+    appendRun(r);
   }
   if (link) out += "</a>";
+}
+
+void AppendRuns(std::string& out, const std::vector<TRun>& runs) {
+  AppendLinkedRuns(out, runs, [&](const TRun& r) { AppendRun(out, r); });
 }
 
 bool IsVniFont(std::string_view name) {
@@ -164,22 +169,7 @@ void AppendFragmentRun(std::string& out, const TRun& r, const TBody& body) {
 }
 
 void AppendFragmentRuns(std::string& out, const std::vector<TRun>& runs, const TBody& body) {
-  const TSharedString* link = nullptr;
-  for (const TRun& r : runs) {
-    const TSharedString& next = r.Format.Link;
-    if (link && !(*link == next)) {
-      out += "</a>";
-      link = nullptr;
-    }
-    if (!link && !next.empty()) {
-      out += "<a href=\"";
-      AppendAttribute(out, next);
-      out += "\">";
-      link = &next;
-    }
-    AppendFragmentRun(out, r, body);
-  }
-  if (link) out += "</a>";
+  AppendLinkedRuns(out, runs, [&](const TRun& r) { AppendFragmentRun(out, r, body); });
 }
 
 // Spaces that an HTML reader would fold: two in a row, one at a line's start or end, or
