@@ -7,13 +7,12 @@ Each INDEX (e.g. /usr/share/dictd/wn.index) is imported into a new dictionary, e
 with --format dictd, and served by a dictd started on a free loopback port. Every word
 of the dictionary is then looked up by both: tudien-tool lookup, and the server through
 the DICT protocol (RFC 2229), which is what the dict client prints, indented. An entry
-agrees when the server's text, without the headword line that dictd texts begin with
-and the braces of {word} references, is the lookup's text byte for byte; a synonym's
+agrees when the server's text, without the headword line that dictd texts begin with,
+is the lookup's text byte for byte, {word} references included; a synonym's
 entry ("→ see X") agrees when the server shows X's text for it. A sample of words is
 also asked of the dict client itself, to show that it prints the same.
 """
 import os
-import re
 import shutil
 import socket
 import subprocess
@@ -21,7 +20,7 @@ import sys
 import tempfile
 import time
 
-SEE = "\u2192 see "
+SEE = "\u2192 see "  # then {X}, the link to X as plain text writes it
 
 
 def run(args, **kw):
@@ -127,7 +126,6 @@ def normalized(shown, headword):
         shown = ""
     elif shown.startswith(headword + "\n"):
         shown = shown[len(headword) + 1:]
-    shown = re.sub(r"\{([^{}\n]+)\}", r"\1", shown)
     return shown.rstrip("\n ")
 
 
@@ -164,7 +162,8 @@ def measure(tool, index, work):
         agree, differ = 0, []
         for word, texts in zip(words, client.define_many(words)):
             text = lookup[word]
-            shownword = text[len(SEE):] if text.startswith(SEE) and "\n" not in text else word
+            synonym = text.startswith(SEE + "{") and text.endswith("}") and "\n" not in text
+            shownword = text[len(SEE) + 1:-1] if synonym else word
             want = lookup.get(shownword, text) if shownword != word else text
             if any(normalized(t, shownword) == want.rstrip("\n ") for t in texts):
                 agree += 1
