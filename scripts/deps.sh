@@ -5,8 +5,6 @@ set -euo pipefail
 exec "$(dirname "$0")/install-packages.sh" \
   g++ cmake ninja-build pkgconf \
   libbz2-dev zlib1g-dev libxml2-dev libsqlite3-dev scdoc \
-  sdcv stardict-tools \
   libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev \
-  fonts-dejavu-core fonts-go \
-  dictd dict dictfmt dictzip
+  fonts-dejavu-core fonts-go
