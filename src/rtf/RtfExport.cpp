@@ -54,6 +54,20 @@ std::string ParagraphStyle(const TParagraph& p) {
   return style;
 }
 
+
+// A run's text inside the tags of its bold, italics, underline and strike-through.
+void AppendMarkedText(std::string& out, const TCharFormat& f, const std::u32string& text) {
+  if (f.Bold) out += "<b>";
+  if (f.Italic) out += "<i>";
+  if (f.Underline) out += "<u>";
+  if (f.Strike) out += "<s>";
+  AppendHtmlText(out, text);
+  if (f.Strike) out += "</s>";
+  if (f.Underline) out += "</u>";
+  if (f.Italic) out += "</i>";
+  if (f.Bold) out += "</b>";
+}
+
 void AppendRun(std::string& out, const TRun& r) {
   const TCharFormat& f = r.Format;
   out += "<span style=\"";
@@ -68,15 +82,7 @@ void AppendRun(std::string& out, const TRun& r) {
   if (f.Color) out += "color:" + HexColor(*f.Color) + ";";
   if (f.Highlight) out += "background-color:" + HexColor(*f.Highlight) + ";";
   out += "\">";
-  if (f.Bold) out += "<b>";
-  if (f.Italic) out += "<i>";
-  if (f.Underline) out += "<u>";
-  if (f.Strike) out += "<s>";
-  AppendHtmlText(out, r.Text);
-  if (f.Strike) out += "</s>";
-  if (f.Underline) out += "</u>";
-  if (f.Italic) out += "</i>";
-  if (f.Bold) out += "</b>";
+  AppendMarkedText(out, f, r.Text);
   out += "</span>";
 }
 
@@ -156,15 +162,7 @@ void AppendFragmentRun(std::string& out, const TRun& r, const TBody& body) {
   if (f.Color) style += "color:" + HexColor(*f.Color) + ";";
   if (f.Highlight) style += "background-color:" + HexColor(*f.Highlight) + ";";
   if (!style.empty()) out += "<span style=\"" + style + "\">";
-  if (f.Bold) out += "<b>";
-  if (f.Italic) out += "<i>";
-  if (f.Underline) out += "<u>";
-  if (f.Strike) out += "<s>";
-  AppendHtmlText(out, r.Text);
-  if (f.Strike) out += "</s>";
-  if (f.Underline) out += "</u>";
-  if (f.Italic) out += "</i>";
-  if (f.Bold) out += "</b>";
+  AppendMarkedText(out, f, r.Text);
   if (!style.empty()) out += "</span>";
 }
 
