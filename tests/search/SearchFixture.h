@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -133,6 +134,24 @@ class SearchTest : public ::testing::Test {
       EXPECT_EQ(*indexed, scanned) << "pattern \"" << EncodeUtf8(OneByteToUnicode(pattern)) << "\" loose " << loose;
     else
       ADD_FAILURE() << "no answer from the index for \"" << EncodeUtf8(OneByteToUnicode(pattern)) << "\"";
+  }
+
+  // A second dictionary beside the test's, filled by fill and with its index built; the
+  // test's dictionary is open again afterwards. Its folder.
+  std::string OtherDictionaryWithIndex(const std::function<void()>& fill) {
+    const std::string other = Root + "/+other/";
+    CloseDictionary();
+    std::filesystem::create_directory(other);
+    EXPECT_TRUE(CreateDictionaryFiles(other, "other"));
+    EXPECT_TRUE(OpenDictionaryFolder(other, "other"));
+    fill();
+    {
+      TSearchIndex index(other);
+      RefreshAll(index);
+    }
+    CloseDictionary();
+    EXPECT_TRUE(OpenDictionaryFolder(Dict, "test"));
+    return other;
   }
 
   std::string Root, Dict;

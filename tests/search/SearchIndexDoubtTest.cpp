@@ -138,18 +138,7 @@ TEST_F(SearchDoubtTest, TokensLongerThanTheIndexKeepsAreFound) {
 TEST_F(SearchDoubtTest, ACacheWithFalseRowsIsBuiltAgain) {
   Generate(150);
   const std::string file = IndexFileOf(Dict);
-  const std::string other = Root + "/+other/";
-  {
-    CloseDictionary();
-    std::filesystem::create_directory(other);
-    ASSERT_TRUE(CreateDictionaryFiles(other, "other"));
-    ASSERT_TRUE(OpenDictionaryFolder(other, "other"));
-    Generate(150, 99);
-    TSearchIndex index(other);
-    RefreshAll(index);
-    CloseDictionary();
-    ASSERT_TRUE(OpenDictionaryFolder(Dict, "test"));
-  }
+  const std::string other = OtherDictionaryWithIndex([&] { Generate(150, 99); });
   auto build = [&] {
     std::filesystem::remove(file);
     TSearchIndex index(Dict);

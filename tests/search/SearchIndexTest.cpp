@@ -225,19 +225,10 @@ TEST_F(SearchTest, DamagedForeignAndCutIndexFilesAreRebuilt) {
   Generate(150);
   const std::string file = IndexFileOf(Dict);
   // Another dictionary's complete index, to be put in this one's place.
-  const std::string other = Root + "/+other/";
-  {
-    CloseDictionary();
-    std::filesystem::create_directory(other);
-    ASSERT_TRUE(CreateDictionaryFiles(other, "other"));
-    ASSERT_TRUE(OpenDictionaryFolder(other, "other"));
+  const std::string other = OtherDictionaryWithIndex([] {
     int i;
     ASSERT_TRUE(AddEntry("alpha", i) && WriteEntryText(i, "\x01xin chao"));
-    TSearchIndex index(other);
-    RefreshAll(index);
-    CloseDictionary();
-    ASSERT_TRUE(OpenDictionaryFolder(Dict, "test"));
-  }
+  });
   auto build = [&] {
     std::filesystem::remove(file);
     TSearchIndex index(Dict);
