@@ -11,6 +11,7 @@
 
 #include "dialogs/MyDialog.h"
 #include "dialogs/WordsPatternf.h"
+#include "mainwindow/DictionarySession.h"
 #include "mainwindow/LooseSuggestions.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/roder.h"
@@ -22,7 +23,7 @@
 namespace tudien {
 
 bool TCDDatForm::FollowExternalChanges() {
-  if (!DictionaryAccess || !DictionaryIsOpen() || !DictionaryChanged()) return false;
+  if (!FSession->Access() || !DictionaryIsOpen() || !DictionaryChanged()) return false;
   const bool pending = Editor->document()->isModified() && CurrentEntry >= 0;
   // The word on screen, read through the files as they were.
   const int shownRow = CurrentEntry >= 0 ? CurrentEntry : WordList->ItemIndex();

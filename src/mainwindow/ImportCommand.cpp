@@ -26,6 +26,7 @@
 #include "dialogs/Choicef.h"
 #include "dialogs/MyDialog.h"
 #include "formats/ImportSource.h"
+#include "mainwindow/DictionarySession.h"
 #include "mainwindow/LooseSuggestions.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/roder.h"
@@ -207,56 +208,56 @@ void ShowImportError(const QString& file, const QString& what) {
       dkError, DialogButtons({dbOK}));
 }
 
+}  // namespace
+
+void SetImportProgressDelay(int milliseconds) { ProgressDelay = std::max(0, milliseconds); }
+
 // Leaves the window with nothing that reads the store: the list shows no rows, the
 // entry view nothing.
-void DetachFromStore(TCDDatForm& form) {
-  form.FReady = false;
-  form.DictionaryAccess = false;
-  form.CurrentEntry = -1;
+void TCDDatForm::DetachFromStore() {
+  FReady = false;
+  FSession->FAccess = false;
+  CurrentEntry = -1;
   {
-    TClickDetached quiet(*form.WordList);
-    form.WordList->SetItemCount(0);
+    TClickDetached quiet(*WordList);
+    WordList->SetItemCount(0);
   }
-  form.Editor->clear();
-  form.Panel4->clear();
+  Editor->clear();
+  Panel4->clear();
   // Its index of loose forms reads words between events: it stops, and starts again
   // once a dictionary is shown.
-  form.LooseSuggestions->DictionaryChanged();
+  LooseSuggestions->DictionaryChanged();
 }
 
 // Back to the dictionary the window showed, at the word it showed. Its password was
 // given when it was opened, and is not asked again.
-void ReturnToShownDictionary(TCDDatForm& form, bool hadAccess, const std::string& word) {
+void TCDDatForm::ReturnToShownDictionary(bool hadAccess, const std::string& word) {
   // Before the entry is shown: a disabled editor loads nothing.
-  form.Editor->setEnabled(true);
-  const bool opened = OpenDictionary(ToDigitForm(form.Caption()));
+  Editor->setEnabled(true);
+  const bool opened = OpenDictionary(FSession->FolderName());
   if (hadAccess && !opened) {
     // Gone meanwhile: the usual opening says so.
     CloseDictionary();
-    form.OpenCurrentDictionary();
+    OpenCurrentDictionary();
   } else {
-    form.DictionaryAccess = hadAccess;
-    form.FReady = true;
+    FSession->FAccess = hadAccess;
+    FReady = true;
     if (hadAccess) {
       bool found = false;
       const int row = word.empty() ? 0 : FindWord(word, found);
       {
-        TClickDetached quiet(*form.WordList);
-        form.WordList->SetItemCount(EntryCount());
-        form.WordList->SetItemIndex(EntryCount() > 0 ? row : -1);
+        TClickDetached quiet(*WordList);
+        WordList->SetItemCount(EntryCount());
+        WordList->SetItemIndex(EntryCount() > 0 ? row : -1);
       }
-      form.RefreshWordList();
-      form.ShowEntry(nullptr, form.WordList->ItemIndex());
+      RefreshWordList();
+      ShowEntry(nullptr, WordList->ItemIndex());
     }
-    form.UpdateWordCount();
-    form.UpdateCommandStates();
+    UpdateWordCount();
+    UpdateCommandStates();
   }
-  form.FReady = true;
+  FReady = true;
 }
-
-}  // namespace
-
-void SetImportProgressDelay(int milliseconds) { ProgressDelay = std::max(0, milliseconds); }
 
 void TCDDatForm::ImportDictionary1Click() {
   const QString file = QFileDialog::getOpenFileName(this, Utf8(ImportFileCaption), QString(), Utf8(ImportFileFilter));
@@ -333,13 +334,13 @@ void TCDDatForm::ImportDictionary1Click() {
   }
 
   // Storing: the window lets go of its dictionary and opens the new one.
-  const bool hadAccess = DictionaryAccess;
+  const bool hadAccess = FSession->Access();
   std::string shownWord;
   if (const char* w = hadAccess ? ReadWord(WordList->ItemIndex()) : nullptr) shownWord = w;
   Editor->setEnabled(false);
   SaveSettings();
   CloseDictionary();
-  DetachFromStore(*this);
+  DetachFromStore();
   std::vector<TImportEntry> entries;
   entries.reserve(prepared.Entries.size());
   std::vector<std::string> places;
@@ -372,7 +373,7 @@ void TCDDatForm::ImportDictionary1Click() {
   progress.Close();
   if (!stored || progress.Cancelled()) {
     removeNew();
-    ReturnToShownDictionary(*this, hadAccess, shownWord);
+    ReturnToShownDictionary(hadAccess, shownWord);
     if (!progress.Cancelled())
       ShowImportError(file, Utf8(ImportStoreFailed) + (storeProblem.isEmpty() ? QString() : "\n" + storeProblem));
     return;

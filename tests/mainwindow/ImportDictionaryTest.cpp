@@ -128,24 +128,24 @@ class ImportDictionaryTest : public MainWindowTest {
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     QTest::keyClick(Form.get(), Qt::Key_T, Qt::AltModifier);
-    ASSERT_TRUE(WaitFor([this] { return Form->ToolsMenu->isVisible(); }));
-    QTest::keyClick(Form->ToolsMenu, Qt::Key_I);
-    ASSERT_TRUE(WaitFor([this] { return Dialogs.Pending() == 0 && !Form->ToolsMenu->isVisible(); }));
+    ASSERT_TRUE(WaitFor([this] { return Menu("ToolsMenu")->isVisible(); }));
+    QTest::keyClick(Menu("ToolsMenu"), Qt::Key_I);
+    ASSERT_TRUE(WaitFor([this] { return Dialogs.Pending() == 0 && !Menu("ToolsMenu")->isVisible(); }));
     QApplication::processEvents();
   }
 
   QStringList ShownWords() {
     QStringList words;
-    TWordListModel* model = Form->WordList->Model();
+    TWordListModel* model = WordList()->Model();
     for (int i = 0; i < model->rowCount(); ++i) words << model->data(model->index(i), Qt::DisplayRole).toString();
     return words;
   }
   // Typing the word in the search box and Enter show its entry.
   QString EntryOf(const QString& word) {
-    Form->Edit1->setFocus();
-    Form->Edit1->setText(word);
-    QTest::keyClick(Form->Edit1, Qt::Key_Return);
-    return Form->Editor->toPlainText();
+    Edit1()->setFocus();
+    Edit1()->setText(word);
+    QTest::keyClick(Edit1(), Qt::Key_Return);
+    return Editor()->toPlainText();
   }
   bool OnShelf(const QString& name) {
     // Raw bytes: the digit form keeps á as its one-byte code.
@@ -277,7 +277,7 @@ TEST_F(ImportDictionaryTest, CancelLeavesNoDictionaryBehind) {
       cancelled = true;
       QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
     });
-    const QString shown = Form->Editor->toPlainText();
+    const QString shown = Editor()->toPlainText();
     ASSERT_FALSE(shown.isEmpty());
     watch.start();
     Import();
@@ -287,8 +287,8 @@ TEST_F(ImportDictionaryTest, CancelLeavesNoDictionaryBehind) {
     EXPECT_FALSE(OnShelf("big"));
     EXPECT_FALSE(QApplication::activeModalWidget());
     // The definition shown before is shown again, with nothing chosen.
-    EXPECT_EQ(Form->Editor->toPlainText(), shown);
-    EXPECT_TRUE(Form->Editor->isEnabled());
+    EXPECT_EQ(Editor()->toPlainText(), shown);
+    EXPECT_TRUE(Editor()->isEnabled());
     ExpectOldDictionaryShown();
   }
 }
