@@ -521,8 +521,8 @@ void TCDDatForm::OpenCurrentDictionary() {
   FSession = std::make_unique<TDictionarySession>(FCaption);
   LooseSuggestions->DictionaryChanged();
   search::SetPlainTextsMarked(FSession->Formated());
-  bool& access = FSession->FAccess;
-  access = OpenDictionary(FSession->FolderName());
+  // The session gives access only once the password, if any, is given.
+  bool access = OpenDictionary(FSession->FolderName());
   bool cancelled = false;  // the user chose not to open it: nothing to report
   if (access && HasPassword()) {
     // A start that is being declined answers every question with Cancel. The prompt
@@ -537,6 +537,7 @@ void TCDDatForm::OpenCurrentDictionary() {
     }
     if (!accepted) access = false;
   }
+  FSession->FAccess = access;
   FReady = true;
   CurrentEntry = -1;
   UpdateCommandStates();
