@@ -34,6 +34,17 @@ class CommandsTest : public MainWindowTest {
       ASSERT_TRUE(TModalAnswerer::Click(d, button));
     });
   }
+  // The shelf answered with a click on the dictionary's line, then on Select.
+  void PickOnShelf(const QString& name) {
+    Dialogs.Answer([name](QWidget* w) {
+      auto* shelf = qobject_cast<TChoiceForm*>(w);
+      ASSERT_NE(shelf, nullptr);
+      auto found = shelf->ListBox1->findItems(name, Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1) << name.toStdString();
+      shelf->ListBox1->setCurrentItem(found.front());
+      shelf->BtnSelect->click();
+    });
+  }
   std::vector<QString> Words() {
     std::vector<QString> words;
     for (int i = 0; i < EntryCount(); ++i) words.push_back(WordAt(i));
@@ -150,17 +161,7 @@ TEST_F(CommandsTest, SwitchingDictionaries) {
   Form->setGeometry(70, 80, 500, 300);
   Action("SelectWords1")->trigger();
   ASSERT_NE(TWordsPattern::Current(), nullptr);
-  auto pick = [](const QString& name) {
-    return [name](QWidget* w) {
-      auto* shelf = qobject_cast<TChoiceForm*>(w);
-      ASSERT_NE(shelf, nullptr);
-      auto found = shelf->ListBox1->findItems(name, Qt::MatchExactly);
-      ASSERT_EQ(found.size(), 1) << name.toStdString();
-      shelf->ListBox1->setCurrentItem(found.front());
-      shelf->BtnSelect->click();
-    };
-  };
-  Dialogs.Answer(pick("Hai"));
+  PickOnShelf("Hai");
   Action("OpenDictionary1")->trigger();
   EXPECT_EQ(Form->windowTitle(), "Hai");
   EXPECT_EQ(WordList()->ItemCount(), 2);
@@ -173,13 +174,51 @@ TEST_F(CommandsTest, SwitchingDictionaries) {
 
   // A dictionary that cannot be opened: an empty window named after it.
   std::filesystem::remove(Root.filePath(QString::fromStdString("+" + ToDigitForm(*QStringToVni("Một")) + "/qdattach.dic")).toStdString());
-  Dialogs.Answer(pick("Một"));
+  PickOnShelf(QString::fromUtf8("Một"));
   Dialogs.Answer("OK");
   Action("OpenDictionary1")->trigger();
   EXPECT_EQ(Dialogs.LastText(), QString::fromUtf8("\"Một\" not found"));
   EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Một"));
   EXPECT_EQ(WordList()->ItemCount(), 0);
   EXPECT_FALSE(Button("AddButton")->isEnabled());
+}
+
+// The window opens another dictionary with nothing of the one before: its suggestions
+// come from its own words, built again when they are first wanted.
+TEST_F(CommandsTest, AnotherDictionaryKeepsNothingOfTheOneBefore) {
+  MakeDictionary("Một", {{"tia", ""}, {"tiếng Việt", ""}});
+  MakeDictionary("Hai", {{"b", ""}, {"tiếng Anh", ""}});
+  UseDictionary("Một");
+  Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  // Words typed without their marks: the first text that no word begins with builds the
+  // index of loose forms, and the suggestions show from then on.
+  auto typeUnmarked = [this] {
+    Form->activateWindow();
+    Edit1()->setFocus();
+    Edit1()->clear();
+    QTest::keyClicks(Edit1(), "tieng");
+  };
+  typeUnmarked();
+  ASSERT_TRUE(WaitFor([this] { return Session().LooseIndex() != nullptr; }));
+  typeUnmarked();
+  ASSERT_TRUE(Popup()->isVisible());
+  EXPECT_EQ(Popup()->model()->index(0, 0).data().toString(), QString::fromUtf8("tiếng Việt"));
+  EXPECT_EQ(Session().Name(), *QStringToVni("Một"));
+
+  PickOnShelf("Hai");
+  Action("OpenDictionary1")->trigger();
+  ASSERT_EQ(Form->windowTitle(), "Hai");
+  EXPECT_EQ(Session().Name(), "Hai");
+  EXPECT_TRUE(Session().Access());
+  EXPECT_EQ(Session().LooseIndex(), nullptr);
+  EXPECT_FALSE(Popup()->isVisible());
+  typeUnmarked();
+  ASSERT_TRUE(WaitFor([this] { return Session().LooseIndex() != nullptr; }));
+  typeUnmarked();
+  ASSERT_TRUE(Popup()->isVisible());
+  ASSERT_EQ(Popup()->model()->rowCount(), 1);
+  EXPECT_EQ(Popup()->model()->index(0, 0).data().toString(), QString::fromUtf8("tiếng Anh"));
 }
 
 TEST_F(CommandsTest, ShelfClosedWithoutALineKeepsTheDictionary) {
