@@ -22,6 +22,10 @@ std::string TDictionaryRegistry::CanonicalFolder(const std::string& folder) {
 std::shared_ptr<TDictionary> TDictionaryRegistry::Get(const std::string& folder, const TDictionaryOptions& options) {
   const std::string key = CanonicalFolder(folder);
   std::lock_guard lock(FMutex);
+  // Objects that nobody holds any more give their files back: a process that went
+  // through fifty dictionaries keeps the descriptors of those it still uses.
+  for (auto& [other, object] : FObjects)
+    if (object.use_count() == 1 && object->IsOpen() && other != key) object->Release();
   std::shared_ptr<TDictionary>& slot = FObjects[key];
   if (!slot) {
     slot = std::make_shared<TDictionary>(key, options);

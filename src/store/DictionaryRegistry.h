@@ -28,7 +28,8 @@ class TDictionaryRegistry {
   // The process's registry.
   static TDictionaryRegistry& Instance();
 
-  // The object of the folder (its canonical path), made unopened on the first ask. A
+  // The object of the folder (its canonical path), made unopened on the first ask; open
+  // objects that nobody else holds are released meanwhile. A
   // later ask brings the object to the options asked for: the settings as read now, the
   // handler when one is given, and ReadWrite when asked for (a ReadOnly ask leaves an
   // object that writes as it is). Changing the options closes the files.

@@ -86,9 +86,14 @@ TEST_F(DictionaryObjectTest, ObjectsOpenAtFirstUseAndIdleOnesGiveTheirFilesBack)
     EXPECT_EQ(d->EntryCount(), 0);  // opens it
     if (i < InUse) held.push_back(d);
   }
-  EXPECT_EQ(TDictionaryRegistry::Instance().OpenCount(), static_cast<std::size_t>(Registered));
-  EXPECT_EQ(TDictionaryRegistry::Instance().ReleaseIdle(), Registered - InUse);
+  // Each ask let go of those that nobody held; the last one let go goes at the next.
+  EXPECT_EQ(TDictionaryRegistry::Instance().OpenCount(), static_cast<std::size_t>(InUse + 1));
+  EXPECT_EQ(TDictionaryRegistry::Instance().ReleaseIdle(), 1);
   EXPECT_EQ(TDictionaryRegistry::Instance().OpenCount(), static_cast<std::size_t>(InUse));
+  // Held but unused for long gives its files back too.
+  EXPECT_EQ(TDictionaryRegistry::Instance().ReleaseIdle(std::chrono::seconds(0)), InUse);
+  EXPECT_EQ(TDictionaryRegistry::Instance().OpenCount(), 0u);
+  for (auto& d : held) EXPECT_EQ(d->EntryCount(), 0);
   EXPECT_EQ(OpenDescriptors() - before, InUse * static_cast<int>(StoreFileNames.size()));
   // A released object opens again at its next use.
   std::shared_ptr<TDictionary> back = Object("d9");
