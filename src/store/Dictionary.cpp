@@ -117,7 +117,7 @@ TDictionaryOptions Options;
 TStore S;
 TStoreError Error;
 std::uint64_t Changes = 0;
-std::chrono::steady_clock::time_point Used = std::chrono::steady_clock::now();
+std::uint64_t Uses = 0;
 // The password was given in this run, for the data file and password of this identity.
 std::optional<std::string> UnlockedIdentity;
 
@@ -669,7 +669,7 @@ bool Changed() {
 }
 
 bool EnsureOpen() {
-  Used = std::chrono::steady_clock::now();
+  ++Uses;
   return S.Open || Open();
 }
 
@@ -1174,7 +1174,7 @@ void TDictionary::SetOptions(TDictionaryOptions options) {
 }
 void TDictionary::SetLockWaitHandler(TLockWaitHandler handler) { F->Options.LockWait = std::move(handler); }
 const TLockWaitHandler& TDictionary::LockWaitHandler() const { return F->Options.LockWait; }
-std::chrono::steady_clock::time_point TDictionary::LastUse() const { return F->Used; }
+std::uint64_t TDictionary::UseCount() const { return F->Uses; }
 
 bool TDictionary::Open() { return F->Open(); }
 void TDictionary::Close() {
