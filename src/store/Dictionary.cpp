@@ -170,15 +170,22 @@ const TView& ViewOf(TFileId f) {
   return v;
 }
 
+// The bytes in the map of the index or the word file, or nullptr when they are not there
+// (another file, no map, past its end): read them then.
+const char* Mapped(TFileId f, std::int64_t offset, std::size_t count) {
+  if (f != fIndex && f != fWords) return nullptr;
+  const TView& v = ViewOf(f);
+  if (v.Data && offset >= 0 && offset <= v.Size && static_cast<std::int64_t>(count) <= v.Size - offset)
+    return v.Data + offset;
+  return nullptr;
+}
+
 bool ReadExact(TFileId f, std::int64_t offset, void* buffer, std::size_t count) {
   if (offset < 0) return false;
   if (count == 0) return true;
-  if (f == fIndex || f == fWords) {
-    const TView& v = ViewOf(f);
-    if (v.Data && offset <= v.Size && static_cast<std::int64_t>(count) <= v.Size - offset) {
-      std::memcpy(buffer, v.Data + offset, count);
-      return true;
-    }
+  if (const char* p = Mapped(f, offset, count)) {
+    std::memcpy(buffer, p, count);
+    return true;
   }
   return Fs().Read(S.Files[f], offset, buffer, count) == static_cast<std::int64_t>(count);
 }
@@ -199,8 +206,15 @@ int RecordCount(TFileId f) {
 }
 
 bool ReadRecord(TFileId f, int index, IndexRecord& r) {
+  if (index < 0) return false;
+  const std::int64_t offset = static_cast<std::int64_t>(index) * IndexRecordSize;
+  // Decoded in place: a lookup reads a dozen records, and a copy of each cost a fifth.
+  if (const char* p = Mapped(f, offset, IndexRecordSize)) {
+    r = DecodeRecord(reinterpret_cast<const unsigned char*>(p));
+    return true;
+  }
   unsigned char raw[IndexRecordSize];
-  if (index < 0 || !ReadExact(f, static_cast<std::int64_t>(index) * IndexRecordSize, raw, sizeof raw)) return false;
+  if (!ReadExact(f, offset, raw, sizeof raw)) return false;
   r = DecodeRecord(raw);
   return true;
 }
@@ -219,8 +233,12 @@ static void Scramble(char* p, std::size_t n) {
 // or bytes outside "qditem.dic" give false.
 bool ReadWordOf(const IndexRecord& r, char* out, std::size_t& length) {
   if (!out || r.WordLength == 0 || r.WordOffset < 0) return false;
-  if (!ReadExact(fWords, r.WordOffset, out, r.WordLength)) return false;
-  Scramble(out, r.WordLength);
+  if (const char* p = Mapped(fWords, r.WordOffset, r.WordLength)) {
+    for (std::size_t i = 0; i < r.WordLength; ++i) out[i] = static_cast<char>(p[i] ^ WordScrambleMask);
+  } else {
+    if (!ReadExact(fWords, r.WordOffset, out, r.WordLength)) return false;
+    Scramble(out, r.WordLength);
+  }
   out[r.WordLength] = 0;
   length = r.WordLength;
   return true;
