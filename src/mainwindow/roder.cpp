@@ -536,6 +536,8 @@ void TCDDatForm::OpenCurrentDictionary() {
       cancelled = !accepted;
     }
     if (!accepted) access = false;
+    // Kept by the dictionary for the run: a lookup in every dictionary reads those given.
+    if (accepted) CurrentDictionary()->SetUnlocked(true);
   }
   FSession->FAccess = access;
   FReady = true;
