@@ -48,7 +48,7 @@ void TCDDatForm::AddButtonClick() {
   dlg->SetSongNameBytes(word);
   FollowExternalChanges();
   int index = -1;
-  if (!FSession->DataIndex().Change({word}, [&] { return AddEntry(word, index); })) {
+  if (!OwnChange({word}, [&] { return AddEntry(word, index); })) {
     ReportStoreFailure(QString::fromUtf8(AddUnsuccessful));
     return;
   }
@@ -71,7 +71,7 @@ void TCDDatForm::RenameButtonClick() {
   // The name is taken as typed, spaces and all.
   int index = row;
   const std::string newWord = dlg->SongNameBytes().value_or(std::string());
-  if (!FSession->DataIndex().Change({StoredWord(row), newWord}, [&] { return RenameEntry(index, newWord); })) {
+  if (!OwnChange({StoredWord(row), newWord}, [&] { return RenameEntry(index, newWord); })) {
     ReportStoreFailure(QString::fromUtf8(AddUnsuccessful));
     return;
   }
@@ -88,7 +88,7 @@ void TCDDatForm::DeleteButtonClick() {
   if (ShowMessageDialog(QString::fromUtf8(DeletePrefix) + "\"" + WordOf(row) + "\"" + QString::fromUtf8(DeleteSuffix),
                         dkInformation, DialogButtons({dbYes, dbNo})) != mrYes)
     return;
-  if (!FSession->DataIndex().Change({StoredWord(row)}, [&] { return DeleteEntry(row); })) {
+  if (!OwnChange({StoredWord(row)}, [&] { return DeleteEntry(row); })) {
     ReportStoreFailure({});
     return;
   }
@@ -123,6 +123,7 @@ void TCDDatForm::Undelete1Click() {
     if (ShowUndeleteWindow(this) > 0)
       for (const std::string& word : deleted) change.Entry(word);
   }
+  NoteShownChanges();
   CurrentEntry = -1;
   RefreshWordList();
   WordListClick(nullptr);
@@ -134,7 +135,7 @@ void TCDDatForm::RecoverData1Click() {
                             QString::fromUtf8(RestoreSuffix),
                         dkConfirmation, DialogButtons({dbYes, dbNo})) != mrYes)
     return;
-  if (!FSession->DataIndex().Change({StoredWord(CurrentEntry)}, [&] { return RestoreOriginal(CurrentEntry); }))
+  if (!OwnChange({StoredWord(CurrentEntry)}, [&] { return RestoreOriginal(CurrentEntry); }))
     ReportStoreFailure({});
   LoadEntryText();
 }
@@ -145,7 +146,7 @@ void TCDDatForm::ImportAttachmen1Click() {
   if (row < 0) return;
   const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), QString::fromUtf8(AttachmentFilter));
   if (file.isEmpty()) return;
-  if (FSession->DataIndex().Change({StoredWord(row)}, [&] { return ImportAttachment(row, file.toStdString()); })) {
+  if (OwnChange({StoredWord(row)}, [&] { return ImportAttachment(row, file.toStdString()); })) {
     QMessageBox::information(this, QApplication::applicationName(), QString::fromUtf8(AttachSuccessful));
     WordList->Repaint();
   } else {
@@ -171,20 +172,24 @@ void TCDDatForm::Changepassword1Click() {
   TPasswordDlg dlg(this);
   if (ExecModal(dlg) != mrOk) return;
   // An empty password stores the no-password marker.
-  if (!FSession->DataIndex().Change({}, [&] { return WritePassword(dlg.PasswordToStore()); })) ReportStoreFailure({});
+  if (!OwnChange({}, [&] { return WritePassword(dlg.PasswordToStore()); })) ReportStoreFailure({});
 }
 
 void TCDDatForm::OpenDictionary1Click() {
   // Nothing chosen: the open dictionary stays, before anything is saved or closed.
   std::optional<std::string> chosen = ChooseDictionary(this, FCaption);
   if (!chosen) return;
+  SwitchToDictionary(*chosen);
+}
+
+void TCDDatForm::SwitchToDictionary(const std::string& name) {
   Editor->setEnabled(false);
   AskSaveChanges();
   ClosePatternSearch();
   FReady = false;
   SaveSettings();
   CloseDictionary();
-  ShowDictionary(*chosen);
+  ShowDictionary(name);
 }
 
 void TCDDatForm::ShowDictionary(const std::string& name) {

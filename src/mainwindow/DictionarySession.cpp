@@ -5,6 +5,7 @@
 #include "mainwindow/MainTexts.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "store/Dictionary.h"
 #include "store/StoreConstants.h"
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"

@@ -4,6 +4,7 @@
 // window writes it; its parts and whoever observes the window read it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@ namespace tudien {
 
 class TCDDatForm;
 class TDataIndex;
+class TDictionary;
 class TLooseIndex;
 class TLooseSuggestions;
 
@@ -28,6 +30,9 @@ class TDictionarySession {
   const std::string& FolderName() const { return FFolderName; }
   // The folder with its trailing slash.
   std::string Folder() const;
+  // The dictionary's object, shared with every other part of the process that uses it;
+  // null when the store could not open it.
+  TDictionary* Dictionary() const { return FDictionary.get(); }
   // The store has it open and the user may read it.
   bool Access() const { return FAccess; }
   // Plain texts are marked text (the dictionary's "Formated" setting).
@@ -43,6 +48,10 @@ class TDictionarySession {
 
   std::string FName;
   std::string FFolderName;
+  std::shared_ptr<TDictionary> FDictionary;
+  // The object's ChangeCount as the window last showed it: a change made through the
+  // object by another part of the process is followed as another program's is.
+  std::uint64_t FShownChanges = 0;
   bool FAccess = false;
   bool FFormated = false;
   std::unique_ptr<TDataIndex> FDataIndex;

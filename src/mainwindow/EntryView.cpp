@@ -111,7 +111,7 @@ bool TCDDatForm::SaveEntry(const QString& prompt) {
   if (document.empty()) return true;
   if (!ConfirmOverwriteOfChangedEntry()) return false;
   const bool saved =
-      FSession->DataIndex().Change({StoredWord(CurrentEntry)}, [&] { return WriteEntryText(CurrentEntry, document); });
+      OwnChange({StoredWord(CurrentEntry)}, [&] { return WriteEntryText(CurrentEntry, document); });
   if (saved) {
     Editor->SetModified(false);
     ReadIndexRecord(CurrentEntry, FLoadedRecord);

@@ -540,6 +540,8 @@ void TCDDatForm::OpenCurrentDictionary() {
     if (accepted) CurrentDictionary()->SetUnlocked(true);
   }
   FSession->FAccess = access;
+  FSession->FDictionary = CurrentDictionaryHandle();
+  NoteShownChanges();
   FReady = true;
   CurrentEntry = -1;
   UpdateCommandStates();
@@ -695,7 +697,13 @@ void TCDDatForm::Edit1KeyPress() {
   if (FollowExternalChanges()) chosen = -1;
   const std::string key = QStringToVni(Edit1->text()).value_or(std::string()).substr(0, MaxSearchBytes);
   bool found = true;  // nothing to look for, or the dictionary is closed to the user
-  if (FSession->Access() && DictionaryIsOpen() && !key.empty()) FindWord(key, found);
+  int typed = -1;
+  if (FSession->Access() && DictionaryIsOpen() && !key.empty()) typed = FindWord(key, found);
+  if (found && typed >= 0 && typed != WordList->ItemIndex()) {
+    // The box kept its text while another dictionary opened: no typing moved the list.
+    TClickDetached quiet(*WordList);
+    WordList->SetItemIndex(typed);
+  }
   if (!found) {
     if (const std::vector<int> equal = search::EntriesEqualButForCase(key); !equal.empty()) chosen = equal.front();
     if (chosen >= 0 && chosen < EntryCount()) {

@@ -8,8 +8,10 @@
 #include <QTextCharFormat>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "store/IndexRecord.h"
 #include "vietnamese/KeyTables.h"
@@ -67,6 +69,8 @@ class TCDDatForm : public QMainWindow {
   void OpenCurrentDictionary();
   // Opens the shelf's dictionary of that name (the open one closed before) and shows it.
   void ShowDictionary(const std::string& name);
+  // The same from the dictionary on screen: its edit settled, its settings saved.
+  void SwitchToDictionary(const std::string& name);
   void LoadSettings(bool readDictionaryName);
   void SaveSettings();
   void ShowEntry(QObject* source, int index);
@@ -241,10 +245,10 @@ class TCDDatForm : public QMainWindow {
   // since the editor loaded it.
   bool ConfirmOverwriteOfChangedEntry();
   bool WaitForOtherWriter(double waited);
-  // The import's storing: the window lets go of the store, and comes back to the
-  // dictionary it showed, at the word it showed.
-  void DetachFromStore();
-  void ReturnToShownDictionary(bool hadAccess, const std::string& word);
+  // One of the window's own changes of the dictionary (see TDataIndex::Change); the
+  // window then shows it, and does not take it for another's.
+  bool OwnChange(std::vector<std::string> words, const std::function<bool()>& change);
+  void NoteShownChanges();
   // The record of the entry as the editor loaded it: where its texts lay then. Another
   // process that saves or restores the entry moves them.
   IndexRecord FLoadedRecord;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -291,6 +292,60 @@ TEST_F(ImportDictionaryTest, CancelLeavesNoDictionaryBehind) {
     EXPECT_TRUE(Editor()->isEnabled());
     ExpectOldDictionaryShown();
   }
+}
+
+// The import stores into the new dictionary's own object: all the while the window goes
+// on showing its dictionary at its entry, with its caret and its unsaved edit, and asks
+// nothing. Cancelled while storing, it leaves all of that as it was.
+TEST_F(ImportDictionaryTest, TheShownEntryItsCaretAndItsEditStayWhileAnImportStores) {
+  QByteArray tsv;
+  for (int i = 0; i < 300000; ++i) tsv += "word" + QByteArray::number(i) + "\ttext " + QByteArray::number(i) + "\n";
+  const QString file = WriteFile("big.tsv", tsv);
+  Choose(QString::fromUtf8("mới"));
+  Editor()->setFocus();
+  QTest::keyClick(Editor(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(Editor(), " more");
+  QTest::keyClick(Editor(), Qt::Key_Left);
+  const QString edited = Editor()->toPlainText();
+  const int caret = Editor()->textCursor().position();
+  ASSERT_TRUE(edited.endsWith(" more"));
+  ASSERT_EQ(StatusPanel(1)->text(), "Modified");
+  auto expectUntouched = [&] {
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Cũ"));
+    EXPECT_EQ(ShownWords(), QStringList({QString::fromUtf8("cũ"), QString::fromUtf8("mới")}));
+    EXPECT_EQ(Panel4()->text(), QString::fromUtf8("mới"));
+    EXPECT_EQ(Editor()->toPlainText(), edited);
+    EXPECT_EQ(Editor()->textCursor().position(), caret);
+    EXPECT_EQ(StatusPanel(1)->text(), "Modified");
+    EXPECT_TRUE(Editor()->isEnabled());
+  };
+
+  SetImportProgressDelay(0);
+  ChooseFile(file);
+  NameIt(QString::fromUtf8("Lớn"));
+  int looks = 0;  // at the window while the entries are stored
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* progress = qobject_cast<QProgressDialog*>(modal);
+    if (modal && !progress && Dialogs.Pending() == 0) {
+      // A question about the edit, say: none may come.
+      ADD_FAILURE() << "asked: " << TModalAnswerer::TextOf(modal).toStdString();
+      TModalAnswerer::Click(modal, "Cancel") || TModalAnswerer::Click(modal, "No") || TModalAnswerer::Click(modal, "OK");
+      return;
+    }
+    if (!progress || looks >= 3 || !progress->labelText().startsWith("Storing ") || progress->value() < 1) return;
+    expectUntouched();
+    if (++looks == 3) QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+  });
+  watch.start();
+  Import();
+  watch.stop();
+
+  EXPECT_EQ(looks, 3);
+  EXPECT_FALSE(OnShelf(QString::fromUtf8("Lớn")));
+  expectUntouched();
 }
 
 TEST_F(ImportDictionaryTest, ABadFileIsNamedAndMakesNothing) {
