@@ -221,6 +221,29 @@ TEST_F(CommandsTest, AnotherDictionaryKeepsNothingOfTheOneBefore) {
   EXPECT_EQ(Popup()->model()->index(0, 0).data().toString(), QString::fromUtf8("tiếng Anh"));
 }
 
+// The search box keeps its text when another dictionary of as many entries opens; Enter
+// on it then shows that word's entry there, though no typing moved the list.
+TEST_F(CommandsTest, EnterOnTheKeptTextShowsItsEntryInTheDictionaryOpened) {
+  MakeDictionary("Một", {{"a", "*a one.\r\n"}, {"b", "*b one.\r\n"}});
+  MakeDictionary("Hai", {{"a", "*a two.\r\n"}, {"b", "*b two.\r\n"}});
+  UseDictionary("Một");
+  Start();
+  Edit1()->setFocus();
+  Edit1()->selectAll();
+  QTest::keyClicks(Edit1(), "b");
+  QTest::keyClick(Edit1(), Qt::Key_Return);
+  ASSERT_EQ(Panel4()->text(), "b");
+  PickOnShelf("Hai");
+  Action("OpenDictionary1")->trigger();
+  ASSERT_EQ(Form->windowTitle(), "Hai");
+  Edit1()->setFocus();
+  ASSERT_EQ(Edit1()->text(), "b");
+  QTest::keyClick(Edit1(), Qt::Key_Return);
+  EXPECT_EQ(Panel4()->text(), "b");
+  EXPECT_TRUE(Editor()->toPlainText().contains("b two.")) << Editor()->toPlainText().toStdString();
+  EXPECT_EQ(StatusBar1()->text(), "2 / 2");
+}
+
 TEST_F(CommandsTest, ShelfClosedWithoutALineKeepsTheDictionary) {
   Open({{"a", ""}});
   Dialogs.Answer([](QWidget* w) { ASSERT_TRUE(TModalAnswerer::Click(w, "BtnClose")); });

@@ -12,6 +12,7 @@
 
 #include "MainWindowFixture.h"
 #include "dialogs/CdAdd.h"
+#include "store/DictionaryRegistry.h"
 #include "widgets/WordListBox.h"
 
 namespace tudien::test {
@@ -102,6 +103,27 @@ TEST_F(OtherWriterTest, AnImportByTheToolIsTakenUp) {
   EXPECT_EQ(out.count('\n'), 30004);
   EXPECT_TRUE(out.contains("w129999\tdefinition\n"));
   Tool({"check", Folder});
+}
+
+// Another part of this process imports into the shown dictionary through its object, as
+// a feature of the program may: coming back to the window shows the new entries with the
+// same word selected, and the edit in progress goes on.
+TEST_F(OtherWriterTest, AnImportThroughTheSameObjectInThisProcessIsTakenUp) {
+  SelectByTyping("ca");
+  StartEditing("sua");
+  std::shared_ptr<TDictionary> object = TDictionaryRegistry::Instance().Find(Folder.toStdString() + "/");
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(object.get(), Session().Dictionary());
+  const std::vector<TImportEntry> entries = {{"ab", "x", true}, {"bb", "y", true}, {"cb", "z", true}};
+  std::vector<TImportSkipped> skipped;
+  ASSERT_TRUE(object->ImportEntries(entries, skipped));
+  Reactivate();
+  EXPECT_EQ(StatusBar1()->text(), "5 / 6");
+  EXPECT_EQ(Panel4()->text(), "ca");
+  EXPECT_EQ(WordAt(WordList()->ItemIndex()), "ca");
+  EXPECT_EQ(Editor()->toPlainText(), "sua");
+  EXPECT_TRUE(Button("SaveButton")->isEnabled());
+  EXPECT_EQ(Dialogs.Seen().size(), 0u);
 }
 
 // An edit saved after the tool changed the dictionary lands on its entry, and the
