@@ -13,9 +13,10 @@
 #include "dialogs/Passwordf.h"
 #include "dialogs/WordsPatternf.h"
 #include "dialogs/undelform.h"
-#include "mainwindow/MainTexts.h"
+#include "mainwindow/DataIndex.h"
 #include "mainwindow/DictionarySession.h"
 #include "mainwindow/LooseSuggestions.h"
+#include "mainwindow/MainTexts.h"
 #include "mainwindow/roder.h"
 #include "platform/SafeFileName.h"
 #include "store/dictools.h"
@@ -23,7 +24,6 @@
 #include "widgets/RichEdit.h"
 #include "widgets/VniText.h"
 #include "widgets/WordListBox.h"
-#include "mainwindow/DataIndex.h"
 
 namespace tudien {
 namespace {
@@ -135,8 +135,7 @@ void TCDDatForm::RecoverData1Click() {
                             QString::fromUtf8(RestoreSuffix),
                         dkConfirmation, DialogButtons({dbYes, dbNo})) != mrYes)
     return;
-  if (!OwnChange({StoredWord(CurrentEntry)}, [&] { return RestoreOriginal(CurrentEntry); }))
-    ReportStoreFailure({});
+  if (!OwnChange({StoredWord(CurrentEntry)}, [&] { return RestoreOriginal(CurrentEntry); })) ReportStoreFailure({});
   LoadEntryText();
 }
 

@@ -22,8 +22,6 @@ TDictionarySession::TDictionarySession(std::string name)
 
 TDictionarySession::~TDictionarySession() = default;
 
-std::string TDictionarySession::Folder() const {
-  return ProgramFolder() + DictionaryFolderPrefix + FFolderName + "/";
-}
+std::string TDictionarySession::Folder() const { return ProgramFolder() + DictionaryFolderPrefix + FFolderName + "/"; }
 
 }  // namespace tudien

@@ -110,8 +110,7 @@ bool TCDDatForm::SaveEntry(const QString& prompt) {
   const std::string document = Editor->SaveRtf();
   if (document.empty()) return true;
   if (!ConfirmOverwriteOfChangedEntry()) return false;
-  const bool saved =
-      OwnChange({StoredWord(CurrentEntry)}, [&] { return WriteEntryText(CurrentEntry, document); });
+  const bool saved = OwnChange({StoredWord(CurrentEntry)}, [&] { return WriteEntryText(CurrentEntry, document); });
   if (saved) {
     Editor->SetModified(false);
     ReadIndexRecord(CurrentEntry, FLoadedRecord);

@@ -4,10 +4,10 @@
 
 #include <QHash>
 #include <QImage>
-#include <QStaticText>
-#include <QTextCharFormat>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStaticText>
+#include <QTextCharFormat>
 #include <functional>
 #include <memory>
 #include <string>

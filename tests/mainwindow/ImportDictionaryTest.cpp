@@ -332,7 +332,8 @@ TEST_F(ImportDictionaryTest, TheShownEntryItsCaretAndItsEditStayWhileAnImportSto
     if (modal && !progress && Dialogs.Pending() == 0) {
       // A question about the edit, say: none may come.
       ADD_FAILURE() << "asked: " << TModalAnswerer::TextOf(modal).toStdString();
-      TModalAnswerer::Click(modal, "Cancel") || TModalAnswerer::Click(modal, "No") || TModalAnswerer::Click(modal, "OK");
+      TModalAnswerer::Click(modal, "Cancel") || TModalAnswerer::Click(modal, "No") ||
+          TModalAnswerer::Click(modal, "OK");
       return;
     }
     if (!progress || looks >= 3 || !progress->labelText().startsWith("Storing ") || progress->value() < 1) return;

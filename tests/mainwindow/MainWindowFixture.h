@@ -7,14 +7,14 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QCompleter>
 #include <QApplication>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
@@ -25,7 +25,6 @@
 #include "mainwindow/Fntcblst.h"
 #include "mainwindow/RulerParts.h"
 #include "mainwindow/roder.h"
-#include "widgets/RichEdit.h"
 #include "platform/GlobalAtom.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -33,6 +32,7 @@
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
 #include "widgets/QDKeyboard.h"
+#include "widgets/RichEdit.h"
 #include "widgets/VniText.h"
 #include "widgets/WordListBox.h"
 

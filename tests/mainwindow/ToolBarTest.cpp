@@ -31,11 +31,14 @@ class ToolBarTest : public MainWindowTest {
     Start();
   }
   std::vector<QWidget*> Commands() const {
-    return {Button("AddButton"),    Button("DeleteButton"),    Button("RenameButton"), Button("EditButton"),  Button("SaveButton"),
-            Button("KeyButton"),    Button("ChrSetButton"),    Button("UndoButton"),   Button("CutButton"),   Button("CopyButton"),
-            Button("PasteButton"),  FontName(),        FontSize(),     UpDown1(),     Button("BoldButton"),
-            Button("ItalicButton"), Button("UnderlineButton"), Button("LeftAlign"),    Button("CenterAlign"), Button("RightAlign"),
-            Button("BulletsButton"), Button("RedoButton"),  Button("TextColorButton")};
+    std::vector<QWidget*> commands;
+    for (const char* name :
+         {"AddButton",    "DeleteButton", "RenameButton",  "EditButton",   "SaveButton",      "KeyButton",
+          "ChrSetButton", "UndoButton",   "CutButton",     "CopyButton",   "PasteButton",     "FontName",
+          "FontSize",     "UpDown1",      "BoldButton",    "ItalicButton", "UnderlineButton", "LeftAlign",
+          "CenterAlign",  "RightAlign",   "BulletsButton", "RedoButton",   "TextColorButton"})
+      commands.push_back(Part<QWidget>(name));
+    return commands;
   }
   void Settle() {
     for (int i = 0; i < 3; ++i) QTest::qWait(10);
@@ -74,7 +77,8 @@ TEST_F(ToolBarTest, TheFormattingButtonsAnswerClicksAtTheDesignedSize) {
   Open();
   Settle();
   ASSERT_EQ(Form->size(), QSize(DesignedWidth, DesignedHeight));
-  for (QToolButton* b : {Button("UnderlineButton"), Button("CenterAlign"), Button("RightAlign"), Button("BulletsButton")}) {
+  for (QToolButton* b :
+       {Button("UnderlineButton"), Button("CenterAlign"), Button("RightAlign"), Button("BulletsButton")}) {
     SCOPED_TRACE(b->objectName().toStdString());
     ASSERT_FALSE(b->isChecked());
     QTest::mouseClick(b, Qt::LeftButton);
@@ -87,13 +91,23 @@ TEST_F(ToolBarTest, EachButtonShowsItsOwnPictureOfTheProgramsSet) {
   QIcon::setThemeSearchPaths({});
   QIcon::setThemeName({});
   Open();
-  const std::pair<QToolButton*, const char*> buttons[] = {
-      {Button("AddButton"), "entry-add"},      {Button("DeleteButton"), "entry-delete"}, {Button("RenameButton"), "entry-rename"},
-      {Button("EditButton"), "edit-mode"},     {Button("SaveButton"), "save"},           {Button("KeyButton"), "keyboard"},
-      {Button("ChrSetButton"), "charset"},     {Button("UndoButton"), "undo"},           {Button("CutButton"), "cut"},
-      {Button("CopyButton"), "copy"},          {Button("PasteButton"), "paste"},         {Button("LeftAlign"), "align-left"},
-      {Button("CenterAlign"), "align-center"}, {Button("RightAlign"), "align-right"},    {Button("BulletsButton"), "bullets"},
-      {Button("RedoButton"), "redo"},          {Button("TextColorButton"), "text-color"}};
+  const std::pair<QToolButton*, const char*> buttons[] = {{Button("AddButton"), "entry-add"},
+                                                          {Button("DeleteButton"), "entry-delete"},
+                                                          {Button("RenameButton"), "entry-rename"},
+                                                          {Button("EditButton"), "edit-mode"},
+                                                          {Button("SaveButton"), "save"},
+                                                          {Button("KeyButton"), "keyboard"},
+                                                          {Button("ChrSetButton"), "charset"},
+                                                          {Button("UndoButton"), "undo"},
+                                                          {Button("CutButton"), "cut"},
+                                                          {Button("CopyButton"), "copy"},
+                                                          {Button("PasteButton"), "paste"},
+                                                          {Button("LeftAlign"), "align-left"},
+                                                          {Button("CenterAlign"), "align-center"},
+                                                          {Button("RightAlign"), "align-right"},
+                                                          {Button("BulletsButton"), "bullets"},
+                                                          {Button("RedoButton"), "redo"},
+                                                          {Button("TextColorButton"), "text-color"}};
   std::vector<QImage> seen;
   for (const auto& [button, name] : buttons) {
     SCOPED_TRACE(name);
