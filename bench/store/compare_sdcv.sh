@@ -40,10 +40,15 @@ sdcv = [shutil.which("sdcv"), "-n", "--data-dir", f"{work}/stardict"]
 tudien = [tool, "lookup", f"{work}/+wn"]
 quiet = [(os.POSIX_SPAWN_OPEN, 1, "/dev/null", os.O_WRONLY, 0), (os.POSIX_SPAWN_OPEN, 2, "/dev/null", os.O_WRONLY, 0)]
 
+# sdcv keeps a history of the words it was asked in the home folder: this one's, not the user's.
+os.makedirs(f"{work}/home", exist_ok=True)
+sdcv_env = dict(os.environ, HOME=f"{work}/home")
+
 def run(argv):
     """Wall-clock and processor seconds of one process."""
+    env = sdcv_env if argv[0] == sdcv[0] else os.environ
     start = time.perf_counter()
-    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=quiet)
+    pid = os.posix_spawn(argv[0], argv, env, file_actions=quiet)
     _, status, usage = os.wait4(pid, 0)
     wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
