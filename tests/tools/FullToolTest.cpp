@@ -72,8 +72,8 @@ TEST_F(FullTool, FoundInTheSystemPlaceWithTudienToolsSettings) {
   const std::string folder = Dict();
   Write(Root + "/in.tsv", "ngắn\tvừa\ndài\t" + std::string(400, 'a') + "\n");
   const std::string tool = Quote(bin + "/tudien-tool");
-  const std::string cmd = tool + " import --quiet " + Quote(folder) + " " + Quote(Root + "/in.tsv") + " 2>" +
-                          Quote(Root + "/err");
+  const std::string cmd =
+      tool + " import --quiet " + Quote(folder) + " " + Quote(Root + "/in.tsv") + " 2>" + Quote(Root + "/err");
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_NE(Read(Root + "/err").find("longer than the buffer size 300"), std::string::npos) << Read(Root + "/err");
   const std::string search = tool + " search " + Quote(folder) + " 'ng*' >" + Quote(Root + "/out");
@@ -91,7 +91,8 @@ TEST_F(FullTool, MissingFullToolIsNamedAndTheDictionaryIsLeftAlone) {
   const std::string tool = Quote(bin + "/tudien-tool");
   for (const std::string& args :
        {"import " + Quote(folder) + " " + Quote(Root + "/more.tsv"), "search " + Quote(folder) + " '*'"}) {
-    const int status = std::system((tool + " " + args + " >" + Quote(Root + "/out") + " 2>" + Quote(Root + "/err")).c_str());
+    const int status =
+        std::system((tool + " " + args + " >" + Quote(Root + "/out") + " 2>" + Quote(Root + "/err")).c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1) << args;
     EXPECT_EQ(Read(Root + "/out"), "") << args;
     const std::string name = fs::path(TUDIEN_FULL_TOOL).filename().string();
