@@ -83,11 +83,30 @@ bool AppendBreak(std::string& out, char32_t c) {
 
 // The reader gathers a VNI run's bytes and decodes them together, so a letter written as
 // one byte must not pair with the next byte; the next character goes as \uN then.
+// ASCII characters that are the second byte of some two-byte letter.
+const std::array<bool, 0x80>& AsciiSecondBytes() {
+  static const std::array<bool, 0x80> table = [] {
+    std::array<bool, 0x80> t{};
+    for (const TVniLetter& l : VniLetterTable)
+      if (l.TwoByteLength == 2 && l.TwoByte[1] < 0x80) t[l.TwoByte[1]] = true;
+    return t;
+  }();
+  return table;
+}
+
 void AppendVniText(std::string& out, std::u32string_view text) {
+  const std::array<bool, 0x80>& secondBytes = AsciiSecondBytes();
   int lastSingle = -1;
   for (char32_t c : text) {
     if (AppendBreak(out, c)) {
       lastSingle = -1;
+      continue;
+    }
+    // ASCII is its own one byte, and pairs with nothing before it unless it can be the
+    // second byte of a letter: most of the text of most entries.
+    if (c < 0x80 && !secondBytes[c]) {
+      AppendByte(out, static_cast<unsigned char>(c));
+      lastSingle = static_cast<int>(c);
       continue;
     }
     TEncoded e = UnicodeToTwoByte(std::u32string_view(&c, 1));
