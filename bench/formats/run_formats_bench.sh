@@ -43,11 +43,21 @@ bench() {  # bench NAME DISPLAY
   local name=$1 display=$2 dir=$work/$1
   local index=/usr/share/dictd/$name.index data=/usr/share/dictd/$name.dict.dz
   mkdir -p "$dir/tab"
-  python3 bench/store/dictd_to_tsv.py "$index" "$data" >"$dir/tab/$name.txt"
+  # tabfile takes UTF-8 only; a line that is not is read as Windows-1252, as the import
+  # reads it.
+  python3 bench/store/dictd_to_tsv.py "$index" "$data" | python3 -c '
+import sys
+for line in sys.stdin.buffer:
+    try:
+        line.decode("utf-8")
+    except UnicodeDecodeError:
+        line = line.decode("cp1252", errors="replace").encode("utf-8")
+    sys.stdout.buffer.write(line)' >"$dir/tab/$name.txt"
   local texts
   texts=$(zcat "$data" | wc -c)
   echo
-  echo "$display: $(wc -l <"$index") index lines, $((texts / 1048576)) MiB of text"
+  echo "$display: $(wc -l <"$index") index lines, $((texts / 1048576)) MiB of data," \
+    "$(($(stat -c %s "$dir/tab/$name.txt") / 1048576)) MiB of text with each line's own copy"
 
   "$bin/tudien-tool" create "$dir/+$name" "$display" >/dev/null
   timed "$name-import" "$bin/tudien-tool" import --quiet "$dir/+$name" "$index" >"$dir/import.out" 2>&1 ||
@@ -67,8 +77,11 @@ bench() {  # bench NAME DISPLAY
     "import / limit = $(ratio "$iw" "$lw") wall, $(ratio "$ic" "$lc") processor (goal <= 1.2)"
   echo "      tabfile ${tw} s wall, ${tc} s processor, $(rss_mib "$work/$name-tab.time") MiB peak;" \
     "import / tabfile = $(ratio "$iw" "$tw") wall, $(ratio "$ic" "$tc") processor"
-  echo "  (b) import peak RSS $(rss_mib "$t") MiB; texts $((texts / 1048576)) MiB;" \
-    "RSS / texts = $(ratio $(($(rss_mib "$t") * 1048576)) "$texts")"
+  local stored
+  stored=$(awk '{for (i = 1; i < NF; i++) if ($i == "bytes") print $(i + 1)}' <<<"$limit")
+  echo "  (b) import peak RSS $(rss_mib "$t") MiB; data $((texts / 1048576)) MiB, stored texts" \
+    "$((stored / 1048576)) MiB; RSS / data = $(ratio $(($(rss_mib "$t") * 1048576)) "$texts")," \
+    "RSS / stored texts = $(ratio $(($(rss_mib "$t") * 1048576)) "$stored")"
 }
 
 bench wn WordNet
