@@ -290,7 +290,8 @@ TEST(Dictzip, ScatteredReadsOfADamagedFileFailWithTheReason) {
   ASSERT_TRUE(file.Open(t.Path + "/d.dz", error)) << error;
   bool failed = false;
   for (int pass = 0; pass < 3 && !failed; ++pass)
-    for (std::uint32_t i = 0; i < Chunks && !failed; ++i) failed = !file.Read((i * 37 % Chunks) * Length, 10, out, error);
+    for (std::uint32_t i = 0; i < Chunks && !failed; ++i)
+      failed = !file.Read((i * 37 % Chunks) * Length, 10, out, error);
   if (!failed) {
     EXPECT_FALSE(file.Verify(error));
   }

@@ -40,9 +40,9 @@ class TGenerator {
   }
   const std::string& Word() {
     static const std::vector<std::string> words = {
-        "apple", "river", "stone", "light", "quick", "house", "nhà",    "sông",   "đá",   "ánh sáng",
-        "nhanh", "tiếng", "Việt",  "lời",   "chào",  "of",    "the",    "a",      "to",   "and",
-        "Straße", "€",    "漢字",  "naïve", "«x»",   "—",     "ngườI", "ĐỒNG",  "hỏi", "ngã"};
+        "apple",  "river", "stone", "light", "quick", "house", "nhà",   "sông", "đá",  "ánh sáng",
+        "nhanh",  "tiếng", "Việt",  "lời",   "chào",  "of",    "the",   "a",    "to",  "and",
+        "Straße", "€",     "漢字",  "naïve", "«x»",   "—",     "ngườI", "ĐỒNG", "hỏi", "ngã"};
     return words[Next() % words.size()];
   }
   std::string Line(std::size_t words) {
@@ -94,8 +94,13 @@ class ImportIdentity : public ToolTest {
   // StarDict entries of HTML and of plain text, and synonyms.
   std::string StarDictSource() {
     static const std::vector<std::pair<std::string, std::string>> tags = {
-        {"<b>", "</b>"}, {"<i>", "</i>"}, {"<u>", "</u>"}, {"<font color=\"#c00000\">", "</font>"},
-        {"<span style=\"background-color:yellow\">", "</span>"}, {"<a href=\"bword://w1003\">", "</a>"}, {"", ""}};
+        {"<b>", "</b>"},
+        {"<i>", "</i>"},
+        {"<u>", "</u>"},
+        {"<font color=\"#c00000\">", "</font>"},
+        {"<span style=\"background-color:yellow\">", "</span>"},
+        {"<a href=\"bword://w1003\">", "</a>"},
+        {"", ""}};
     std::string idx, dict, syn;
     for (std::size_t i = 0; i < 120; ++i) {
       std::string data;
@@ -128,7 +133,8 @@ class ImportIdentity : public ToolTest {
   // TSV lines, some of several lines, some the one-byte code cannot hold.
   std::string TsvSource() {
     std::string tsv;
-    for (std::size_t i = 0; i < 80; ++i) tsv += "t" + std::to_string(3000 + i) + "\t" + G.Line(4) + "\\n" + G.Line(3) + "\n";
+    for (std::size_t i = 0; i < 80; ++i)
+      tsv += "t" + std::to_string(3000 + i) + "\t" + G.Line(4) + "\\n" + G.Line(3) + "\n";
     return tsv;
   }
 
