@@ -262,16 +262,19 @@ static bool ValidWord(std::string_view word) {
 // few probes of the mapped files. Only the words are kept, so results do not change.
 static constexpr int SampleStep = 64;
 static constexpr int MinSampledCount = 4 * SampleStep;
+static constexpr int SearchesBeforeSample = 16;
 
 struct TSample {
   std::vector<std::string> Words;
   bool Valid = false;
+  int Searches = 0;  // since the index was opened or changed
 };
 TSample Sample;
 
 void DropSample() {
   Sample.Words.clear();
   Sample.Valid = false;
+  Sample.Searches = 0;
 }
 
 // The sample grows with what is read, never from the index's size alone: a damaged or
@@ -279,7 +282,9 @@ void DropSample() {
 // through the files.
 bool EnsureSample() {
   if (Sample.Valid) return true;
-  if (S.Count < MinSampledCount) return false;
+  // Reading the sample costs as much as a few hundred searches through the files: a
+  // process that looks up a word or two, such as tudien-tool's lookup, never pays it.
+  if (S.Count < MinSampledCount || ++Sample.Searches <= SearchesBeforeSample) return false;
   char buf[MaxWordLength + 1];
   Sample.Words.clear();
   try {
