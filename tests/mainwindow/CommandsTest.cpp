@@ -90,7 +90,7 @@ TEST_F(CommandsTest, RenameKeepsTheTextAndRefusesAnExistingWord) {
 
 TEST_F(CommandsTest, DeletingTheLastAndTheOnlyEntry) {
   Open({{"a", ""}, {"b", ""}, {"c", ""}});
-  WordList()->SetItemIndex(2);
+  Choose("c");
   Dialogs.Answer("Yes");
   Button("DeleteButton")->click();
   EXPECT_EQ(Dialogs.LastText(), "Are you sure want to delete \"c\" ?");

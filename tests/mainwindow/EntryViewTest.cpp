@@ -30,7 +30,7 @@ class EntryViewTest : public MainWindowTest {
     Start();
   }
   void Select(int row) {
-    WordList()->SetItemIndex(row);
+    ClickRow(row);
     QApplication::processEvents();
   }
   void TypeInEditor(const QString& text) {
@@ -322,7 +322,7 @@ TEST_F(MainWindowTest, DamagedTextIsReportedAndTheWindowGoesOn) {
   UseDictionary("Hỏng");
   Start();
   Dialogs.Answer("OK");
-  WordList()->SetItemIndex(1);
+  ClickRow(1);
   ASSERT_EQ(Dialogs.Seen().size(), 1u);
   EXPECT_TRUE(Editor()->toPlainText().isEmpty());
   // The window is ready for the search box again.

@@ -113,7 +113,7 @@ TEST_F(LargeEntryTest, StaysReadOnlyUntilTheNextEntry) {
   Button("EditButton")->click();
   EXPECT_TRUE(Editor()->isReadOnly());
   EXPECT_FALSE(Button("EditButton")->isChecked());
-  WordList()->SetItemIndex(1);
+  ClickRow(1);
   QApplication::processEvents();
   EXPECT_FALSE(Editor()->CappedView());
   EXPECT_FALSE(Editor()->isReadOnly());

@@ -161,13 +161,17 @@ class MainWindowTest : public ::testing::Test {
     return selected >= 0 && WordAt(selected) == title ? selected : FindWordRow(title);
   }
 
+  // A click on the row of the list, scrolled into view first.
+  void ClickRow(int row) {
+    const QModelIndex index = WordList()->Model()->index(row);
+    WordList()->scrollTo(index);
+    QTest::mouseClick(WordList()->viewport(), Qt::LeftButton, {}, WordList()->visualRect(index).center());
+  }
   // A click on the word's row of the list.
   void Choose(const QString& word) {
     const int row = FindWordRow(word);
     ASSERT_GE(row, 0) << word.toStdString();
-    const QModelIndex index = WordList()->Model()->index(row);
-    WordList()->scrollTo(index);
-    QTest::mouseClick(WordList()->viewport(), Qt::LeftButton, {}, WordList()->visualRect(index).center());
+    ClickRow(row);
     ASSERT_EQ(ShownEntry(), row) << word.toStdString();
   }
   int FindWordRow(const QString& word) {

@@ -60,10 +60,10 @@ TEST_F(MainWindowTest, FirstHour) {
   EXPECT_EQ(StatusPanel(1)->text(), "Modified");
   Dialogs.Answer("Yes");
   Button("SaveButton")->click();
-  WordList()->SetItemIndex(0);
-  WordList()->SetItemIndex(WordList()->ItemCount() - 1);
+  ClickRow(0);
+  ClickRow(WordList()->ItemCount() - 1);
   int row = FindWordRow(QString::fromUtf8("Việt Nam"));
-  WordList()->SetItemIndex(row);
+  ClickRow(row);
   EXPECT_EQ(Editor()->toPlainText(), QString::fromUtf8("đất nước"));
 
   // Rename, delete, and bring it back.
@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, FirstHour) {
   Action("Undelete1")->trigger();
   row = FindWordRow(QString::fromUtf8("quê hương"));
   ASSERT_GE(row, 0);
-  WordList()->SetItemIndex(row);
+  ClickRow(row);
   EXPECT_EQ(Editor()->toPlainText(), QString::fromUtf8("đất nước"));
 
   // Attach a file and save it out again.
