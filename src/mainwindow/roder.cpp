@@ -20,6 +20,7 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,6 +44,7 @@
 #include "platform/ProgramFolder.h"
 #include "search/SearchScan.h"
 #include "store/StoreConstants.h"
+#include "store/DictionaryRegistry.h"
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
 #include "widgets/FontsFolder.h"
@@ -507,6 +509,11 @@ void TCDDatForm::FormCreate() {
   });
   FAttachSprite = TransparentBitmap(FAttachMark);
   SetLockWaitHandler([this](double waited) { return WaitForOtherWriter(waited); });
+  // Dictionaries that nothing used for a while give their files and buffers back; they
+  // open again at their next use.
+  auto* release = new QTimer(this);
+  connect(release, &QTimer::timeout, this, [] { TDictionaryRegistry::Instance().ReleaseIdle(); });
+  release->start(std::chrono::minutes(5));
   LoadSettings(true);
   OpenCurrentDictionary();
   BuildRulerTicks();

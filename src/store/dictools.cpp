@@ -54,7 +54,7 @@ void SetLockWaitHandler(std::function<bool(double)> handler) {
 }
 
 // Without a current dictionary every call answers as for a closed one.
-bool DictionaryChanged() { return Cur() && Cur()->IsOpen() && Cur()->Changed(); }
+bool DictionaryChanged() { return Cur() && Cur()->Changed(); }
 bool ReopenDictionary() { return Cur() && Cur()->Reopen(); }
 int BufferSize() { return Cur() && Cur()->IsOpen() ? Cur()->BufferSize() : 0; }
 int EntryCount() { return Cur() ? Cur()->EntryCount() : 0; }

@@ -123,6 +123,23 @@ TEST_F(DictionaryObjectTest, AReleasedObjectStillSeesWhatAnotherWriterChanged) {
   EXPECT_EQ(WordsOf(*shown), (std::vector<std::string>{"hai", "mot"}));
 }
 
+TEST_F(DictionaryObjectTest, TheCurrentDictionaryLetGoWhileIdleStillTellsOfAnotherWritersChange) {
+  MakeAndOpen();
+  EXPECT_EQ(Add("mot"), 0);
+  TDictionaryRegistry::Instance().ReleaseIdle();  // notes its uses
+  TDictionaryRegistry::Instance().ReleaseIdle();  // none since: let go
+  ASSERT_FALSE(CurrentDictionary()->IsOpen());
+  {
+    TDictionary other(Folder());
+    int index;
+    ASSERT_TRUE(other.AddEntry("hai", index));
+  }
+  EXPECT_TRUE(DictionaryChanged());
+  ASSERT_TRUE(ReopenDictionary());
+  EXPECT_FALSE(DictionaryChanged());
+  EXPECT_EQ(Words(), (std::vector<std::string>{"hai", "mot"}));
+}
+
 TEST_F(DictionaryObjectTest, ChangeCountTellsOtherHoldersOfThisProcessesChanges) {
   Make();
   std::shared_ptr<TDictionary> a = Object(), b = Object();
