@@ -33,8 +33,8 @@ constexpr int SortPollMs = 10;
 // The ordering runs on a thread of its own that owns its share of the job: a job that
 // is no longer wanted finishes unseen.
 struct TLooseSuggestions::TSortJob {
-  TLooseWords Words;
-  std::unique_ptr<TLooseIndex> Result;
+  search::TLooseWords Words;
+  std::unique_ptr<search::TLooseIndex> Result;
   std::atomic<bool> Done{false};
 };
 
@@ -76,7 +76,7 @@ void TLooseSuggestions::StartBuild() {
   if (!FForm.DictionaryAccess || !DictionaryIsOpen()) return;
   FCount = EntryCount();
   FNext = 0;
-  FWords = std::make_unique<TLooseWords>();
+  FWords = std::make_unique<search::TLooseWords>();
   FWords->Starts.reserve(static_cast<std::size_t>(FCount) + 1);
   FWords->Text.reserve(static_cast<std::size_t>(FCount) * 12);
   FBuildTimer.start(0);
@@ -111,8 +111,8 @@ void TLooseSuggestions::BuildStep() {
   FWords.reset();
   FSorting = job;
   std::thread([job] {
-    job->Result = std::make_unique<TLooseIndex>(job->Words);
-    job->Words = TLooseWords();
+    job->Result = std::make_unique<search::TLooseIndex>(job->Words);
+    job->Words = search::TLooseWords();
     job->Done.store(true, std::memory_order_release);
   }).detach();
   FBuildTimer.start(SortPollMs);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "mainwindow/LooseIndex.h"
+#include "search/LooseIndex.h"
 
 class QCompleter;
 class QStringListModel;
@@ -31,7 +31,7 @@ class TLooseSuggestions : public QObject {
   void SearchTextChanged();
 
   bool IndexReady() const { return FIndex != nullptr; }
-  const TLooseIndex* Index() const { return FIndex.get(); }
+  const search::TLooseIndex* Index() const { return FIndex.get(); }
   QCompleter* Completer() const { return FCompleter; }
   // The entries the list shows, in its order.
   const std::vector<int>& Shown() const { return FShown; }
@@ -52,10 +52,10 @@ class TLooseSuggestions : public QObject {
   QCompleter* FCompleter;
   QStringListModel* FModel;
   QTimer FBuildTimer;
-  std::unique_ptr<TLooseWords> FWords;  // while reading
+  std::unique_ptr<search::TLooseWords> FWords;  // while reading
   int FNext = 0, FCount = 0;
   std::shared_ptr<TSortJob> FSorting;  // while ordering
-  std::unique_ptr<TLooseIndex> FIndex;
+  std::unique_ptr<search::TLooseIndex> FIndex;
   std::vector<int> FShown;
 };
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tudien {
+namespace tudien::search {
 
 // The loose forms of words in entry order, gathered on the thread that may read the store.
 struct TLooseWords {
@@ -58,4 +58,4 @@ class TLooseIndex {
   std::vector<std::uint64_t> FBlockPrefix;
 };
 
-}  // namespace tudien
+}  // namespace tudien::search

@@ -1,4 +1,4 @@
-#include "mainwindow/LooseIndex.h"
+#include "search/LooseIndex.h"
 
 #include <algorithm>
 #include <numeric>
@@ -6,7 +6,7 @@
 
 #include "vietnamese/LooseForm.h"
 
-namespace tudien {
+namespace tudien::search {
 
 namespace {
 
@@ -130,4 +130,4 @@ void TLooseIndex::Suggest(std::string_view looseKey, std::vector<int>& entries, 
   if (place < end && entries.size() < limit) SmallestEntries(place, end, limit - entries.size(), entries);
 }
 
-}  // namespace tudien
+}  // namespace tudien::search
