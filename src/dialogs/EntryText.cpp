@@ -11,9 +11,4 @@ std::u32string EntryPlainText(std::string_view text) {
   return OneByteToUnicode(search::PlainSearchableBytes(text));
 }
 
-std::string EntryPlainBytes(std::string_view text) {
-  if (rtf::IsRtf(text)) return UnicodeToOneByte(EntryPlainText(text)).Bytes;
-  return search::PlainSearchableBytes(text);
-}
-
 }  // namespace tudien

@@ -68,7 +68,8 @@ const TFoldTables& Tables() {
 // Reads the clock-free way: asks to go on every so many entries.
 class TPacer {
  public:
-  TPacer(const TSearchHooks& hooks, unsigned every) : FHooks(hooks), FEvery(every) {}
+  TPacer(const TSearchHooks& hooks, unsigned every)
+      : FHooks(hooks), FEvery(hooks.ContinueEvery > 0 ? static_cast<unsigned>(hooks.ContinueEvery) : every) {}
   bool Step(int reached) {
     if (++FSince < FEvery) return true;
     FSince = 0;
@@ -162,6 +163,7 @@ bool ScanWords(std::string_view typed, bool loose, const TSearchHooks& hooks) {
   const std::string pattern = FoldPattern(typed, loose);
   // A loose pattern's first letter says nothing of where its words stand: ê sorts after e.
   const TWordRange range = loose ? TWordRange{0, count - 1} : WordScanRange(pattern);
+  if (hooks.Begin) hooks.Begin(range.First, range.Last);
   const TWordPattern folded(pattern);
   TPacer pacer(hooks, 256);
   std::string word;
@@ -180,6 +182,7 @@ bool ScanWords(std::string_view typed, bool loose, const TSearchHooks& hooks) {
 bool ScanTexts(std::string_view pattern, bool loose, const TSearchHooks& hooks) {
   const int count = EntryCount();
   const TWordPattern contains(FoldPattern(ContainsPattern(pattern), loose));
+  if (hooks.Begin) hooks.Begin(0, count - 1);
   TPacer pacer(hooks, 16);
   for (int i = 0; i < count; ++i) {
     if (EntryCount() != count) return false;

@@ -37,10 +37,15 @@ void FoldForSearch(std::string& bytes, bool loose);
 std::string FoldPattern(std::string_view pattern, bool loose);
 
 struct TSearchHooks {
+  // Before the first entry: the entries that will be read (last < first for none).
+  std::function<void(int first, int last)> Begin;
   std::function<void(int index)> Match;
   // Called every few entries with the entry reached; the search stops when it answers
   // false.
   std::function<bool(int reached)> Continue;
+  // Entries between calls of Continue; 0 for the scan's own pace, several words or
+  // several texts.
+  int ContinueEvery = 0;
   // An entry whose text could not be read, so was not searched.
   std::function<void(int index)> Unreadable;
 };

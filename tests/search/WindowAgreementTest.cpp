@@ -1,12 +1,11 @@
-// The word pattern search window, the search library and the index find the entries that
-// a reading of every entry finds. That reading is the test's own: each word and each text
-// taken from the store as it stands, made plain and folded to small letters by Unicode's
-// rules, and matched with a plain recursive wildcard match, sharing no code with the scans.
+// The search library's scans, which the word pattern search window and the tool run, and
+// the index find the entries that a reading of every entry finds. That reading is the test's own: each word and each
+// text taken from the store as it stands, made plain and folded to small letters by Unicode's rules, and matched with a
+// plain recursive wildcard match, sharing no code with the scans.
 #include <random>
 
 #include "CaseModel.h"
 #include "SearchFixture.h"
-#include "dialogs/WordsPatternf.h"
 #include "rtf/RtfDocument.h"
 #include "vietnamese/LooseForm.h"
 
@@ -88,15 +87,6 @@ class TOracle {
   std::vector<std::u32string> FWords[2], FTexts[2];  // by loose
 };
 
-std::vector<int> WindowScan(std::string_view pattern, bool data) {
-  std::vector<int> found;
-  TScanHooks hooks;
-  hooks.YieldInterval = 1000;
-  hooks.Match = [&found](int i) { found.push_back(i); };
-  EXPECT_TRUE(data ? ScanEntryTexts(pattern, hooks) : ScanEntryWords(pattern, hooks));
-  return found;
-}
-
 std::vector<int> LibraryScan(std::string_view pattern, bool data, bool loose) {
   std::vector<int> found;
   TSearchHooks hooks;
@@ -107,7 +97,7 @@ std::vector<int> LibraryScan(std::string_view pattern, bool data, bool loose) {
 
 }  // namespace
 
-TEST_F(SearchTest, TheWindowTheLibraryAndTheIndexFindWhatAReadingOfEveryEntryFinds) {
+TEST_F(SearchTest, TheScansAndTheIndexFindWhatAReadingOfEveryEntryFinds) {
   Generate(400, 5);
   TSearchIndex index(Dict);
   RefreshAll(index);
@@ -133,9 +123,7 @@ TEST_F(SearchTest, TheWindowTheLibraryAndTheIndexFindWhatAReadingOfEveryEntryFin
     const std::vector<int> words = oracle.Find(pattern, false, false);
     const std::vector<int> texts = oracle.Find(pattern, true, false);
     matched += words.size() + texts.size();
-    EXPECT_EQ(WindowScan(pattern, false), words);
     EXPECT_EQ(LibraryScan(pattern, false, false), words);
-    EXPECT_EQ(WindowScan(pattern, true), texts);
     EXPECT_EQ(LibraryScan(pattern, true, false), texts);
     if (const std::optional<std::vector<int>> indexed = index.Search(pattern, false)) {
       EXPECT_EQ(*indexed, texts);

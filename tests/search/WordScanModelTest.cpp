@@ -7,7 +7,6 @@
 
 #include "CaseModel.h"
 #include "SearchFixture.h"
-#include "dialogs/WordsPatternf.h"
 
 namespace tudien::search::test {
 
@@ -97,20 +96,15 @@ class WordScanModel : public SearchTest, public ::testing::WithParamInterface<TC
     return words;
   }
 
-  // The library's scan (the tool's) and the window's, each against the model.
+  // The library's scan, which the window and the tool run, against the model.
   void Check(const std::u32string& pattern) {
     const std::string bytes = OneByte(pattern);
-    std::vector<int> library, window;
+    std::vector<int> library;
     TSearchHooks hooks;
     hooks.Match = [&library](int i) { library.push_back(i); };
     ASSERT_TRUE(ScanWords(bytes, false, hooks));
-    TScanHooks windowHooks;
-    windowHooks.YieldInterval = 1000000;
-    windowHooks.Match = [&window](int i) { window.push_back(i); };
-    ASSERT_TRUE(ScanEntryWords(bytes, windowHooks));
     const std::multiset<std::u32string> expected = Model(pattern);
     EXPECT_EQ(WordsOf(library), expected) << "library, pattern " << EncodeUtf8(pattern);
-    EXPECT_EQ(WordsOf(window), expected) << "window, pattern " << EncodeUtf8(pattern);
     ++Checked;
     Matched += expected.size();
   }
