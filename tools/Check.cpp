@@ -6,7 +6,7 @@
 #include "store/StoreConstants.h"
 #include "rtf/RtfLimits.h"
 #include "store/dictcheck.h"
-#include "store/dictools.h"
+#include "store/DictionaryRegistry.h"
 
 namespace tudien::tool {
 
@@ -14,14 +14,17 @@ namespace {
 
 // Entries past what the editor lays out formatted; the program shows them in part.
 void WarnOfLargeEntries(const std::string& folder) {
-  if (!OpenDictionaryFolder(folder, SettingsSectionOf(folder), TOpenMode::ReadOnly)) return;
+  const TDictionarySettings settings = TDictionarySettings::Read(SettingsSectionOf(folder));
+  std::shared_ptr<TDictionary> object =
+      TDictionaryRegistry::Instance().Get(folder, {.Settings = settings, .Mode = TOpenMode::ReadOnly});
+  TDictionary& dict = *object;
+  if (!dict.Open()) return;
   // Marked text only grows runs when the dictionary is shown formatted.
-  const bool formated =
-      TIniFile(SettingsFileName()).ReadInteger(SettingsSectionOf(folder), "Formated", 0) != 0;
-  for (int i = 0; i < EntryCount(); ++i) {
+  const bool formated = settings.Formated;
+  for (int i = 0; i < dict.EntryCount(); ++i) {
     const char* text = nullptr;
     try {
-      if (ReadEntryTextState(i, text) != TTextState::Text) continue;
+      if (dict.ReadEntryTextState(i, text) != TTextState::Text) continue;
     } catch (const EBZip2Error&) {
       continue;
     }
@@ -29,7 +32,6 @@ void WarnOfLargeEntries(const std::string& folder) {
       std::cerr << InFolder(folder, IndexFileName) << ": record " << i << ": warning: " << *problem
                 << "; the program shows it in part as plain text, read-only\n";
   }
-  CloseDictionary();
 }
 
 }  // namespace
@@ -49,8 +51,7 @@ int CheckCommand(const TArgs& args) {
     return ExitUsage;
   }
   const std::string& folder = args[0];
-  int bufferSize =
-      TIniFile(SettingsFileName()).ReadInteger(SettingsSectionOf(folder), SettingsBufferSizeKey, DefaultBufferSize);
+  const int bufferSize = TDictionarySettings::Read(SettingsSectionOf(folder)).BufferSize;
   int problems = CheckDictionary(folder, bufferSize, [&](const std::string& file, const std::string& problem) {
     std::cerr << InFolder(folder, file) << ": " << problem << '\n';
   });

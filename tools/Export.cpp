@@ -26,9 +26,9 @@ struct TRead {
 
 // An entry in UTF-8. False, with the reason on stderr, when its word or its text cannot be
 // read in full: an empty field in place of unreadable data would pass for a real entry.
-bool ReadEntryUtf8(int index, TRead& entry) {
+bool ReadEntryUtf8(TDictionary& dict, int index, TRead& entry) {
   const std::string where = "entry " + std::to_string(index);
-  const char* w = ReadWord(index);
+  const char* w = dict.ReadWord(index);
   if (!w) {
     Error(where + ": the word cannot be read; entry left out");
     return false;
@@ -38,14 +38,14 @@ bool ReadEntryUtf8(int index, TRead& entry) {
   entry.Rich = false;
   try {
     const char* t;
-    switch (ReadEntryTextState(index, t)) {
+    switch (dict.ReadEntryTextState(index, t)) {
       case TTextState::Text:
         entry.Text = TextFromStore(t);
         entry.Rich = IsRichText(entry.Text);
         return true;
       case TTextState::None: return true;
       case TTextState::TooLong:
-        Error(where + ": the text is longer than the buffer size " + std::to_string(BufferSize()) + "; entry left out");
+        Error(where + ": the text is longer than the buffer size " + std::to_string(dict.BufferSize()) + "; entry left out");
         return false;
       case TTextState::Unreadable:
         Error(where + ": the text lies outside its file or cannot be read; entry left out");
@@ -69,16 +69,16 @@ void ReportLeftOut(const std::string& folder, int count) {
 // One entry as a line of the import format; false, with nothing in out, as ReadEntryUtf8.
 // Rich text is written as the plain text it shows unless `rich` keeps it as stored; its
 // links to words as {word}, as dictd writes its references, so that they stay visible.
-bool WriteEntryLine(int index, std::string& out, bool rich) {
+bool WriteEntryLine(TDictionary& dict, int index, std::string& out, bool rich) {
   out.clear();
   TRead entry;
-  if (!ReadEntryUtf8(index, entry)) return false;
+  if (!ReadEntryUtf8(dict, index, entry)) return false;
   out = Escape(entry.Word) + '\t' +
         Escape(rich || !entry.Rich ? entry.Text : PlainTextWithReferences(rtf::ReadRtf(entry.Text))) + '\n';
   return true;
 }
 
-bool WriteEntryLine(int index, std::string& out) { return WriteEntryLine(index, out, false); }
+bool WriteEntryLine(TDictionary& dict, int index, std::string& out) { return WriteEntryLine(dict, index, out, false); }
 
 namespace {
 
@@ -136,19 +136,18 @@ std::string ExportInfo(const std::string& display) {
 // is, its links to words written {word} as the dictd databases they mostly come from
 // wrote them; only formatted texts are HTML (h), their links <a href="bword://...">.
 // A synonym's entry becomes a synonym of its headword's entry.
-int ExportStarDict(const std::string& folder, const std::string& outDir, const std::string& display,
+int ExportStarDict(TDictionary& dict, const std::string& folder, const std::string& outDir, const std::string& display,
                    const std::string& name) {
   TStarDictWriter writer(outDir, name, {display, 0, ExportInfo(display)});
   if (!writer.Start()) {
-    CloseDictionary();
     Error(writer.Error() + "; nothing was written");
     return ExitFailure;
   }
   int unreadable = 0;
   bool ok = true;
   TRead e;
-  for (int i = 0; ok && i < EntryCount(); ++i) {
-    if (!ReadEntryUtf8(i, e)) {
+  for (int i = 0; ok && i < dict.EntryCount(); ++i) {
+    if (!ReadEntryUtf8(dict, i, e)) {
       ++unreadable;
       continue;
     }
@@ -170,7 +169,6 @@ int ExportStarDict(const std::string& folder, const std::string& outDir, const s
     else
       ok = writer.Add(e.Word, 'h', rtf::HtmlFragment(document));
   }
-  CloseDictionary();
   if (!ok || !writer.Finish()) {
     Error(writer.Error() + "; nothing was written");
     return ExitFailure;
@@ -198,19 +196,20 @@ bool DictdRichText(TRead& entry, std::string& text, std::vector<TDictdSynonym>& 
 }
 
 int ExportFiles(TFormat format, const std::string& folder, const std::string& outDir) {
-  if (!OpenFolder(folder, TOpenMode::ReadOnly)) return ExitFailure;
+  const std::shared_ptr<TDictionary> dict = OpenFolder(folder, TOpenMode::ReadOnly);
+  if (!dict) return ExitFailure;
   const std::string display = DisplayNameOf(folder);
   std::string name = SafeFileName(display);
   if (name == DefaultFileName) name = "dictionary";
-  if (format == TFormat::StarDict) return ExportStarDict(folder, outDir, display, name);
+  if (format == TFormat::StarDict) return ExportStarDict(*dict, folder, outDir, display, name);
   int unreadable = 0;
   // Each text is converted as it is read, so that only the converted texts are held.
   std::vector<TExportEntry> entries;
-  entries.reserve(static_cast<std::size_t>(std::max(0, EntryCount())));
+  entries.reserve(static_cast<std::size_t>(std::max(0, dict->EntryCount())));
   std::vector<TDictdSynonym> synonyms;
   TRead e;
-  for (int i = 0; i < EntryCount(); ++i) {
-    if (!ReadEntryUtf8(i, e)) {
+  for (int i = 0; i < dict->EntryCount(); ++i) {
+    if (!ReadEntryUtf8(*dict, i, e)) {
       ++unreadable;
       continue;
     }
@@ -221,7 +220,7 @@ int ExportFiles(TFormat format, const std::string& folder, const std::string& ou
       text = std::move(e.Text);
     entries.push_back({std::move(e.Word), std::move(text)});
   }
-  CloseDictionary();
+  dict->Close();
   std::string error;
   const bool ok = WriteDictd(outDir, name, {display, "", ExportInfo(display)}, entries, error, synonyms);
   const std::vector<std::string> written = DictdFileNames(name);
@@ -297,18 +296,19 @@ int ExportCommand(const TArgs& argsIn) {
     Error("export needs FOLDER; see tudien-tool export --help");
     return ExitUsage;
   }
-  if (!OpenFolder(args[0], TOpenMode::ReadOnly)) return ExitFailure;
+  const std::shared_ptr<TDictionary> dict = OpenFolder(args[0], TOpenMode::ReadOnly);
+  if (!dict) return ExitFailure;
   int result = ExitOk;
   int unreadable = 0;
   std::string line;
-  for (int i = 0; i < EntryCount(); ++i) {
-    if (!WriteEntryLine(i, line, rich)) {
+  for (int i = 0; i < dict->EntryCount(); ++i) {
+    if (!WriteEntryLine(*dict, i, line, rich)) {
       ++unreadable;
       continue;
     }
     if (!WriteOut(line)) break;
   }
-  CloseDictionary();
+  dict->Close();
   if (!FlushOut() || !WriteOut({})) result = ExitFailure;
   if (unreadable > 0) {
     ReportLeftOut(args[0], unreadable);

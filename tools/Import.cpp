@@ -133,7 +133,8 @@ int ImportCommand(const TArgs& argsIn) {
     Error(error);
     return ExitFailure;
   }
-  if (!OpenFolder(folder)) return ExitFailure;
+  const std::shared_ptr<TDictionary> dict = OpenFolder(folder);
+  if (!dict) return ExitFailure;
 
   // TSV has always named each line it leaves out; other files may skip thousands, so
   // only the first few are named unless --verbose lists them all.
@@ -153,7 +154,7 @@ int ImportCommand(const TArgs& argsIn) {
   TProgress reading(bar, "reading");
   TPreparedImport prepared;
   bool ok = PrepareImport(
-      *reader, static_cast<std::size_t>(BufferSize()), prepared, error,
+      *reader, static_cast<std::size_t>(dict->BufferSize()), prepared, error,
       [&](std::size_t done, std::size_t total) {
         reading(done, total);
         return true;
@@ -163,7 +164,6 @@ int ImportCommand(const TArgs& argsIn) {
   reader.reset();
   for (const TReadProblem& note : prepared.Notes) std::cerr << note.Place << ": " << note.What << '\n';
   if (!ok) {
-    CloseDictionary();
     Error(error + "; nothing was imported and the dictionary is unchanged");
     return ExitFailure;
   }
@@ -181,16 +181,16 @@ int ImportCommand(const TArgs& argsIn) {
   // A bar only on a terminal; a file or a pipe gets the summary alone.
   TProgress progress(bar, "importing");
   std::vector<TImportSkipped> skipped;
-  ok = ImportEntries(entries, skipped, std::ref(progress));
+  ok = dict->ImportEntries(entries, skipped, std::ref(progress));
   for (const TImportSkipped& s : skipped) {
     const char* reason = s.Reason == TImportSkip::Duplicate ? "word already in the dictionary"
                          : s.Reason == TImportSkip::TooLong ? "definition longer than the buffer size"
                                                             : "word cannot be stored";
     skip(places[s.Entry], reason);
   }
-  CloseDictionary();
+  dict->Close();
   if (!ok) {
-    Error(StoreFailureText(folder) + "; the import failed and the dictionary is unchanged");
+    Error(StoreFailureText(folder, dict->LastError()) + "; the import failed and the dictionary is unchanged");
     return ExitFailure;
   }
   std::size_t imported = entries.size() - skipped.size();

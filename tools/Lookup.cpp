@@ -10,7 +10,7 @@ namespace tudien::tool {
 
 using namespace tudien::formats;
 
-bool WriteEntryLine(int index, std::string& out);
+bool WriteEntryLine(TDictionary& dict, int index, std::string& out);
 
 int LookupCommand(const TArgs& argsIn) {
   if (WantsHelp(argsIn)) {
@@ -40,11 +40,12 @@ int LookupCommand(const TArgs& argsIn) {
     Error("lookup needs FOLDER and at least one WORD; see tudien-tool lookup --help");
     return ExitUsage;
   }
-  if (!OpenFolder(args[0], TOpenMode::ReadOnly)) return ExitFailure;
+  const std::shared_ptr<TDictionary> dict = OpenFolder(args[0], TOpenMode::ReadOnly);
+  if (!dict) return ExitFailure;
   int result = ExitOk;
   std::string key, why, line;
   auto lookup = [&](const std::string& word) {
-    if (EntryCount() == 0) {
+    if (dict->EntryCount() == 0) {
       Error(args[0] + ": the dictionary has no entries");
       result = ExitFailure;
       return;
@@ -55,7 +56,7 @@ int LookupCommand(const TArgs& argsIn) {
       return;
     }
     bool found;
-    const int nearest = FindWord(key, found);
+    const int nearest = dict->FindWord(key, found);
     const std::vector<int> equal = search::EntriesEqualButForCase(key);
     const std::vector<int> shown = exact ? equal : std::vector<int>{found || equal.empty() ? nearest : equal.front()};
     if (shown.empty()) {
@@ -63,7 +64,7 @@ int LookupCommand(const TArgs& argsIn) {
       result = ExitFailure;
     }
     for (int index : shown) {
-      if (!WriteEntryLine(index, line) || !WriteOut(line)) result = ExitFailure;
+      if (!WriteEntryLine(*dict, index, line) || !WriteOut(line)) result = ExitFailure;
     }
   };
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -87,7 +88,7 @@ int LookupCommand(const TArgs& argsIn) {
       lookup(args[i]);
     }
   }
-  CloseDictionary();
+  dict->Close();
   if (!FlushOut() || !WriteOut({})) result = ExitFailure;
   return result;
 }

@@ -42,7 +42,7 @@ class TIndexProgress {
 };
 
 // Brings the index up to date; false when it cannot be used now.
-bool RefreshIndex(search::TSearchIndex& index, const std::string& folder) {
+bool RefreshIndex(search::TSearchIndex& index, TDictionary& dict) {
   TIndexProgress progress(isatty(STDERR_FILENO));
   // A step that does nothing met a failure or another writer's lock; a dictionary that
   // another program keeps changing is followed a few times, then scanned.
@@ -51,8 +51,8 @@ bool RefreshIndex(search::TSearchIndex& index, const std::string& folder) {
     const search::TRefreshProgress p = index.RefreshStep(std::chrono::milliseconds(500));
     if (p.Finished) return true;
     if (!index.Usable()) return false;
-    if (DictionaryChanged()) {
-      if (!OpenFolder(folder, TOpenMode::ReadOnly)) return false;
+    if (dict.Changed()) {
+      if (!dict.Reopen()) return false;
       ++reopened;
       continue;
     }
@@ -103,9 +103,10 @@ int SearchCommand(const TArgs& argsIn) {
           EncodeUtf8(pattern.Unencodable.substr(0, 1)));
     return ExitUsage;
   }
-  if (!OpenFolder(folder, TOpenMode::ReadOnly)) return ExitFailure;
+  const std::shared_ptr<TDictionary> dict = OpenFolder(folder, TOpenMode::ReadOnly);
+  if (!dict) return ExitFailure;
   // Plain texts read as the program shows them: marked text only where "Formated" says so.
-  search::SetPlainTextsMarked(TIniFile(SettingsFileName()).ReadInteger(SettingsSectionOf(folder), "Formated", 0) != 0);
+  search::SetPlainTextsMarked(dict->Settings().Formated);
 
   std::vector<int> found, unreadable;
   search::TSearchHooks hooks;
@@ -117,7 +118,7 @@ int SearchCommand(const TArgs& argsIn) {
   } else {
     search::TSearchIndex index(folder);
     std::optional<std::vector<int>> indexed;
-    if (index.Usable() && RefreshIndex(index, folder)) indexed = index.Search(pattern.Bytes, loose);
+    if (index.Usable() && RefreshIndex(index, *dict)) indexed = index.Search(pattern.Bytes, loose);
     if (indexed) {
       found = std::move(*indexed);
       unreadable = index.LastUnreadable();
@@ -128,13 +129,12 @@ int SearchCommand(const TArgs& argsIn) {
   }
   if (!ok) {
     Error(folder + ": the dictionary changed during the search");
-    CloseDictionary();
     return ExitFailure;
   }
   // A text that could not be read may hold the pattern: the answer is not complete.
   int result = ExitOk;
   for (int i : unreadable) {
-    const char* word = ReadWord(i);
+    const char* word = dict->ReadWord(i);
     Error("entry " + std::to_string(i) + (word ? " (" + formats::WordFromStore(word) + ")" : std::string()) +
           ": the text cannot be read in full; entry not searched");
   }
@@ -147,14 +147,14 @@ int SearchCommand(const TArgs& argsIn) {
   }
   std::string out;
   for (int i : found) {
-    if (const char* word = ReadWord(i)) out += formats::WordFromStore(word) + '\n';
+    if (const char* word = dict->ReadWord(i)) out += formats::WordFromStore(word) + '\n';
     if (out.size() > 65536) {
       if (!WriteOut(out)) result = ExitFailure;
       out.clear();
     }
   }
   if (!WriteOut(out) || !FlushOut()) result = ExitFailure;
-  CloseDictionary();
+  dict->Close();
   return result;
 }
 

@@ -2,6 +2,7 @@
 // arguments after its name; it returns the process's exit code.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,13 @@ bool WantsHelp(const TArgs& args);
 // missing or unusable. The settings section of its "BufferSize" is the folder's name
 // without its leading "+". Commands that only read open it read-only, so that they work
 // on a read-only medium. Changing commands wait for another writer with a message.
-bool OpenFolder(const std::string& folder, TOpenMode mode = TOpenMode::ReadWrite);
-// Why the store's last change failed, with the folder.
-std::string StoreFailureText(const std::string& folder);
+// nullptr on failure.
+std::shared_ptr<TDictionary> OpenFolder(const std::string& folder, TOpenMode mode = TOpenMode::ReadWrite);
+// Why the dictionary's last change failed, with the folder.
+std::string StoreFailureText(const std::string& folder, const TStoreError& error);
 // Writes to stdout; false (after saying so once) when the output cannot be written.
 bool WriteOut(const std::string& bytes);
 bool FlushOut();
-std::string SettingsSectionOf(const std::string& folder);
 // folder + "/" + file, for messages.
 std::string InFolder(const std::string& folder, std::string_view file);
 

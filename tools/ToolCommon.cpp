@@ -27,14 +27,6 @@ std::string InFolder(const std::string& folder, std::string_view file) {
   return path + std::string(file);
 }
 
-std::string SettingsSectionOf(const std::string& folder) {
-  std::string f = folder;
-  while (f.size() > 1 && f.back() == '/') f.pop_back();
-  std::string name = NameOf(f);
-  if (!name.empty() && name[0] == DictionaryFolderPrefix) name.erase(0, 1);
-  return name;
-}
-
 namespace {
 
 // Said once, the first time a change has to wait for another writer.
@@ -50,17 +42,18 @@ bool SayWaiting(const std::string& folder, double waited) {
 
 }  // namespace
 
-bool OpenFolder(const std::string& folder, TOpenMode mode) {
+std::shared_ptr<TDictionary> OpenFolder(const std::string& folder, TOpenMode mode) {
   SetLockWaitHandler([folder](double waited) { return SayWaiting(folder, waited); });
-  if (OpenDictionaryFolder(folder, SettingsSectionOf(folder), mode)) return true;
+  // Through the current dictionary, which the pattern scans still read.
+  if (OpenDictionaryFolder(folder, SettingsSectionOf(folder), mode)) return CurrentDictionaryHandle();
+  CloseDictionary();
   TFileSystem& fs = FileSystem();
   if (!fs.List(folder)) {
     Error(folder + ": no such folder");
-    return false;
+    return nullptr;
   }
   const bool readOnly = mode == TOpenMode::ReadOnly;
-  for (std::string_view file : {IndexFileName, FreeFileName, AnnotationFileName, WordFileName, DataFileName,
-                                UserFileName, AttachmentFileName}) {
+  for (std::string_view file : StoreFileNames) {
     const std::string path = InFolder(folder, file);
     struct stat st;
     if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -69,35 +62,31 @@ bool OpenFolder(const std::string& folder, TOpenMode mode) {
       Error(path + ": not a regular file (" +
             (S_ISLNK(st.st_mode) ? "a symbolic link" : S_ISDIR(st.st_mode) ? "a folder" : "a special file") +
             "); the dictionary is refused");
-      return false;
+      return nullptr;
     }
     TFileHandle h = readOnly ? fs.OpenRead(path) : fs.OpenExisting(path);
     if (h == InvalidHandle) {
       Error(path + (readOnly ? ": missing, or cannot be opened for reading (" :
                                ": missing, or cannot be opened for reading and writing (") +
             std::strerror(errno) + ")");
-      return false;
+      return nullptr;
     }
     std::int64_t size = fs.Size(h);
     fs.Close(h);
     if (file == DataFileName && size < DataHeaderSize) {
       Error(InFolder(folder, file) + ": shorter than its " + std::to_string(DataHeaderSize) + "-byte header");
-      return false;
+      return nullptr;
     }
   }
   Error(folder + ": cannot be opened");
-  return false;
+  return nullptr;
 }
 
-std::string StoreFailureText(const std::string& folder) {
-  const TStoreError& e = LastStoreError();
+std::string StoreFailureText(const std::string& folder, const TStoreError& e) {
   if (e.Kind == TStoreFailure::None) return folder;
   // Store errors name a file of the dictionary, or a full path.
-  if (!e.File.empty() && e.File.find('/') == std::string::npos) {
-    std::string text = StoreErrorText();
-    return InFolder(folder, text);
-  }
-  return StoreErrorText();
+  if (!e.File.empty() && e.File.find('/') == std::string::npos) return InFolder(folder, StoreErrorText(e));
+  return StoreErrorText(e);
 }
 
 bool WriteOut(const std::string& bytes) {

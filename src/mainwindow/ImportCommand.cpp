@@ -165,9 +165,7 @@ class TImportProgress {
 
 // The buffer size the new dictionary will have: longer texts are skipped while reading.
 std::size_t NewBufferSize(const std::string& name) {
-  const int size = TIniFile(SettingsFileName())
-                       .ReadInteger(ToDigitForm(name), std::string(SettingsBufferSizeKey), DefaultBufferSize);
-  return static_cast<std::size_t>(std::max(size, MinBufferSize));
+  return static_cast<std::size_t>(TDictionarySettings::Read(ToDigitForm(name)).BufferSize);
 }
 
 // The name the file gives its dictionary, else its file name, made a name that the

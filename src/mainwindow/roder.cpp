@@ -528,6 +528,8 @@ void TCDDatForm::OpenCurrentDictionary() {
       cancelled = !accepted;
     }
     if (!accepted) DictionaryAccess = false;
+    // Kept by the dictionary for the run: a lookup in every dictionary reads those given.
+    if (accepted) CurrentDictionary()->SetUnlocked(true);
   }
   FReady = true;
   CurrentEntry = -1;

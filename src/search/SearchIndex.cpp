@@ -65,9 +65,6 @@ std::uint64_t Fnv1a(std::string_view bytes) {
   return h;
 }
 
-constexpr std::string_view DictionaryFiles[] = {IndexFileName, FreeFileName, AnnotationFileName, WordFileName,
-                                                DataFileName,  UserFileName, AttachmentFileName};
-
 std::string StampText(const std::optional<TFileStamp>& s) {
   if (!s) return "-;";
   return std::to_string(s->Device) + ':' + std::to_string(s->Inode) + ':' + std::to_string(s->Size) + ':' +
@@ -77,7 +74,7 @@ std::string StampText(const std::optional<TFileStamp>& s) {
 // The seven files as they are now, as one text.
 std::string FilesStamps(const std::string& folder) {
   std::string stamps;
-  for (std::string_view file : DictionaryFiles) stamps += StampText(FileSystem().Stamp(folder + std::string(file)));
+  for (std::string_view file : StoreFileNames) stamps += StampText(FileSystem().Stamp(folder + std::string(file)));
   return stamps;
 }
 

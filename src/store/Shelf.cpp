@@ -10,7 +10,7 @@
 
 #include "platform/FileSystem.h"
 #include "store/StoreConstants.h"
-#include "store/dictools.h"
+#include "store/Dictionary.h"
 #include "vietnamese/Collation.h"
 #include "vietnamese/Unicode.h"
 
@@ -146,8 +146,9 @@ TCreateResult CreateDictionary(const std::string& path, std::string_view name, T
     if (!names) return {TCreateFailure::Folder, std::generic_category().message(errno)};
     if (!names->empty()) return {TCreateFailure::NotEmpty, {}};
   }
-  if (CreateDictionaryFiles(path, name)) return {};
-  TCreateResult failed{TCreateFailure::Files, StoreErrorText()};
+  TStoreError error;
+  if (CreateDictionaryFiles(path, name, error)) return {};
+  TCreateResult failed{TCreateFailure::Files, StoreErrorText(error)};
   std::error_code ec;
   if (made) {
     fs::remove_all(path, ec);

@@ -1,6 +1,7 @@
 // File names, sizes and fixed texts of the dictionary store.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -13,6 +14,9 @@ inline constexpr std::string_view WordFileName = "qditem.dic";
 inline constexpr std::string_view AnnotationFileName = "qdanot.dic";
 inline constexpr std::string_view FreeFileName = "qdfree.dic";
 inline constexpr std::string_view AttachmentFileName = "qdattach.dic";
+// The seven files of a dictionary, in the order the store opens them.
+inline constexpr std::array<std::string_view, 7> StoreFileNames{
+    IndexFileName, FreeFileName, AnnotationFileName, WordFileName, DataFileName, UserFileName, AttachmentFileName};
 // The index and the free list are rewritten through a new file named by the prefix,
 // random letters and the suffix, so that nothing planted under a known name is written
 // through. Files of the older fixed name are removed as leftovers.

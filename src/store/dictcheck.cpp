@@ -24,8 +24,7 @@ struct TChecker {
   std::array<std::int64_t, 7> Sizes{};
 
   enum { fIndex, fFree, fAnnotation, fWords, fData, fUser, fAttachment };
-  static constexpr std::array<std::string_view, 7> Names{IndexFileName, FreeFileName, AnnotationFileName, WordFileName,
-                                                         DataFileName,  UserFileName, AttachmentFileName};
+  static constexpr const std::array<std::string_view, 7>& Names = StoreFileNames;
 
   void Problem(int file, const std::string& what) {
     ++Problems;

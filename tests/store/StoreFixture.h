@@ -14,6 +14,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
+#include "store/DictionaryRegistry.h"
 #include "store/StoreConstants.h"
 #include "store/dictools.h"
 
@@ -33,6 +34,8 @@ class StoreTest : public ::testing::Test {
   }
   void TearDownStore() {
     CloseDictionary();
+    // The test's folders go: so do the objects that nobody holds any more.
+    TDictionaryRegistry::Instance().Prune();
     SetFileSystem(nullptr);
     SetProgramFolder("");
     SetSettingsFileName("");
@@ -49,6 +52,10 @@ class StoreTest : public ::testing::Test {
   void Make(const std::string& name = "test") {
     std::filesystem::create_directory(Folder(name));
     ASSERT_TRUE(CreateDictionaryFiles(Folder(name), name));
+  }
+  // The process's object of a dictionary made by Make, unopened until its first use.
+  std::shared_ptr<TDictionary> Object(const std::string& name = "test", TOpenMode mode = TOpenMode::ReadWrite) {
+    return TDictionaryRegistry::Instance().Get(Folder(name), {.Settings = TDictionarySettings::Read(name), .Mode = mode});
   }
   void MakeAndOpen(const std::string& name = "test") {
     Make(name);
