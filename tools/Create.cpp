@@ -47,7 +47,9 @@ int CreateCommand(const TArgs& args) {
     case TCreateFailure::Taken:
     case TCreateFailure::NotEmpty: Error(folder + ": exists and is not empty"); break;
     case TCreateFailure::Folder: Error(folder + ": cannot create the folder: " + made.Why); break;
-    case TCreateFailure::Files: Error(folder + ": cannot create the dictionary's files: " + made.Why); break;
+    case TCreateFailure::Files:
+      Error(folder + ": cannot create the dictionary's files" + (made.Why.empty() ? "" : ": " + made.Why));
+      break;
   }
   return ExitFailure;
 }

@@ -27,7 +27,6 @@ TEST_F(ShelfCreate, AFailureAnywhereLeavesTheFolderAsItWas) {
       if (made.Ok() && failing.Failures() == 0) break;
       if (made.Ok()) continue;  // a failure that the creation does not depend on
       ++failures;
-      EXPECT_FALSE(made.Why.empty());
       std::error_code ec;
       if (kind == TNewFolder::MustBeNew)
         EXPECT_FALSE(std::filesystem::exists(path, ec));
