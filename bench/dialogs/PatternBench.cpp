@@ -61,7 +61,7 @@ void ScanStore(benchmark::State& state, const char* pattern) {
       QCoreApplication::processEvents();
       return true;
     };
-    if (!search::ScanWords(pattern, false, hooks)) state.SkipWithError("the scan stopped");
+    if (!search::ScanWords(*CurrentDictionary(), pattern, false, hooks)) state.SkipWithError("the scan stopped");
   }
   state.counters["matches"] = matches;
 }
@@ -96,8 +96,8 @@ search::TWordRange RangeInMemory(const std::vector<std::string>& words, std::str
 // The same range, the same folding and the same matcher, over the words in memory.
 void ScanMemory(benchmark::State& state, const char* pattern) {
   const std::vector<std::string>& words = WordsInMemory();
-  if (RangeInMemory(words, pattern).First != search::WordScanRange(pattern).First ||
-      RangeInMemory(words, pattern).Last != search::WordScanRange(pattern).Last)
+  const search::TWordRange stored = search::WordScanRange(*CurrentDictionary(), pattern);
+  if (RangeInMemory(words, pattern).First != stored.First || RangeInMemory(words, pattern).Last != stored.Last)
     state.SkipWithError("the ranges differ");
   int matches = 0;
   for (auto _ : state) {
@@ -119,7 +119,7 @@ void ScanMemory(benchmark::State& state, const char* pattern) {
 
 // The store's share: reading the words of the range, nothing else.
 void ReadWords(benchmark::State& state, const char* pattern) {
-  const search::TWordRange range = search::WordScanRange(pattern);
+  const search::TWordRange range = search::WordScanRange(*CurrentDictionary(), pattern);
   for (auto _ : state)
     for (int i = range.First; i <= range.Last; ++i) benchmark::DoNotOptimize(ReadWord(i));
   state.counters["words"] = range.Last - range.First + 1;

@@ -6,9 +6,9 @@
 
 namespace tudien {
 
-std::u32string EntryPlainText(std::string_view text) {
+std::u32string EntryPlainText(std::string_view text, bool marked) {
   if (rtf::IsRtf(text)) return DecodeUtf8(rtf::PlainText(rtf::ReadRtf(text)));
-  return OneByteToUnicode(search::PlainSearchableBytes(text));
+  return OneByteToUnicode(search::PlainSearchableBytes(text, marked));
 }
 
 }  // namespace tudien

@@ -1,6 +1,7 @@
 // An entry's text as plain text, for the windows that show it without the editor: rich
-// text through the RTF reader, plain text as the dictionary's setting reads it
-// (search::PlainTextsMarked). What a search matches is search::SearchableBytes.
+// text through the RTF reader, plain text as the dictionary's "Formated" setting reads
+// it (marked: the first byte of each line is a mark). What a search matches is
+// search::SearchableBytes.
 #pragma once
 
 #include <string>
@@ -9,6 +10,6 @@
 namespace tudien {
 
 // Lines joined by '\n'.
-std::u32string EntryPlainText(std::string_view text);
+std::u32string EntryPlainText(std::string_view text, bool marked);
 
 }  // namespace tudien

@@ -256,19 +256,23 @@ void TWordsPattern::BitBtn1Click() {
     FScanFirst = first;
   };
   hooks.Match = [this](int index) { FResults.push_back(index); };
-  TYieldClock clock(YieldInterval(), [this, state](int reached) {
+  TDictionary* dict = CurrentDictionary();
+  TYieldClock clock(YieldInterval(), [this, state, dict](int reached) {
     if (state->Stop) return false;
     ShowFound();
     ProgressBar->setValue(reached - FScanFirst);
     QApplication::processEvents();
-    // The window may be closed, even gone, by now: only the state may be looked at.
-    return !state->Stop;
+    // The window may be closed, even gone, by now: only the state may be looked at. A
+    // dictionary closed meanwhile would open again at the scan's next read: it ends.
+    return !state->Stop && CurrentDictionary() == dict;
   });
   hooks.Continue = [&clock](int reached) { return clock.Step(reached); };
   // A text is a decompression: the clock is looked at after each. Words are cheap, and
   // read at the scan's own pace, but for a yield after every one.
   hooks.ContinueEvery = inData || YieldInterval() == 0 ? 1 : 0;
-  const bool finished = inData ? search::ScanTexts(*pattern, loose, hooks) : search::ScanWords(*pattern, loose, hooks);
+  const bool finished = !dict    ? true
+                        : inData ? search::ScanTexts(*dict, dict->Settings(), *pattern, loose, hooks)
+                                 : search::ScanWords(*dict, *pattern, loose, hooks);
   if (state->Gone) return;
   FScan.reset();
   ShowFound();

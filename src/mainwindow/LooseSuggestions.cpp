@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringListModel>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -101,10 +102,17 @@ void TLooseSuggestions::BuildStep() {
   }
   QElapsedTimer slice;
   slice.start();
+  TDictionary* dict = CurrentDictionary();
+  if (!dict) {
+    FWords.reset();
+    FBuildTimer.stop();
+    return;
+  }
   while (FNext < FCount) {
-    const char* word = ReadWord(FNext++);
-    FWords->Add(word ? word : "");
-    if ((FNext & 255) == 0 && slice.nsecsElapsed() > ReadSliceNs) return;
+    const int end = std::min(FCount, (FNext | 255) + 1);
+    FWords->AddEntries(*dict, FNext, end);
+    FNext = end;
+    if (slice.nsecsElapsed() > ReadSliceNs) return;
   }
   auto job = std::make_shared<TSortJob>();
   job->Words = std::move(*FWords);

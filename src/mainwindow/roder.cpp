@@ -576,7 +576,6 @@ void TCDDatForm::LoadSettings(bool readDictionaryName) {
   const int splitter = ini.ReadInteger(section, SplitterKey, DefaultSplitter);
   Splitter1->setSizes({splitter, std::max(1, width - splitter)});
   FFormated = ini.ReadInteger(section, FormatedKey, 0);
-  search::SetPlainTextsMarked(FFormated != 0);
 }
 
 void TCDDatForm::SaveSettings() {
@@ -690,7 +689,8 @@ void TCDDatForm::Edit1KeyPress() {
   bool found = true;  // nothing to look for, or the dictionary is closed to the user
   if (DictionaryAccess && DictionaryIsOpen() && !key.empty()) FindWord(key, found);
   if (!found) {
-    if (const std::vector<int> equal = search::EntriesEqualButForCase(key); !equal.empty()) chosen = equal.front();
+    if (const std::vector<int> equal = search::EntriesEqualButForCase(*CurrentDictionary(), key); !equal.empty())
+      chosen = equal.front();
     if (chosen >= 0 && chosen < EntryCount()) {
       TClickDetached quiet(*WordList);
       WordList->SetItemIndex(chosen);

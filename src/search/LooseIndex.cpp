@@ -4,6 +4,7 @@
 #include <numeric>
 #include <queue>
 
+#include "store/Dictionary.h"
 #include "vietnamese/LooseForm.h"
 
 namespace tudien::search {
@@ -23,6 +24,13 @@ std::uint64_t PrefixNumber(std::string_view s) {
 void TLooseWords::Add(std::string_view oneByteWord) {
   AppendLooseFormOfVniWord(Text, oneByteWord);
   Starts.push_back(static_cast<std::uint32_t>(Text.size()));
+}
+
+void TLooseWords::AddEntries(TDictionary& dict, int first, int end) {
+  for (int i = first; i < end; ++i) {
+    const char* word = dict.ReadWord(i);
+    Add(word ? word : "");
+  }
 }
 
 TLooseIndex::TLooseIndex(const TLooseWords& words) {

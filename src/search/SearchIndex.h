@@ -12,7 +12,7 @@
 // real text from the store before it is returned.
 //
 // Use from the program (one thread; the store is not thread-safe):
-//   - After opening a dictionary: `TSearchIndex index(folder)`. Opening never builds and
+//   - After opening a dictionary: `TSearchIndex index(dict, settings)`. Opening never builds and
 //     takes a few milliseconds; after ReopenDictionary the same object goes on, another
 //     dictionary needs another object.
 //   - Keep it current from a timer: `RefreshStep(budget)` does a slice of work and says
@@ -36,7 +36,8 @@
 //     that no pattern costs much more than the scan. Texts the index cannot vouch for (a
 //     token longer than SQLite keeps, a text that cannot be read) are checked at every
 //     search beside the candidates.
-// Changes from outside (another process, tudien-tool import) show in the files' stamps:
+// Changes from outside (another process, tudien-tool import) show in the files' stamps
+// as the dictionary object saw them when it last opened or changed them:
 // the next refresh walks the index records and re-reads only entries whose record
 // changed. Several processes may use one index at once: WAL, a busy timeout, and one
 // short transaction per slice. A refresh killed midway loses only its unfinished slice;
@@ -59,6 +60,12 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "store/DictionarySettings.h"
+
+namespace tudien {
+class TDictionary;
+}  // namespace tudien
 
 namespace tudien::search {
 
@@ -84,8 +91,10 @@ struct TRefreshProgress {
 
 class TSearchIndex {
  public:
-  // The dictionary of `folder` must be open in the store.
-  explicit TSearchIndex(const std::string& folder);
+  // The index of that dictionary, whose plain texts read as `settings` say. The
+  // dictionary outlives the index and is used from the index's thread only; the
+  // caller keeps it open.
+  TSearchIndex(TDictionary& dict, const TDictionarySettings& settings);
   ~TSearchIndex();
   TSearchIndex(const TSearchIndex&) = delete;
   TSearchIndex& operator=(const TSearchIndex&) = delete;
@@ -157,7 +166,9 @@ class TSearchIndex {
   bool BeginWrite();
   bool EndWrite();
 
-  std::string FFolder;     // as given
+  TDictionary& FDict;
+  const TDictionarySettings FSettings;
+  std::string FFolder;     // the dictionary's
   std::string FCanonical;  // the key
   std::string FPath;
   std::string FNotice;

@@ -136,7 +136,7 @@ TEST_F(WordsPattern, ScansFromTheLiteralPrefixToTheEndOfTheFirstLettersBlock) {
       {"z*", "xanh", "xanh"},
   };
   for (const auto& c : cases) {
-    const search::TWordRange range = search::WordScanRange(c.Pattern);
+    const search::TWordRange range = search::WordScanRange(*CurrentDictionary(), c.Pattern);
     EXPECT_EQ(range.First, IndexOf(c.First)) << c.Pattern;
     EXPECT_EQ(range.Last, IndexOf(c.Last)) << c.Pattern;
   }

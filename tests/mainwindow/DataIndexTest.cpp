@@ -88,7 +88,7 @@ class DataIndexTest : public MainWindowTest {
     std::vector<int> found;
     search::TSearchHooks hooks;
     hooks.Match = [&found](int i) { found.push_back(i); };
-    EXPECT_TRUE(search::ScanTexts(bytes, ignoreMarks, hooks));
+    EXPECT_TRUE(search::ScanTexts(*CurrentDictionary(), CurrentDictionary()->Settings(), bytes, ignoreMarks, hooks));
     QStringList words;
     for (int i : found) words << VniToQString(ReadWord(i));
     return words;

@@ -91,7 +91,8 @@ std::vector<int> LibraryScan(std::string_view pattern, bool data, bool loose) {
   std::vector<int> found;
   TSearchHooks hooks;
   hooks.Match = [&found](int i) { found.push_back(i); };
-  EXPECT_TRUE(data ? ScanTexts(pattern, loose, hooks) : ScanWords(pattern, loose, hooks));
+  EXPECT_TRUE(data ? ScanTexts(Current(), MarkedTexts(), pattern, loose, hooks)
+                   : ScanWords(Current(), pattern, loose, hooks));
   return found;
 }
 
@@ -99,7 +100,7 @@ std::vector<int> LibraryScan(std::string_view pattern, bool data, bool loose) {
 
 TEST_F(SearchTest, TheScansAndTheIndexFindWhatAReadingOfEveryEntryFinds) {
   Generate(400, 5);
-  TSearchIndex index(Dict);
+  TSearchIndex index(Current(), MarkedTexts());
   RefreshAll(index);
   const TOracle oracle;
   std::mt19937 random(3);

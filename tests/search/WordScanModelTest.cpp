@@ -102,7 +102,7 @@ class WordScanModel : public SearchTest, public ::testing::WithParamInterface<TC
     std::vector<int> library;
     TSearchHooks hooks;
     hooks.Match = [&library](int i) { library.push_back(i); };
-    ASSERT_TRUE(ScanWords(bytes, false, hooks));
+    ASSERT_TRUE(ScanWords(Current(), bytes, false, hooks));
     const std::multiset<std::u32string> expected = Model(pattern);
     EXPECT_EQ(WordsOf(library), expected) << "library, pattern " << EncodeUtf8(pattern);
     ++Checked;
