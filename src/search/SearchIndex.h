@@ -11,10 +11,10 @@
 // loose match, so one index serves both, and every candidate is checked against the
 // real text from the store before it is returned.
 //
-// Use from the program (one thread; the store is not thread-safe):
-//   - After opening a dictionary: `TSearchIndex index(dict, settings)`. Opening never builds and
-//     takes a few milliseconds; after ReopenDictionary the same object goes on, another
-//     dictionary needs another object.
+// Use from the program (the thread that uses the dictionary object):
+//   - After opening a dictionary: `TSearchIndex index(dict, settings)`. Opening never
+//     builds and takes a few milliseconds; after the dictionary's Reopen the same object
+//     goes on, another dictionary needs another object.
 //   - Keep it current from a timer: `RefreshStep(budget)` does a slice of work and says
 //     how far it got; while `Current()` is false Search in Data scans as before
 //     (`ScanTexts`), and `Search` answers nullopt. A slice may overrun its budget by
@@ -108,8 +108,8 @@ class TSearchIndex {
   // The index holds every entry of the dictionary's files as they are now.
   bool Current();
   // Brings the index up to date by at most about `budget` of work; Finished when current.
-  // Waits (returns unfinished, doing nothing) while the store has not followed another
-  // program's change (DictionaryChanged), since it would read the old files.
+  // Waits (returns unfinished, doing nothing) while the dictionary has not followed
+  // another program's change (its Changed()), since it would read the old files.
   TRefreshProgress RefreshStep(std::chrono::milliseconds budget);
 
   void BeforeChange();

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "SearchFixture.h"
+#include "store/DictionaryRegistry.h"
 #include "store/StoreConstants.h"
 #include "vietnamese/WordPattern.h"
 
@@ -388,6 +389,50 @@ TEST(SearchCache, FolderAndFileName) {
   EXPECT_EQ(IndexFileOf("/tmp"), IndexFileOf("/usr/../tmp"));
   EXPECT_NE(IndexFileOf("/tmp"), IndexFileOf("/usr"));
   EXPECT_EQ(IndexFileOf("/tmp").rfind("/home/someone/.cache/tudien/", 0), 0u);
+}
+
+}  // namespace tudien::search::test
+
+namespace tudien::search::test {
+
+// The index and the scans read the dictionary object they are given, with the settings
+// they are given, while the store's current dictionary is another.
+TEST_F(SearchTest, TheIndexAndTheScansReadTheirOwnDictionary) {
+  Generate(60);
+  const std::string folder = Root + "/+other/";
+  std::filesystem::create_directory(folder);
+  TStoreError error;
+  ASSERT_TRUE(CreateDictionaryFiles(folder, "other", error));
+  const std::shared_ptr<TDictionary> other = TDictionaryRegistry::Instance().Get(folder, {});
+  ASSERT_TRUE(other->Open());
+  std::vector<TImportEntry> entries(2);
+  entries[0] = {"alpha", "\x01zebra crossing", true};
+  entries[1] = {"beta", "\x01no stripes", true};
+  std::vector<TImportSkipped> skipped;
+  ASSERT_TRUE(other->ImportEntries(entries, skipped));
+  ASSERT_NE(CurrentDictionary(), other.get());
+
+  TSearchIndex index(*other, MarkedTexts());
+  RefreshAll(index);
+  EXPECT_EQ(index.Search("zebra", false), std::vector<int>{0});
+  EXPECT_EQ(index.Search("ZEBRA", true), std::vector<int>{0});
+  auto scan = [&](const TDictionarySettings& settings, std::string_view pattern, bool words) {
+    std::vector<int> found;
+    TSearchHooks hooks;
+    hooks.Match = [&found](int i) { found.push_back(i); };
+    EXPECT_TRUE(words ? ScanWords(*other, pattern, false, hooks) : ScanTexts(*other, settings, pattern, false, hooks));
+    return found;
+  };
+  EXPECT_EQ(scan(MarkedTexts(), "b*", true), std::vector<int>{1});
+  EXPECT_EQ(scan(MarkedTexts(), "zebra", false), std::vector<int>{0});
+  // Marked, a line's first byte is no text; read as it stands, it is one more character.
+  EXPECT_EQ(scan(MarkedTexts(), "?zebra", false), std::vector<int>{});
+  EXPECT_EQ(scan(TDictionarySettings{}, "?zebra", false), std::vector<int>{0});
+  EXPECT_EQ(EntrySearchableBytes(*other, MarkedTexts(), 1), "no stripes");
+  EXPECT_EQ(EntriesEqualButForCase(*other, "ALPHA"), std::vector<int>{0});
+  // The current dictionary is as it was.
+  EXPECT_NE(CurrentDictionary(), other.get());
+  EXPECT_GT(EntryCount(), 2);
 }
 
 }  // namespace tudien::search::test
