@@ -10,7 +10,8 @@ if(TARGET tudien)
   set(TUDIEN_INSTALL_HAS_PROGRAM ON)
 endif()
 if(TARGET tudien-tool)
-  install(TARGETS tudien-tool RUNTIME DESTINATION .)
+  # The full tool, which tudien-tool runs for import and search, beside it.
+  install(TARGETS tudien-tool tudien-tool-full RUNTIME DESTINATION .)
 endif()
 
 install(DIRECTORY ${TUDIEN_DATA_DIR}/qdc/ DESTINATION qdc FILES_MATCHING PATTERN "*.qdc")

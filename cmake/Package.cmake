@@ -4,6 +4,7 @@
 #   cd build && cpack -G DEB                                   gives tudien_<version>_<arch>.deb
 #
 #   /usr/bin/tudien, /usr/bin/tudien-tool
+#   /usr/lib/tudien/tudien-tool-full                 which tudien-tool runs for import and search
 #   /usr/share/tudien/{qdc,help,+Poetry,tudien.ini}   shipped data; the program copies the
 #                                                      sample and its settings to the user
 #   /usr/share/applications/tudien.desktop, /usr/share/icons/hicolor/*/apps/tudien.*,
@@ -112,6 +113,10 @@ foreach(program tudien tudien-tool)
     install(TARGETS ${program} RUNTIME DESTINATION bin ${system})
   endif()
 endforeach()
+# Not a command of its own: tudien-tool looks for it in ../lib/tudien/.
+if(TARGET tudien-tool-full)
+  install(TARGETS tudien-tool-full RUNTIME DESTINATION lib/tudien ${system})
+endif()
 install(DIRECTORY ${TUDIEN_DATA_DIR}/qdc/ DESTINATION ${share}/qdc ${system}
   FILES_MATCHING PATTERN "*.qdc")
 install(DIRECTORY ${TUDIEN_DATA_DIR}/help/ DESTINATION ${share}/help ${system}
@@ -135,7 +140,7 @@ install(FILES ${TUDIEN_PACKAGE_DIR}/copyright ${TUDIEN_PACKAGE_DIR}/changelog.gz
   DESTINATION share/doc/tudien ${system})
 # Folders made on the way to a file get their mode through the umask; a package wants
 # 0755 whatever the umask of the one who builds it.
-set(folders . bin share share/tudien share/applications share/icons share/icons/hicolor
+set(folders . bin lib lib/tudien share share/tudien share/applications share/icons share/icons/hicolor
   share/metainfo share/man share/man/man1 share/bash-completion
   share/bash-completion/completions share/doc share/doc/tudien)
 foreach(size ${TUDIEN_ICON_SIZES} scalable)

@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string written = WriteRtf(document);
   if (!(ReadRtf(written) == document)) std::abort();
   if (WriteRtf(ReadRtf(written)) != written) std::abort();
+  if (!(ReadRtf(WriteCompactRtf(document)) == document)) std::abort();
   (void)PlainText(document);
   (void)Html(document);
 

@@ -1,74 +1,127 @@
 #!/usr/bin/env bash
-# Import and export of a real dictionary, Debian's WordNet (dict-wn, about 147,000
-# entries), each figure from one run:
-#   (a) tudien-tool import of the dictd files (of their TSV when import has no --format)
-#       over StarDict's tabfile building the same entries; the goal is at most 1;
-#   (b) the import's peak resident memory over the uncompressed size of the texts; the
-#       goal is below 2;
-#   (c) tudien-tool export --format stardict over the import.
+# Import and export of real dictionaries, Debian's WordNet (dict-wn, about 147,000
+# entries) and GCIDE (dict-gcide, about 203,000 index lines), each figure from one run,
+# in wall-clock time and in processor time (user and system):
+#   (a) tudien-tool import of the dictd files over the compression limit: the texts that
+#       the import stored, each compressed as its own bzip2 stream on every core with the
+#       import's own settings and working memory (compression_limit); the goal is at
+#       most 1.2. The same import over StarDict's tabfile building the same entries from
+#       a tab file of the same source, a figure to report;
+#   (b) the import's peak resident memory over the uncompressed size of the texts;
+#   (c) for WordNet, tudien-tool export --format stardict over the import;
+#   (d) for WordNet, whether the dictionary is the one the import has always made: its
+#       export and its StarDict export against those of the reference binary
+#       TUDIEN_REFERENCE_BIN (a tudien-tool of an earlier build) when given, else against
+#       the checksums of what the import of dict-wn 1:3.0-37 gave before.
 #   bench/formats/run_formats_bench.sh [BIN_DIR]     (default build/bin)
+# Everything runs under nice -n 10; the load average at the end says how busy the
+# machine was.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bin=$(cd "${1:-build/bin}" && pwd)
 work=${TUDIEN_BENCH_DIR:-/tmp}/tudien-formats-bench
-index=/usr/share/dictd/wn.index
-data=/usr/share/dictd/wn.dict.dz
 tabfile=/usr/lib/stardict-tools/tabfile
+reference=${TUDIEN_REFERENCE_BIN:-}
 
-scripts/install-packages.sh dict-wn stardict-tools time
+scripts/install-packages.sh dict-wn dict-gcide stardict-tools time
 
 rm -rf "$work"
-mkdir -p "$work/tab" "$work/out"
-python3 bench/store/dictd_to_tsv.py "$index" "$data" >"$work/wn.tsv"
-cp "$work/wn.tsv" "$work/tab/wn.txt"
-entries=$(wc -l <"$work/wn.tsv")
-texts=$(zcat "$data" | wc -c)
-echo "WordNet: $entries entries, $texts bytes of uncompressed text; $(nproc) cores"
+mkdir -p "$work"
+echo "$(nproc) cores; load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-now() { date +%s%N; }
-ms() { echo $((($2 - $1) / 1000000)); }
-
-# (a) and (b): the import, timed and measured by /usr/bin/time.
-"$bin/tudien-tool" create "$work/+wn" WordNet
-if "$bin/tudien-tool" import --help 2>&1 | grep -q -- '--format'; then
-  source=("$index")
-  from="the dictd files"
-else
-  source=("$work/wn.tsv")
-  from="their TSV"
-fi
-start=$(now)
-/usr/bin/time -v -o "$work/import.time" "$bin/tudien-tool" import --quiet "$work/+wn" "${source[@]}" \
-  >"$work/import.out" 2>&1 || { cat "$work/import.out"; exit 1; }
-end=$(now)
-import_ms=$(ms "$start" "$end")
-rss_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/import.time")
-
-# The same entries from the TSV, for comparison: the store's part without the format's.
-"$bin/tudien-tool" create "$work/+tsv" WordNet
-/usr/bin/time -v -o "$work/tsv.time" "$bin/tudien-tool" import --quiet "$work/+tsv" "$work/wn.tsv" >/dev/null 2>&1
-
-start=$(now)
-(cd "$work/tab" && /usr/bin/time -v -o "$work/tab.time" "$tabfile" wn.txt >/dev/null 2>&1)
-end=$(now)
-tab_ms=$(ms "$start" "$end")
-ls "$work/tab"/wn.ifo "$work/tab"/wn.idx >/dev/null
-
-# (c): the export of the dictionary just made.
-start=$(now)
-/usr/bin/time -v -o "$work/export.time" "$bin/tudien-tool" export --format stardict "$work/+wn" "$work/out" >/dev/null
-end=$(now)
-export_ms=$(ms "$start" "$end")
-
-# Processor seconds (user and system, children included) tell the work apart from the
-# machine's load, which the wall-clock times also hold.
+timed() {  # timed NAME COMMAND...: runs COMMAND under /usr/bin/time into $work/NAME.time
+  local name=$1
+  shift
+  nice -n 10 /usr/bin/time -v -o "$work/$name.time" "$@"
+}
+wall() { awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; printf "%.2f", s}' "$1"; }
 cpu() { awk -F': ' '/User time|System time/ {t += $2} END {printf "%.2f", t}' "$1"; }
+rss_mib() { awk -F': ' '/Maximum resident set size/ {printf "%d", $2 / 1024}' "$1"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-echo "(a) import from $from: ${import_ms} ms; tabfile: ${tab_ms} ms; import / tabfile = $(ratio "$import_ms" "$tab_ms") (goal <= 1)"
-echo "(b) import peak RSS: $((rss_kb / 1024)) MiB; texts: $((texts / 1048576)) MiB; RSS / texts = $(ratio $((rss_kb * 1024)) "$texts") (goal < 2)"
-echo "(c) export --format stardict: ${export_ms} ms; export / import = $(ratio "$export_ms" "$import_ms")"
-ci=$(cpu "$work/import.time") ct=$(cpu "$work/tab.time") ce=$(cpu "$work/export.time")
-echo "processor seconds: import $ci, tabfile $ct, export $ce; import / tabfile = $(ratio "$ci" "$ct"), export / import = $(ratio "$ce" "$ci")"
-cs=$(cpu "$work/tsv.time")
-echo "import of the TSV: $cs processor seconds, $(($(awk -F': ' '/Maximum resident/ {print $2}' "$work/tsv.time") / 1024)) MiB peak; over tabfile $(ratio "$cs" "$ct")"
+
+bench() {  # bench NAME DISPLAY
+  local name=$1 display=$2 dir=$work/$1
+  local index=/usr/share/dictd/$name.index data=/usr/share/dictd/$name.dict.dz
+  mkdir -p "$dir/tab"
+  # tabfile takes UTF-8 only; a line that is not is read as Windows-1252, as the import
+  # reads it.
+  python3 bench/store/dictd_to_tsv.py "$index" "$data" | python3 -c '
+import sys
+for line in sys.stdin.buffer:
+    try:
+        line.decode("utf-8")
+    except UnicodeDecodeError:
+        line = line.decode("cp1252", errors="replace").encode("utf-8")
+    sys.stdout.buffer.write(line)' >"$dir/tab/$name.txt"
+  local texts
+  texts=$(zcat "$data" | wc -c)
+  echo
+  echo "$display: $(wc -l <"$index") index lines, $((texts / 1048576)) MiB of data," \
+    "$(($(stat -c %s "$dir/tab/$name.txt") / 1048576)) MiB of text with each line's own copy"
+
+  "$bin/tudien-tool" create "$dir/+$name" "$display" >/dev/null
+  timed "$name-import" "$bin/tudien-tool" import --quiet "$dir/+$name" "$index" >"$dir/import.out" 2>&1 ||
+    { cat "$dir/import.out"; exit 1; }
+  local limit
+  limit=$(nice -n 10 "$bin/compression_limit" "$dir/+$name") || { echo "compression_limit: $limit"; exit 1; }
+  (cd "$dir/tab" && timed "$name-tab" "$tabfile" "$name.txt" >/dev/null 2>&1)
+  ls "$dir/tab/$name.ifo" "$dir/tab/$name.idx" >/dev/null
+
+  local t="$work/$name-import.time" iw ic lw lc tw tc
+  iw=$(wall "$t") ic=$(cpu "$t")
+  lw=$(awk '{for (i = 1; i < NF; i++) if ($i == "wall") print $(i + 1)}' <<<"$limit")
+  lc=$(awk '{for (i = 1; i < NF; i++) if ($i == "cpu") print $(i + 1)}' <<<"$limit")
+  tw=$(wall "$work/$name-tab.time") tc=$(cpu "$work/$name-tab.time")
+  echo "  stored texts: $limit"
+  echo "  (a) import ${iw} s wall, ${ic} s processor; limit ${lw} s wall, ${lc} s processor;" \
+    "import / limit = $(ratio "$iw" "$lw") wall, $(ratio "$ic" "$lc") processor (goal <= 1.2)"
+  echo "      tabfile ${tw} s wall, ${tc} s processor, $(rss_mib "$work/$name-tab.time") MiB peak;" \
+    "import / tabfile = $(ratio "$iw" "$tw") wall, $(ratio "$ic" "$tc") processor"
+  local stored
+  stored=$(awk '{for (i = 1; i < NF; i++) if ($i == "bytes") print $(i + 1)}' <<<"$limit")
+  echo "  (b) import peak RSS $(rss_mib "$t") MiB; data $((texts / 1048576)) MiB, stored texts" \
+    "$((stored / 1048576)) MiB; RSS / data = $(ratio $(($(rss_mib "$t") * 1048576)) "$texts")," \
+    "RSS / stored texts = $(ratio $(($(rss_mib "$t") * 1048576)) "$stored")"
+}
+
+bench wn WordNet
+bench gcide GCIDE
+
+# (c) the export of WordNet just made.
+mkdir -p "$work/wn/out"
+timed wn-export "$bin/tudien-tool" export --format stardict "$work/wn/+wn" "$work/wn/out" >/dev/null
+echo
+echo "(c) WordNet export --format stardict: $(wall "$work/wn-export.time") s wall, $(cpu "$work/wn-export.time") s" \
+  "processor; export / import = $(ratio "$(wall "$work/wn-export.time")" "$(wall "$work/wn-import.time")") wall," \
+  "$(ratio "$(cpu "$work/wn-export.time")" "$(cpu "$work/wn-import.time")") processor"
+
+# (d) the same dictionary as before: its texts as export shows them, and its rich texts
+# through the StarDict export's HTML, which shows every format they hold.
+# Both dictionaries are exported by this build, so that only the dictionaries differ.
+sums() {  # sums FOLDER: the checksums of its export and of its StarDict export
+  local folder=$1 out
+  out=$(mktemp -d "$work/sd.XXXXXX")
+  "$bin/tudien-tool" export "$folder" | sha256sum | cut -d' ' -f1
+  "$bin/tudien-tool" export --format stardict "$folder" "$out" >/dev/null
+  zcat "$out"/*.dict.dz | sha256sum | cut -d' ' -f1
+  cat "$out"/*.idx | sha256sum | cut -d' ' -f1
+}
+now=$(sums "$work/wn/+wn")
+if [ -n "$reference" ]; then
+  "$reference" create "$work/wn/+ref" WordNet >/dev/null
+  nice -n 10 "$reference" import --quiet "$work/wn/+ref" /usr/share/dictd/wn.index >/dev/null 2>&1
+  before=$(sums "$work/wn/+ref")
+  against="the import of $reference"
+else
+  before="6477f7959c82459f93551725d15c3e34bc7cf223ec094297481e9f384bdf449e
+b5e2a664a5eaab722d5dbdec77fcb7f97843e60460f0a91190dbfe30a52d602f
+e2b19ae0966b10cc72da1b2ba4c29876fa74adfaa32c95e5142c4163326bf045"
+  against="the recorded checksums of the earlier import"
+fi
+if [ "$now" = "$before" ]; then
+  echo "(d) WordNet's export and StarDict export are those of $against"
+else
+  echo "(d) WordNet's export or StarDict export DIFFERS from $against"
+fi
+echo "data file: $(stat -c %s "$work/wn/+wn/qddat.dic") bytes for WordNet, $(stat -c %s "$work/gcide/+gcide/qddat.dic") for GCIDE"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -62,12 +62,13 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   const long long shown = RealtimeNs();
   const long rssShown = ResidentKb();
+  auto* list = form.findChild<tudien::TVirtualListBox*>("WordList");
   std::printf("entries=%d\nfirst_entry_shown_ns=%lld\nmain_to_window_us=%lld\nwindow_to_shown_us=%lld\nrss_kb=%ld\n",
-              form.WordList->ItemCount(), shown, (beforeWindow - entered) / 1000, (shown - beforeWindow) / 1000, rssShown);
+              list->ItemCount(), shown, (beforeWindow - entered) / 1000, (shown - beforeWindow) / 1000, rssShown);
 
   // Scrolling: each step moves the view one row on and paints what that uncovers, as
   // the scroll bar's arrow does.
-  QScrollBar* bar = form.WordList->verticalScrollBar();
+  QScrollBar* bar = list->verticalScrollBar();
   const int steps = argc > 3 ? std::atoi(argv[3]) : std::min(10'000, bar->maximum());
   QElapsedTimer timer;
   timer.start();

@@ -1,69 +1,89 @@
 #!/usr/bin/env bash
-# tudien-tool lookup against sdcv (StarDict's console) on the same data: Debian's WordNet
-# (dict-wn, about 147,000 entries) built into both formats. Times one word per process and
-# 1,000 words in one process, and prints sdcv's time over tudien-tool's (above 1: faster).
-#   bench/store/compare_sdcv.sh [BIN_DIR]     (default build/bin)
+# tudien-tool lookup against sdcv (StarDict's console) on the same data: one of Debian's
+# dictd databases, WordNet (dict-wn, about 147,000 entries) unless named, imported by
+# tudien-tool from its dictd files, and made into StarDict by tabfile for sdcv. Times one word per process (each word once, the two
+# programs in turn) and 1,000 words in one process, each from one run, and prints
+# tudien-tool's time over sdcv's in wall-clock and in processor time (the process's user
+# and system time). The goals: at most 0.6 for one word, at most 0.15 for 1,000.
+#   bench/store/compare_sdcv.sh [BIN_DIR [NAME]]   (default build/bin and wn; gcide is
+#                                                   dict-gcide's)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bin=$(cd "${1:-build/bin}" && pwd)
 work=${TUDIEN_BENCH_DIR:-/tmp}/tudien-sdcv-bench
 single=${SINGLE_WORDS:-200}
 batch=${BATCH_WORDS:-1000}
+name=${2:-wn}
+index=/usr/share/dictd/$name.index
+data=/usr/share/dictd/$name.dict.dz
 
-scripts/install-packages.sh sdcv dict-wn stardict-tools
+scripts/install-packages.sh sdcv "dict-$name" stardict-tools
 
 rm -rf "$work"
 mkdir -p "$work/stardict/dic"
-echo "building WordNet in both formats in $work"
-python3 bench/store/dictd_to_tsv.py /usr/share/dictd/wn.index /usr/share/dictd/wn.dict.dz >"$work/wn.tsv"
-cp "$work/wn.tsv" "$work/stardict/dic/wn.txt"
-(cd "$work/stardict/dic" && /usr/lib/stardict-tools/tabfile wn.txt >/dev/null 2>&1 && rm wn.txt)
-"$bin/tudien-tool" create "$work/+wn" WordNet
-"$bin/tudien-tool" import --quiet "$work/+wn" "$work/wn.tsv"
+echo "building $name in both formats in $work"
+python3 bench/store/dictd_to_tsv.py "$index" "$data" >"$work/dict.tsv"
+# tabfile takes UTF-8 alone; lines that are not are Windows-1252, as tudien-tool reads them.
+python3 -c '
+import sys
+for raw in sys.stdin.buffer:
+    try:
+        line = raw.decode("utf-8")
+    except UnicodeDecodeError:
+        line = raw.decode("cp1252", errors="replace")
+    sys.stdout.write(line)' <"$work/dict.tsv" >"$work/stardict/dic/dict.txt"
+(cd "$work/stardict/dic" && /usr/lib/stardict-tools/tabfile dict.txt >/dev/null 2>&1 && rm dict.txt)
+"$bin/tudien-tool" create "$work/+dict" "$name"
+"$bin/tudien-tool" import --quiet "$work/+dict" "$index"
 
+python3 - "$work" "$bin/tudien-tool" "$single" "$batch" "$name" <<'PY'
+import os, random, shutil, subprocess, sys, time
+
+work, tool, single, batch, name = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
 # The same random headwords for both; plain ASCII ones, which both formats hold alike.
-python3 - "$work/wn.tsv" "$batch" >"$work/words.txt" <<'PY'
-import random, sys
-words = [l.split("\t", 1)[0] for l in open(sys.argv[1], encoding="utf-8")]
+words = [l.split("\t", 1)[0] for l in open(f"{work}/dict.tsv", encoding="utf-8", errors="replace")]
+entries = len(words)
 words = [w for w in words if w.isascii() and w.replace(" ", "").replace("-", "").isalpha()]
 random.Random(1).shuffle(words)
-print("\n".join(words[: int(sys.argv[2])]))
+words = words[: max(single, batch)]
+sdcv = [shutil.which("sdcv"), "-n", "--data-dir", f"{work}/stardict"]
+tudien = [tool, "lookup", f"{work}/+dict"]
+quiet = [(os.POSIX_SPAWN_OPEN, 1, "/dev/null", os.O_WRONLY, 0), (os.POSIX_SPAWN_OPEN, 2, "/dev/null", os.O_WRONLY, 0)]
+
+# sdcv keeps a history of the words it was asked in the home folder: this one's, not the user's.
+os.makedirs(f"{work}/home", exist_ok=True)
+sdcv_env = dict(os.environ, HOME=f"{work}/home")
+
+def run(argv):
+    """Wall-clock and processor seconds of one process."""
+    env = sdcv_env if argv[0] == sdcv[0] else os.environ
+    start = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, env, file_actions=quiet)
+    _, status, usage = os.wait4(pid, 0)
+    wall = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"{argv[0]} failed: {' '.join(argv[1:])[:200]}")
+    return wall, usage.ru_utime + usage.ru_stime
+
+# sdcv builds its index cache on first use; both must find the word.
+for argv in (sdcv, tudien):
+    out = subprocess.run(argv + [words[0]], capture_output=True, env=sdcv_env, check=True).stdout
+    if words[0].encode() not in out:
+        sys.exit(f"{argv[0]} does not find {words[0]!r}")
+one = {"sdcv": [0.0, 0.0], "tudien": [0.0, 0.0]}
+for w in words[:single]:
+    for peer, argv in (("sdcv", sdcv), ("tudien", tudien)):
+        wall, cpu = run(argv + [w])
+        one[peer][0] += wall
+        one[peer][1] += cpu
+many = {"sdcv": run(sdcv + words[:batch]), "tudien": run(tudien + words[:batch])}
+
+print(f"\n{name}: {entries} entries; {os.cpu_count()} cores; tudien-tool's time over sdcv's, from one run")
+print(f"{'':<34} {'wall sdcv':>10} {'tudien':>9} {'ratio':>6}   {'cpu sdcv':>9} {'tudien':>9} {'ratio':>6}   goal")
+def line(what, s, t, goal):
+    print(f"{what:<34} {s[0]*1e3:8.1f}ms {t[0]*1e3:7.1f}ms {t[0]/s[0]:6.2f}   "
+          f"{s[1]*1e3:7.1f}ms {t[1]*1e3:7.1f}ms {t[1]/s[1]:6.2f}   <= {goal}")
+line(f"{single} words, one process each", one["sdcv"], one["tudien"], 0.6)
+line(f"{batch} words in one process", many["sdcv"], many["tudien"], 0.15)
 PY
-mapfile -t words <"$work/words.txt"
-sd=(sdcv -n --data-dir "$work/stardict")
-td=("$bin/tudien-tool" lookup "$work/+wn")
-"${sd[@]}" "${words[0]}" >/dev/null  # sdcv builds its index cache on first use
-"${td[@]}" "${words[0]}" >/dev/null
-
-now() { date +%s%N; }
-time_single() {
-  local start end
-  start=$(now)
-  for w in "${words[@]:0:$single}"; do "$@" "$w" >/dev/null; done
-  end=$(now)
-  echo $(((end - start) / 1000))
-}
-time_batch() {
-  local start end
-  start=$(now)
-  "$@" "${words[@]}" >/dev/null
-  end=$(now)
-  echo $(((end - start) / 1000))
-}
-
-# Each measured three times, alternating; the best of each counts.
-best() { sort -n | head -1; }
-s_sd=(); s_td=(); b_sd=(); b_td=()
-for _ in 1 2 3; do
-  s_sd+=("$(time_single "${sd[@]}")"); s_td+=("$(time_single "${td[@]}")")
-  b_sd+=("$(time_batch "${sd[@]}")"); b_td+=("$(time_batch "${td[@]}")")
-done
-ssd=$(printf '%s\n' "${s_sd[@]}" | best); std=$(printf '%s\n' "${s_td[@]}" | best)
-bsd=$(printf '%s\n' "${b_sd[@]}" | best); btd=$(printf '%s\n' "${b_td[@]}" | best)
-entries=$(wc -l <"$work/wn.tsv")
-echo
-echo "WordNet: $entries entries"
-printf '%-34s %12s %12s %8s\n' "" "sdcv (us)" "tudien (us)" "ratio"
-printf '%-34s %12d %12d %8.2f\n' "$single words, one process each" "$ssd" "$std" "$(awk -v a="$ssd" -v b="$std" 'BEGIN{print a/b}')"
-printf '%-34s %12d %12d %8.2f\n' "${#words[@]} words in one process" "$bsd" "$btd" "$(awk -v a="$bsd" -v b="$btd" 'BEGIN{print a/b}')"
-echo "ratio: sdcv's time over tudien-tool's; above 1 means tudien-tool is faster"
+rm -rf "$work"

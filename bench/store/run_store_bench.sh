@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the store benchmarks and the import scaling, and prints each figure as a ratio to
-# its baseline measured in the same run.
+# Runs the store benchmarks, the import scaling and the lookup against sdcv, and prints
+# each figure as a ratio to its baseline measured in the same run.
 #   bench/store/run_store_bench.sh [BIN_DIR]     (default build/bin)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -48,3 +48,7 @@ for n in $sizes; do
 done
 echo "time/NlogN is relative to the first size: near 1 means the import grows as N log N"
 rm -rf "$work"
+
+echo
+echo "tudien-tool lookup against sdcv"
+bench/store/compare_sdcv.sh "$bin"

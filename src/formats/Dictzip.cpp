@@ -17,6 +17,8 @@ namespace {
 // Chunks of at most 64 KiB each: a few cover the entries that straddle two of them and
 // the back-and-forth of an index that is almost, but not quite, in offset order.
 constexpr std::size_t CacheChunks = 8;
+// Chunks decompressed again, beyond a quarter of them, before the whole data is.
+constexpr std::uint64_t RepeatsBeforeSpill = 16;
 // Enough for the fixed header, the largest extra field and a file name and comment of
 // any sensible length.
 constexpr std::size_t MaxHeaderBytes = 256 * 1024;
@@ -91,6 +93,9 @@ void TDictzipFile::Close() {
   FCrc = FCheckedCrc = FCheckedChunks = 0;
   FDamaged.clear();
   FCache.clear();
+  FInflated.clear();
+  FInflations = FRepeats = FMaxWhole = 0;
+  FSpillFailed = false;
 }
 
 bool TDictzipFile::Open(const std::string& path, std::string& error, std::uint64_t maxSize, std::uint64_t maxWhole) {
@@ -239,6 +244,8 @@ bool TDictzipFile::ParseHeader(std::uint64_t fileSize, std::uint64_t maxSize, st
   }
   FStream = z;
   FCheckedCrc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+  FInflated.assign(sizes.size(), false);
+  FMaxWhole = maxWhole;
   return true;
 }
 
@@ -313,13 +320,7 @@ bool TDictzipFile::InflateWhole(std::uint64_t maxSize, std::string& error) {
   return ok;
 }
 
-const std::string* TDictzipFile::Chunk(std::uint32_t index, std::string& error) {
-  ++FUse;
-  for (TChunk& c : FCache)
-    if (c.Index == index) {
-      c.LastUse = FUse;
-      return CheckCrc(index, c.Data, error) ? &c.Data : nullptr;
-    }
+bool TDictzipFile::InflateChunk(std::uint32_t index, std::string& out, std::string& error) {
   const std::uint32_t count = static_cast<std::uint32_t>(FChunkStart.size() - 1);
   const std::uint64_t expected =
       index + 1 < count ? FChunkLength : FSize - static_cast<std::uint64_t>(count - 1) * FChunkLength;
@@ -327,8 +328,64 @@ const std::string* TDictzipFile::Chunk(std::uint32_t index, std::string& error) 
   std::string packed(static_cast<std::size_t>(length), '\0');
   if (ReadAt(FFile, start, packed.data(), packed.size()) != static_cast<std::int64_t>(packed.size())) {
     error = FName + ": cannot read chunk " + std::to_string(index + 1) + ": " + std::strerror(errno);
-    return nullptr;
+    return false;
   }
+  ++FInflations;
+  FInflated[index] = true;
+  // One byte more than expected, so that a chunk that is too long shows.
+  out.assign(static_cast<std::size_t>(expected) + 1, '\0');
+  z_stream* z = Stream(FStream);
+  inflateReset(z);
+  z->next_in = reinterpret_cast<Bytef*>(packed.data());
+  z->avail_in = static_cast<uInt>(packed.size());
+  z->next_out = reinterpret_cast<Bytef*>(out.data());
+  z->avail_out = static_cast<uInt>(out.size());
+  const int ret = inflate(z, Z_SYNC_FLUSH);
+  const std::uint64_t produced = out.size() - z->avail_out;
+  const std::string where = FName + ": chunk " + std::to_string(index + 1) + " of " + std::to_string(count);
+  if (ret != Z_OK && ret != Z_STREAM_END && !(ret == Z_BUF_ERROR && produced == expected)) {
+    error = where + " is damaged (" + (z->msg ? z->msg : "zlib error " + std::to_string(ret)) + ")";
+  } else if (produced != expected) {
+    error = where + " is damaged (it holds " + (produced > expected ? "more than " : "") + std::to_string(produced) +
+            " bytes instead of " + std::to_string(expected) + ")";
+  } else {
+    out.resize(static_cast<std::size_t>(expected));
+    return CheckCrc(index, out, error);
+  }
+  return false;
+}
+
+bool TDictzipFile::Spill() {
+  if (FSpillFailed || FSize > FMaxWhole) return false;
+  FSpillFailed = true;  // tried once only, whatever comes of it
+  std::FILE* temp = TemporaryFile();
+  if (!temp) return false;
+  const std::uint32_t count = static_cast<std::uint32_t>(FChunkStart.size() - 1);
+  std::string data, error;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    // A damaged chunk is left for the read that needs it, to be reported as always.
+    if (!InflateChunk(i, data, error) || std::fwrite(data.data(), 1, data.size(), temp) != data.size()) {
+      std::fclose(temp);
+      return false;
+    }
+  }
+  if (std::fflush(temp) != 0) {
+    std::fclose(temp);
+    return false;
+  }
+  FTemp = temp;
+  FCache.clear();
+  FCache.shrink_to_fit();
+  return true;
+}
+
+const std::string* TDictzipFile::Chunk(std::uint32_t index, std::string& error) {
+  ++FUse;
+  for (TChunk& c : FCache)
+    if (c.Index == index) {
+      c.LastUse = FUse;
+      return CheckCrc(index, c.Data, error) ? &c.Data : nullptr;
+    }
   TChunk* slot;
   if (FCache.size() < CacheChunks) {
     slot = &FCache.emplace_back();
@@ -338,26 +395,7 @@ const std::string* TDictzipFile::Chunk(std::uint32_t index, std::string& error) 
   }
   slot->Index = index;
   slot->LastUse = FUse;
-  // One byte more than expected, so that a chunk that is too long shows.
-  slot->Data.assign(static_cast<std::size_t>(expected) + 1, '\0');
-  z_stream* z = Stream(FStream);
-  inflateReset(z);
-  z->next_in = reinterpret_cast<Bytef*>(packed.data());
-  z->avail_in = static_cast<uInt>(packed.size());
-  z->next_out = reinterpret_cast<Bytef*>(slot->Data.data());
-  z->avail_out = static_cast<uInt>(slot->Data.size());
-  const int ret = inflate(z, Z_SYNC_FLUSH);
-  const std::uint64_t produced = slot->Data.size() - z->avail_out;
-  const std::string where = FName + ": chunk " + std::to_string(index + 1) + " of " + std::to_string(count);
-  if (ret != Z_OK && ret != Z_STREAM_END && !(ret == Z_BUF_ERROR && produced == expected)) {
-    error = where + " is damaged (" + (z->msg ? z->msg : "zlib error " + std::to_string(ret)) + ")";
-  } else if (produced != expected) {
-    error = where + " is damaged (it holds " + (produced > expected ? "more than " : "") + std::to_string(produced) +
-            " bytes instead of " + std::to_string(expected) + ")";
-  } else {
-    slot->Data.resize(static_cast<std::size_t>(expected));
-    return CheckCrc(index, slot->Data, error) ? &slot->Data : nullptr;
-  }
+  if (InflateChunk(index, slot->Data, error)) return &slot->Data;
   // A damaged chunk is not kept.
   slot->Index = UINT32_MAX;
   slot->Data.clear();
@@ -393,8 +431,20 @@ bool TDictzipFile::Read(std::uint64_t offset, std::uint32_t size, std::string& o
     return false;
   }
   out.resize(size);
-  if (FKind != TKind::Dictzip) {
-    const int fd = FKind == TKind::Gzip ? fileno(FTemp) : FFile;
+  if (FKind == TKind::Dictzip && !FTemp && size > 0) {
+    // Reads that come back to chunks decompressed before, more than a few times over the
+    // file, would decompress it many times: once, whole, costs less.
+    const std::uint32_t count = static_cast<std::uint32_t>(FChunkStart.size() - 1);
+    const std::uint32_t first = static_cast<std::uint32_t>(offset / FChunkLength);
+    const std::uint32_t last = static_cast<std::uint32_t>((offset + size - 1) / FChunkLength);
+    for (std::uint32_t i = first; i <= last; ++i) {
+      bool cached = std::any_of(FCache.begin(), FCache.end(), [i](const TChunk& c) { return c.Index == i; });
+      if (!cached && FInflated[i]) ++FRepeats;
+    }
+    if (FRepeats > count / 4 + RepeatsBeforeSpill) Spill();
+  }
+  if (FKind != TKind::Dictzip || FTemp) {
+    const int fd = FTemp ? fileno(FTemp) : FFile;
     const std::int64_t got = ReadAt(fd, offset, out.data(), size);
     if (got != size) {
       error = FName + ": cannot read " + std::to_string(size) + " bytes at " + std::to_string(offset) + ": " +

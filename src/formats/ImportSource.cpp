@@ -117,7 +117,7 @@ std::string StoreOfPlain(std::u32string text) {
   rtf::TDocument doc;
   doc.Paragraphs.emplace_back();
   doc.Paragraphs.back().Runs.push_back({std::move(text), ImportTextFormat()});
-  return rtf::WriteRtf(doc);
+  return rtf::WriteCompactRtf(doc);
 }
 
 // A {word} reference of a dictd text: a word on one line, inside one pair of braces.
@@ -211,7 +211,7 @@ bool ConvertFields(const std::vector<TSourceField>& fields, std::string& bytes, 
     }
   }
   cut = doc.Truncated;
-  bytes = rtf::WriteRtf(doc);
+  bytes = rtf::WriteCompactRtf(doc);
   return true;
 }
 
@@ -349,7 +349,7 @@ class TMerger {
     if (!headed) {
       std::vector<rtf::TDocument> documents;
       for (std::size_t i : parts) documents.push_back(DocumentOf(entries[i].TextRef()));
-      if (std::optional<rtf::TDocument> one = JoinedInOneParagraph(documents)) return rtf::WriteRtf(*one);
+      if (std::optional<rtf::TDocument> one = JoinedInOneParagraph(documents)) return rtf::WriteCompactRtf(*one);
     }
     rtf::TDocument doc;
     for (std::size_t i : parts) {
@@ -357,7 +357,7 @@ class TMerger {
       if (headed) doc.Paragraphs.push_back(HeadwordParagraph(entries[i].Word));
       AppendDocument(doc, DocumentOf(entries[i].TextRef()));
     }
-    return rtf::WriteRtf(doc);
+    return rtf::WriteCompactRtf(doc);
   }
 
   TPreparedImport& FOut;
@@ -462,7 +462,7 @@ std::string SynonymText(std::string_view headwordUtf8) {
   p.Runs.push_back(std::move(word));
   rtf::TDocument doc;
   doc.Paragraphs.push_back(std::move(p));
-  return rtf::WriteRtf(doc);
+  return rtf::WriteCompactRtf(doc);
 }
 
 bool PrepareImport(TSourceReader& reader, std::size_t maxTextBytes, TPreparedImport& out, std::string& error,

@@ -844,16 +844,6 @@ TDocument XmlToDocument(std::string_view markup, TDialect dialect) {
 
 }  // namespace
 
-const TCharFormat& ImportTextFormat() {
-  static const TCharFormat format = [] {
-    TCharFormat f;
-    f.FontName = rtf::DefaultEntryFont;
-    f.SizeHalfPoints = rtf::DefaultEntryHalfPoints;
-    return f;
-  }();
-  return format;
-}
-
 bool ParseColor(std::string_view text, TColor& color) {
   std::string v = Lower(Trim(text));
   auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };

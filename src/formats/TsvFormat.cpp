@@ -59,7 +59,7 @@ std::string ToRtf(const std::u32string& text) {
     if (runs.empty()) runs.push_back({{}, ImportTextFormat()});
     runs.back().Text += c;
   }
-  return rtf::WriteRtf(document);
+  return rtf::WriteCompactRtf(document);
 }
 
 }  // namespace

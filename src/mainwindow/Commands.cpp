@@ -13,8 +13,10 @@
 #include "dialogs/Passwordf.h"
 #include "dialogs/WordsPatternf.h"
 #include "dialogs/undelform.h"
-#include "mainwindow/MainTexts.h"
+#include "mainwindow/DataIndex.h"
+#include "mainwindow/DictionarySession.h"
 #include "mainwindow/LooseSuggestions.h"
+#include "mainwindow/MainTexts.h"
 #include "mainwindow/roder.h"
 #include "platform/SafeFileName.h"
 #include "store/dictools.h"
@@ -22,7 +24,6 @@
 #include "widgets/RichEdit.h"
 #include "widgets/VniText.h"
 #include "widgets/WordListBox.h"
-#include "mainwindow/DataIndex.h"
 
 namespace tudien {
 namespace {
@@ -47,7 +48,7 @@ void TCDDatForm::AddButtonClick() {
   dlg->SetSongNameBytes(word);
   FollowExternalChanges();
   int index = -1;
-  if (!DataIndex->Change({word}, [&] { return AddEntry(word, index); })) {
+  if (!OwnChange({word}, [&] { return AddEntry(word, index); })) {
     ReportStoreFailure(QString::fromUtf8(AddUnsuccessful));
     return;
   }
@@ -70,7 +71,7 @@ void TCDDatForm::RenameButtonClick() {
   // The name is taken as typed, spaces and all.
   int index = row;
   const std::string newWord = dlg->SongNameBytes().value_or(std::string());
-  if (!DataIndex->Change({StoredWord(row), newWord}, [&] { return RenameEntry(index, newWord); })) {
+  if (!OwnChange({StoredWord(row), newWord}, [&] { return RenameEntry(index, newWord); })) {
     ReportStoreFailure(QString::fromUtf8(AddUnsuccessful));
     return;
   }
@@ -87,7 +88,7 @@ void TCDDatForm::DeleteButtonClick() {
   if (ShowMessageDialog(QString::fromUtf8(DeletePrefix) + "\"" + WordOf(row) + "\"" + QString::fromUtf8(DeleteSuffix),
                         dkInformation, DialogButtons({dbYes, dbNo})) != mrYes)
     return;
-  if (!DataIndex->Change({StoredWord(row)}, [&] { return DeleteEntry(row); })) {
+  if (!OwnChange({StoredWord(row)}, [&] { return DeleteEntry(row); })) {
     ReportStoreFailure({});
     return;
   }
@@ -115,13 +116,14 @@ void TCDDatForm::Undelete1Click() {
   FollowExternalChanges();
   {
     // The words that may come back: those of the deleted entries.
-    TDataIndex::TChange change(DataIndex);
+    TDataIndex::TChange change(&FSession->DataIndex());
     std::vector<std::string> deleted;
     for (int i = 0, n = DeletedCount(); i < n; ++i)
       if (const char* word = ReadDeletedWord(i)) deleted.emplace_back(word);
     if (ShowUndeleteWindow(this) > 0)
       for (const std::string& word : deleted) change.Entry(word);
   }
+  NoteShownChanges();
   CurrentEntry = -1;
   RefreshWordList();
   WordListClick(nullptr);
@@ -133,8 +135,7 @@ void TCDDatForm::RecoverData1Click() {
                             QString::fromUtf8(RestoreSuffix),
                         dkConfirmation, DialogButtons({dbYes, dbNo})) != mrYes)
     return;
-  if (!DataIndex->Change({StoredWord(CurrentEntry)}, [&] { return RestoreOriginal(CurrentEntry); }))
-    ReportStoreFailure({});
+  if (!OwnChange({StoredWord(CurrentEntry)}, [&] { return RestoreOriginal(CurrentEntry); })) ReportStoreFailure({});
   LoadEntryText();
 }
 
@@ -144,7 +145,7 @@ void TCDDatForm::ImportAttachmen1Click() {
   if (row < 0) return;
   const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), QString::fromUtf8(AttachmentFilter));
   if (file.isEmpty()) return;
-  if (DataIndex->Change({StoredWord(row)}, [&] { return ImportAttachment(row, file.toStdString()); })) {
+  if (OwnChange({StoredWord(row)}, [&] { return ImportAttachment(row, file.toStdString()); })) {
     QMessageBox::information(this, QApplication::applicationName(), QString::fromUtf8(AttachSuccessful));
     WordList->Repaint();
   } else {
@@ -170,20 +171,24 @@ void TCDDatForm::Changepassword1Click() {
   TPasswordDlg dlg(this);
   if (ExecModal(dlg) != mrOk) return;
   // An empty password stores the no-password marker.
-  if (!DataIndex->Change({}, [&] { return WritePassword(dlg.PasswordToStore()); })) ReportStoreFailure({});
+  if (!OwnChange({}, [&] { return WritePassword(dlg.PasswordToStore()); })) ReportStoreFailure({});
 }
 
 void TCDDatForm::OpenDictionary1Click() {
   // Nothing chosen: the open dictionary stays, before anything is saved or closed.
   std::optional<std::string> chosen = ChooseDictionary(this, FCaption);
   if (!chosen) return;
+  SwitchToDictionary(*chosen);
+}
+
+void TCDDatForm::SwitchToDictionary(const std::string& name) {
   Editor->setEnabled(false);
   AskSaveChanges();
   ClosePatternSearch();
   FReady = false;
   SaveSettings();
   CloseDictionary();
-  ShowDictionary(*chosen);
+  ShowDictionary(name);
 }
 
 void TCDDatForm::ShowDictionary(const std::string& name) {
@@ -216,9 +221,9 @@ void TCDDatForm::Selectwords1Click() {
   // taken up first, so that the index can follow it.
   window->OnBeforeSearch = [this] { FollowExternalChanges(); };
   window->OnIndexSearch = [this](std::string_view pattern, bool loose) {
-    return DataIndex->SearchInSlices(pattern, loose);
+    return FSession->DataIndex().SearchInSlices(pattern, loose);
   };
-  DataIndex->ShowIn(window);
+  FSession->DataIndex().ShowIn(window);
   SelectWords1->setEnabled(false);
 }
 

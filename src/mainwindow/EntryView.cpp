@@ -16,6 +16,7 @@
 #include "dialogs/MyDialog.h"
 #include "formats/WordLinks.h"
 #include "mainwindow/DataIndex.h"
+#include "mainwindow/DictionarySession.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/roder.h"
 #include "rtf/RtfDocument.h"
@@ -47,7 +48,7 @@ void TCDDatForm::LoadEntryText() {
   }
   // Rendering or loading that fails leaves the editor as far as it got.
   try {
-    ShowEntryText(*Editor, stored, FFormated != 0);
+    ShowEntryText(*Editor, stored, FSession->Formated());
   } catch (const std::exception&) {
   }
   ApplyEditorMargins();
@@ -109,8 +110,7 @@ bool TCDDatForm::SaveEntry(const QString& prompt) {
   const std::string document = Editor->SaveRtf();
   if (document.empty()) return true;
   if (!ConfirmOverwriteOfChangedEntry()) return false;
-  const bool saved =
-      DataIndex->Change({StoredWord(CurrentEntry)}, [&] { return WriteEntryText(CurrentEntry, document); });
+  const bool saved = OwnChange({StoredWord(CurrentEntry)}, [&] { return WriteEntryText(CurrentEntry, document); });
   if (saved) {
     Editor->SetModified(false);
     ReadIndexRecord(CurrentEntry, FLoadedRecord);

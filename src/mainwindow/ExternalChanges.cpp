@@ -11,9 +11,12 @@
 
 #include "dialogs/MyDialog.h"
 #include "dialogs/WordsPatternf.h"
+#include "mainwindow/DataIndex.h"
+#include "mainwindow/DictionarySession.h"
 #include "mainwindow/LooseSuggestions.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/roder.h"
+#include "store/Dictionary.h"
 #include "store/dictools.h"
 #include "widgets/RichEdit.h"
 #include "widgets/VniText.h"
@@ -21,14 +24,35 @@
 
 namespace tudien {
 
+bool TCDDatForm::OwnChange(std::vector<std::string> words, const std::function<bool()>& change) {
+  const bool done = FSession->DataIndex().Change(std::move(words), change);
+  NoteShownChanges();
+  return done;
+}
+
+void TCDDatForm::NoteShownChanges() {
+  if (const TDictionary* d = FSession->Dictionary()) FSession->FShownChanges = d->ChangeCount();
+}
+
 bool TCDDatForm::FollowExternalChanges() {
-  if (!DictionaryAccess || !DictionaryIsOpen() || !DictionaryChanged()) return false;
+  if (!FSession->Access() || !DictionaryIsOpen()) return false;
+  // Changed by another part of this process through the same object: the object holds
+  // the change already, and the title still shows the entry's word.
+  const TDictionary* dictionary = FSession->Dictionary();
+  const bool changedHere = dictionary && dictionary->ChangeCount() != FSession->FShownChanges;
+  const bool changedOnDisk = DictionaryChanged();
+  if (!changedHere && !changedOnDisk) return false;
   const bool pending = Editor->document()->isModified() && CurrentEntry >= 0;
   // The word on screen, read through the files as they were.
   const int shownRow = CurrentEntry >= 0 ? CurrentEntry : WordList->ItemIndex();
-  const char* w = shownRow >= 0 ? ReadWord(shownRow) : nullptr;
-  const std::string word = w ? w : "";
-  if (!ReopenDictionary()) {
+  std::string word;
+  if (changedHere && CurrentEntry >= 0) {
+    word = QStringToVni(Panel4->text()).value_or(std::string());
+  } else if (const char* w = shownRow >= 0 ? ReadWord(shownRow) : nullptr) {
+    word = w;
+  }
+  NoteShownChanges();
+  if (changedOnDisk && !ReopenDictionary()) {
     // Gone or damaged meanwhile: the usual opening says so and shows what is left.
     CloseDictionary();
     OpenCurrentDictionary();

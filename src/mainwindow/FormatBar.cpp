@@ -91,17 +91,17 @@ class TThreeDigitWidth : public QObject {
   QLineEdit* Box;
 };
 
+}  // namespace
+
 // The markers from the paragraph at the caret; the right one hangs from the ruler's
 // right edge, so this runs again whenever the ruler's width changes.
-void PlaceRulerMarkers(TCDDatForm& form) {
-  const TRichEdit::TParagraphIndents p = form.Editor->ParagraphIndents();
-  const int width = form.Ruler->contentsRect().width();
-  form.FirstInd->move(PointsToPixels(p.First) - 4 + Gutter, form.FirstInd->y());
-  form.LeftInd->move(PointsToPixels(p.Left + p.First) - 4 + Gutter, form.LeftInd->y());
-  form.RightInd->move(width - Gutter - PointsToPixels(p.Right + Gutter), form.RightInd->y());
+void TCDDatForm::PlaceRulerMarkers() {
+  const TRichEdit::TParagraphIndents p = Editor->ParagraphIndents();
+  const int width = Ruler->contentsRect().width();
+  FirstInd->move(PointsToPixels(p.First) - 4 + Gutter, FirstInd->y());
+  LeftInd->move(PointsToPixels(p.Left + p.First) - 4 + Gutter, LeftInd->y());
+  RightInd->move(width - Gutter - PointsToPixels(p.Right + Gutter), RightInd->y());
 }
-
-}  // namespace
 
 void TCDDatForm::BuildFormatBar() {
   FontName = new TFontComboBox(ToolBar);
@@ -201,7 +201,7 @@ void TCDDatForm::BuildRuler() {
   Ruler->setFont(f);
   panel->OnResize = [this] {
     RulerResize();
-    if (Editor && !DraggingMarker) PlaceRulerMarkers(*this);
+    if (Editor && !DraggingMarker) PlaceRulerMarkers();
   };
   FirstInd = new TRulerMarker(234, QSize(10, 9), Ruler);
   FirstInd->setObjectName("FirstInd");
@@ -257,7 +257,7 @@ void TCDDatForm::SelectionChange() {
     ~TClear() { Flag = false; }
   } clear{UpdatingControls};
 
-  PlaceRulerMarkers(*this);
+  PlaceRulerMarkers();
 
   const QTextCharFormat f = Editor->currentCharFormat();
   BoldButton->setChecked(f.fontWeight() >= QFont::DemiBold);

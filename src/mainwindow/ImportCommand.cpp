@@ -1,9 +1,9 @@
 // Tools > Import dictionary file: a StarDict, dictd or TSV file becomes a new dictionary
 // on the shelf, which the window then shows. The file is read and converted on a thread
-// of its own while the open dictionary stays on screen; only the storing needs the new one
-// open, as the store holds one dictionary at a time, and it runs on this thread, the only
-// one that touches the store. Cancelled or failed at any point, the new folder goes
-// again and the window shows the dictionary it showed before.
+// of its own; the entries are then stored on this thread, the one that uses the store,
+// into the new dictionary's own object. All the while the window goes on showing its
+// dictionary as it was, edit and caret included. Cancelled or failed at any point, the
+// new folder goes again and nothing on screen changed.
 #include "mainwindow/ImportCommand.h"
 
 #include <QApplication>
@@ -26,18 +26,16 @@
 #include "dialogs/Choicef.h"
 #include "dialogs/MyDialog.h"
 #include "formats/ImportSource.h"
-#include "mainwindow/LooseSuggestions.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/roder.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "store/DictionaryRegistry.h"
 #include "store/Shelf.h"
 #include "store/StoreConstants.h"
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
-#include "widgets/RichEdit.h"
 #include "widgets/VniText.h"
-#include "widgets/WordListBox.h"
 
 namespace tudien {
 namespace {
@@ -205,53 +203,6 @@ void ShowImportError(const QString& file, const QString& what) {
       dkError, DialogButtons({dbOK}));
 }
 
-// Leaves the window with nothing that reads the store: the list shows no rows, the
-// entry view nothing.
-void DetachFromStore(TCDDatForm& form) {
-  form.FReady = false;
-  form.DictionaryAccess = false;
-  form.CurrentEntry = -1;
-  {
-    TClickDetached quiet(*form.WordList);
-    form.WordList->SetItemCount(0);
-  }
-  form.Editor->clear();
-  form.Panel4->clear();
-  // Its index of loose forms reads words between events: it stops, and starts again
-  // once a dictionary is shown.
-  form.LooseSuggestions->DictionaryChanged();
-}
-
-// Back to the dictionary the window showed, at the word it showed. Its password was
-// given when it was opened, and is not asked again.
-void ReturnToShownDictionary(TCDDatForm& form, bool hadAccess, const std::string& word) {
-  // Before the entry is shown: a disabled editor loads nothing.
-  form.Editor->setEnabled(true);
-  const bool opened = OpenDictionary(ToDigitForm(form.Caption()));
-  if (hadAccess && !opened) {
-    // Gone meanwhile: the usual opening says so.
-    CloseDictionary();
-    form.OpenCurrentDictionary();
-  } else {
-    form.DictionaryAccess = hadAccess;
-    form.FReady = true;
-    if (hadAccess) {
-      bool found = false;
-      const int row = word.empty() ? 0 : FindWord(word, found);
-      {
-        TClickDetached quiet(*form.WordList);
-        form.WordList->SetItemCount(EntryCount());
-        form.WordList->SetItemIndex(EntryCount() > 0 ? row : -1);
-      }
-      form.RefreshWordList();
-      form.ShowEntry(nullptr, form.WordList->ItemIndex());
-    }
-    form.UpdateWordCount();
-    form.UpdateCommandStates();
-  }
-  form.FReady = true;
-}
-
 }  // namespace
 
 void SetImportProgressDelay(int milliseconds) { ProgressDelay = std::max(0, milliseconds); }
@@ -291,9 +242,6 @@ void TCDDatForm::ImportDictionary1Click() {
     if (!folder) ShowMessageDialog(problem, dkWarning, DialogButtons({dbOK}));
     offered = *name;
   }
-  // An edit in progress is settled while its dictionary is still open.
-  AskSaveChanges();
-  ClosePatternSearch();
   const QString shownName = QuotedVni(*name);
   auto removeNew = [&] {
     std::error_code ec;
@@ -330,14 +278,8 @@ void TCDDatForm::ImportDictionary1Click() {
     return;
   }
 
-  // Storing: the window lets go of its dictionary and opens the new one.
-  const bool hadAccess = DictionaryAccess;
-  std::string shownWord;
-  if (const char* w = hadAccess ? ReadWord(WordList->ItemIndex()) : nullptr) shownWord = w;
-  Editor->setEnabled(false);
-  SaveSettings();
-  CloseDictionary();
-  DetachFromStore(*this);
+  // Storing: into the new dictionary's own object. The window goes on showing its own,
+  // with whatever is being edited there, until the entries are in.
   std::vector<TImportEntry> entries;
   entries.reserve(prepared.Entries.size());
   std::vector<std::string> places;
@@ -351,33 +293,37 @@ void TCDDatForm::ImportDictionary1Click() {
   std::vector<TImportSkipped> skipped;
   bool stored = false;
   QString storeProblem;
-  if (progress.Step(0, entries.size()) && OpenDictionary(ToDigitForm(*name))) {
-    // Stopped before its commit point, the import leaves the new dictionary empty.
-    try {
-      stored = ImportEntries(
-          entries, skipped, [&](std::size_t done, std::size_t total) { progress.Step(done, total); },
-          [&] { return !progress.Cancelled(); });
-      if (!stored) storeProblem = QString::fromLocal8Bit(StoreErrorText());
-    } catch (const std::exception& e) {
-      // Thrown before the commit point: the new dictionary is left empty, and goes.
-      stored = false;
-      storeProblem = QString::fromLocal8Bit(e.what());
+  {
+    std::shared_ptr<TDictionary> target = TDictionaryRegistry::Instance().Get(
+        *folder, TDictionaryOptions{TDictionarySettings::Read(ToDigitForm(*name)), TOpenMode::ReadWrite});
+    if (progress.Step(0, entries.size()) && target->Open()) {
+      // Stopped before its commit point, the import leaves the new dictionary empty.
+      try {
+        stored = target->ImportEntries(
+            entries, skipped, [&](std::size_t done, std::size_t total) { progress.Step(done, total); },
+            [&] { return !progress.Cancelled(); });
+        if (!stored) storeProblem = QString::fromLocal8Bit(target->ErrorText());
+      } catch (const std::exception& e) {
+        // Thrown before the commit point: the new dictionary is left empty, and goes.
+        stored = false;
+        storeProblem = QString::fromLocal8Bit(e.what());
+      }
+    } else if (!progress.Cancelled()) {
+      storeProblem = QString::fromLocal8Bit(target->ErrorText());
     }
-  } else if (!progress.Cancelled()) {
-    storeProblem = QString::fromLocal8Bit(StoreErrorText());
+    // Its files are let go before the folder may go; the window opens it afresh.
+    target->Close();
   }
-  CloseDictionary();
   progress.Close();
   if (!stored || progress.Cancelled()) {
     removeNew();
-    ReturnToShownDictionary(*this, hadAccess, shownWord);
     if (!progress.Cancelled())
       ShowImportError(file, Utf8(ImportStoreFailed) + (storeProblem.isEmpty() ? QString() : "\n" + storeProblem));
     return;
   }
 
   // The new dictionary, shown as the shelf shows a chosen one.
-  ShowDictionary(*name);
+  SwitchToDictionary(*name);
 
   for (const TImportSkipped& s : skipped)
     if (problems.size() < ProblemsShown)

@@ -14,6 +14,7 @@
 #include <malloc.h>
 #endif
 
+#include "mainwindow/DictionarySession.h"
 #include "mainwindow/roder.h"
 #include "store/dictools.h"
 #include "vietnamese/LooseForm.h"
@@ -66,7 +67,7 @@ TLooseSuggestions::TLooseSuggestions(TCDDatForm& form) : QObject(&form), FForm(f
 TLooseSuggestions::~TLooseSuggestions() = default;
 
 void TLooseSuggestions::DictionaryChanged() {
-  FIndex.reset();
+  FForm.FSession->FLooseIndex.reset();
   FWords.reset();
   FSorting.reset();
   FBuildTimer.stop();
@@ -74,7 +75,7 @@ void TLooseSuggestions::DictionaryChanged() {
 }
 
 void TLooseSuggestions::StartBuild() {
-  if (!FForm.DictionaryAccess || !DictionaryIsOpen()) return;
+  if (!FForm.FSession->Access() || !DictionaryIsOpen()) return;
   FCount = EntryCount();
   FNext = 0;
   FWords = std::make_unique<search::TLooseWords>();
@@ -86,7 +87,7 @@ void TLooseSuggestions::StartBuild() {
 void TLooseSuggestions::BuildStep() {
   if (FSorting) {
     if (!FSorting->Done.load(std::memory_order_acquire)) return;
-    FIndex = std::move(FSorting->Result);
+    FForm.FSession->FLooseIndex = std::move(FSorting->Result);
     FSorting.reset();
     FBuildTimer.stop();
 #if defined(__GLIBC__)
@@ -127,7 +128,7 @@ void TLooseSuggestions::BuildStep() {
 }
 
 void TLooseSuggestions::SearchTextChanged() {
-  if (!FForm.FReady || !FForm.DictionaryAccess || !DictionaryIsOpen()) {
+  if (!FForm.FReady || !FForm.FSession->Access() || !DictionaryIsOpen()) {
     Hide();
     return;
   }
@@ -147,7 +148,8 @@ void TLooseSuggestions::SearchTextChanged() {
       return;
     }
   }
-  if (!FIndex) {
+  const search::TLooseIndex* index = FForm.FSession->LooseIndex();
+  if (!index) {
     // Built on first need, not on opening: a reader who never types an unmatched word
     // keeps the memory of a plain start. Typing goes on meanwhile.
     Hide();
@@ -156,7 +158,7 @@ void TLooseSuggestions::SearchTextChanged() {
   }
   std::vector<int> entries;
   QStringList words;
-  FIndex->Suggest(looseKey, entries);
+  index->Suggest(looseKey, entries);
   bool current = true;
   for (std::size_t i = 0; current && i < entries.size(); ++i) {
     const char* word = ReadWord(entries[i]);

@@ -2,7 +2,8 @@
 // begins with the typed text, the entries whose loose form begins with its loose form.
 // The index behind them is built after a dictionary opens, a slice of words per turn of
 // the event loop and the sorting on another thread, so neither opening nor typing waits;
-// until it is ready the box works as always and the suggestions come when it is.
+// until it is ready the box works as always and the suggestions come when it is. The
+// index is the session's: another dictionary opened has none.
 #pragma once
 
 #include <QObject>
@@ -30,8 +31,6 @@ class TLooseSuggestions : public QObject {
   // After the search box's text changed.
   void SearchTextChanged();
 
-  bool IndexReady() const { return FIndex != nullptr; }
-  const search::TLooseIndex* Index() const { return FIndex.get(); }
   QCompleter* Completer() const { return FCompleter; }
   // The entries the list shows, in its order.
   const std::vector<int>& Shown() const { return FShown; }
@@ -55,7 +54,6 @@ class TLooseSuggestions : public QObject {
   std::unique_ptr<search::TLooseWords> FWords;  // while reading
   int FNext = 0, FCount = 0;
   std::shared_ptr<TSortJob> FSorting;  // while ordering
-  std::unique_ptr<search::TLooseIndex> FIndex;
   std::vector<int> FShown;
 };
 

@@ -4,16 +4,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QShortcut>
 #include <QPainter>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStaticText>
 #include <QStatusBar>
@@ -31,17 +31,18 @@
 #include "dialogs/gotoLine.h"
 #include "dialogs/undelform.h"
 #include "formats/WordLinks.h"
-#include "mainwindow/MainTexts.h"
+#include "mainwindow/DataIndex.h"
+#include "mainwindow/DictionarySession.h"
 #include "mainwindow/Fntcblst.h"
 #include "mainwindow/LooseSuggestions.h"
+#include "mainwindow/MainTexts.h"
 #include "mainwindow/RulerParts.h"
 #include "mainwindow/ToolBarParts.h"
 #include "mainwindow/onlyInstance.h"
-#include "mainwindow/DataIndex.h"
-#include "search/SearchScan.h"
-#include "store/StoreConstants.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "search/SearchScan.h"
+#include "store/StoreConstants.h"
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
 #include "widgets/FontsFolder.h"
@@ -137,12 +138,12 @@ TCDDatForm::TCDDatForm(QWidget* parent) : QMainWindow(parent) {
   setGeometry(DesignedLeft, DesignedTop, DesignedWidth, DesignedHeight);
   KeepWindowsOnScreen();
   KeepKeyboardInWindows();
+  FSession = std::make_unique<TDictionarySession>(std::string());  // none until one opens
   QDKeyboard1 = new TQDKeyboard(this);
   QDKeyboard1->setObjectName("QDKeyboard1");
   BuildMenus();
   BuildToolBar();
   BuildPanes();
-  DataIndex = new TDataIndex(this);
   // The guard runs while the window is built, before the dictionary is opened.
   OnlyInstance1 = new TOnlyInstance(this);
   connect(OnlyInstance1, &TOnlyInstance::RaiseRequested, this, &TCDDatForm::RaiseFromOtherStart);
@@ -392,8 +393,11 @@ void TCDDatForm::BuildPanes() {
   StatusBar->setObjectName("StatusBar");
   StatusBar->setSizeGripEnabled(false);
   const int widths[3] = {120, 60, 50};
+  // The caret's line and column (or the search box's label), the modified mark, a spare.
+  const char* panelNames[3] = {"CaretPanel", "ModifiedPanel", "SparePanel"};
   for (int i = 0; i < 3; ++i) {
     StatusPanels[i] = new QLabel(StatusBar);
+    StatusPanels[i]->setObjectName(panelNames[i]);
     StatusPanels[i]->setFixedWidth(widths[i]);
     StatusBar->addWidget(StatusPanels[i]);
   }
@@ -496,7 +500,7 @@ void TCDDatForm::FormCreate() {
   // The undelete window shows texts as the entry view does.
   SetUndeleteTextLoader([this](QTextEdit& editor, const char* text) {
     try {
-      ShowEntryText(editor, text, FFormated != 0);
+      ShowEntryText(editor, text, FSession->Formated());
     } catch (const std::exception&) {
       editor.clear();
     }
@@ -513,10 +517,13 @@ void TCDDatForm::FormCreate() {
 }
 
 void TCDDatForm::OpenCurrentDictionary() {
-  const std::string folderName = ToDigitForm(FCaption);
-  DictionaryAccess = OpenDictionary(folderName);
+  // A session of its own: what was built for the dictionary before is not this one's.
+  FSession = std::make_unique<TDictionarySession>(FCaption);
+  LooseSuggestions->DictionaryChanged();
+  // The session gives access only once the password, if any, is given.
+  bool access = OpenDictionary(FSession->FolderName());
   bool cancelled = false;  // the user chose not to open it: nothing to report
-  if (DictionaryAccess && HasPassword()) {
+  if (access && HasPassword()) {
     // A start that is being declined answers every question with Cancel. The prompt
     // accepts only the right password, and asks again after a wrong one.
     bool accepted = false;
@@ -527,14 +534,17 @@ void TCDDatForm::OpenCurrentDictionary() {
       accepted = prompt.exec() == QDialog::Accepted && prompt.PasswordAccepted();
       cancelled = !accepted;
     }
-    if (!accepted) DictionaryAccess = false;
+    if (!accepted) access = false;
     // Kept by the dictionary for the run: a lookup in every dictionary reads those given.
     if (accepted) CurrentDictionary()->SetUnlocked(true);
   }
+  FSession->FAccess = access;
+  FSession->FDictionary = CurrentDictionaryHandle();
+  NoteShownChanges();
   FReady = true;
   CurrentEntry = -1;
   UpdateCommandStates();
-  if (DictionaryAccess) {
+  if (FSession->Access()) {
     {
       TClickDetached quiet(*WordList);
       WordList->SetItemIndex(0);
@@ -558,7 +568,7 @@ void TCDDatForm::OpenCurrentDictionary() {
     FReady = true;
   }
   // The index is opened and brought up to date later: opening does not wait for it.
-  DataIndex->DictionaryOpened(DictionaryAccess ? ProgramFolder() + DictionaryFolderPrefix + folderName + "/" : "");
+  FSession->DataIndex().DictionaryOpened(FSession->Access() ? FSession->Folder() : "");
   AdjustSearchBoxWidth();
 }
 
@@ -575,7 +585,6 @@ void TCDDatForm::LoadSettings(bool readDictionaryName) {
   if (isVisible()) KeepOnScreen(this);  // a place saved on another screen
   const int splitter = ini.ReadInteger(section, SplitterKey, DefaultSplitter);
   Splitter1->setSizes({splitter, std::max(1, width - splitter)});
-  FFormated = ini.ReadInteger(section, FormatedKey, 0);
 }
 
 void TCDDatForm::SaveSettings() {
@@ -607,7 +616,7 @@ void TCDDatForm::UpdateWordCount() {
 void TCDDatForm::WordListClick(QObject* source) {
   // The row chosen, by its word: taking up another program's changes moves rows.
   std::string chosen;
-  if (DictionaryAccess && DictionaryChanged()) {
+  if (FSession->Access() && DictionaryChanged()) {
     const char* w = ReadWord(WordList->ItemIndex());
     if (w) chosen = w;
   }
@@ -647,13 +656,13 @@ void TCDDatForm::ShowStoreError(const std::exception& e) {
 void TCDDatForm::UpdateCommandStates() {
   if (!FReady) return;
   const bool pending = Editor->document()->isModified() && CurrentEntry >= 0;
-  SaveButton->setEnabled(DictionaryAccess && pending);
+  SaveButton->setEnabled(FSession->Access() && pending);
   EditButton->setChecked(!Editor->isReadOnly());
   EditButton->setEnabled(WordList->ItemIndex() >= 0 && WordList->ItemCount() > 0 && !pending);
-  RenameButton->setEnabled(DictionaryAccess && EditButton->isEnabled() && !pending);
-  AddButton->setEnabled(DictionaryAccess && !pending);
-  DeleteButton->setEnabled(DictionaryAccess && RenameButton->isEnabled());
-  Changepassword1->setEnabled(DictionaryAccess);
+  RenameButton->setEnabled(FSession->Access() && EditButton->isEnabled() && !pending);
+  AddButton->setEnabled(FSession->Access() && !pending);
+  DeleteButton->setEnabled(FSession->Access() && RenameButton->isEnabled());
+  Changepassword1->setEnabled(FSession->Access());
   ToolsMenuClick();
 }
 
@@ -663,8 +672,8 @@ void TCDDatForm::ToolsMenuClick() {
   RenameItem->setEnabled(RenameButton->isEnabled());
   AddItem->setEnabled(AddButton->isEnabled());
   DeleteItem->setEnabled(RenameButton->isEnabled());
-  Undelete1->setEnabled(DictionaryAccess && DeletedCount() > 0 && !pending);
-  RecoverData1->setEnabled(DictionaryAccess && HasUserText(CurrentEntry));
+  Undelete1->setEnabled(FSession->Access() && DeletedCount() > 0 && !pending);
+  RecoverData1->setEnabled(FSession->Access() && HasUserText(CurrentEntry));
   Exportattachments1->setEnabled(AttachmentName(CurrentEntry) != nullptr);
 }
 
@@ -687,7 +696,13 @@ void TCDDatForm::Edit1KeyPress() {
   if (FollowExternalChanges()) chosen = -1;
   const std::string key = QStringToVni(Edit1->text()).value_or(std::string()).substr(0, MaxSearchBytes);
   bool found = true;  // nothing to look for, or the dictionary is closed to the user
-  if (DictionaryAccess && DictionaryIsOpen() && !key.empty()) FindWord(key, found);
+  int typed = -1;
+  if (FSession->Access() && DictionaryIsOpen() && !key.empty()) typed = FindWord(key, found);
+  if (found && typed >= 0 && typed != WordList->ItemIndex()) {
+    // The box kept its text while another dictionary opened: no typing moved the list.
+    TClickDetached quiet(*WordList);
+    WordList->SetItemIndex(typed);
+  }
   if (!found) {
     if (const std::vector<int> equal = search::EntriesEqualButForCase(*CurrentDictionary(), key); !equal.empty())
       chosen = equal.front();

@@ -4,11 +4,14 @@
 
 #include <QHash>
 #include <QImage>
-#include <QStaticText>
-#include <QTextCharFormat>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStaticText>
+#include <QTextCharFormat>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "store/IndexRecord.h"
 #include "vietnamese/KeyTables.h"
@@ -36,12 +39,28 @@ class TRulerMarker;
 class TUpDown;
 class TVirtualListBox;
 class TDataIndex;
+class TDictionarySession;
 
 class TCDDatForm : public QMainWindow {
   Q_OBJECT
  public:
   explicit TCDDatForm(QWidget* parent = nullptr);
   ~TCDDatForm() override;
+
+  // The dictionary on screen. The window alone opens and changes it; the session lives
+  // until the window opens another dictionary.
+  const TDictionarySession& Session() const { return *FSession; }
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // The window's own part under the search box.
+  friend class TLooseSuggestions;
 
   // The current dictionary's name in the one-byte code; the window shows it in Unicode.
   const std::string& Caption() const { return FCaption; }
@@ -50,6 +69,8 @@ class TCDDatForm : public QMainWindow {
   void OpenCurrentDictionary();
   // Opens the shelf's dictionary of that name (the open one closed before) and shows it.
   void ShowDictionary(const std::string& name);
+  // The same from the dictionary on screen: its edit settled, its settings saved.
+  void SwitchToDictionary(const std::string& name);
   void LoadSettings(bool readDictionaryName);
   void SaveSettings();
   void ShowEntry(QObject* source, int index);
@@ -147,16 +168,16 @@ class TCDDatForm : public QMainWindow {
   void RightIndMouseUp();
   void BuildRulerTicks();
   void ApplyEditorMargins();
+  void PlaceRulerMarkers();
   bool UpdatingControls = false;
   bool DraggingMarker = false;
   int DragOffset = 0;
 
   // State shared by the window's parts.
+  std::unique_ptr<TDictionarySession> FSession;
   int CurrentEntry = -1;
-  bool DictionaryAccess = false;
   bool FReady = false;
   bool FSearchTyped = false;
-  int FFormated = 0;
 
   // Components.
   QMenu *ToolsMenu, *EditMenu, *Search1, *View1, *HelpMenu, *Keyboard2;
@@ -177,7 +198,6 @@ class TCDDatForm : public QMainWindow {
   QLabel* Label1;
   QLineEdit* Edit1;
   TVirtualListBox* WordList = nullptr;
-  TDataIndex* DataIndex = nullptr;  // the full-text index behind Search in Data
   QLabel* StatusBar1;  // the entry counter
   QLabel* Panel4;      // the title panel
   TRichEdit* Editor = nullptr;
@@ -199,14 +219,6 @@ class TCDDatForm : public QMainWindow {
   static QColor ListSelectionColor();
   const QImage& AttachMark() const { return FAttachMark; }
 
- protected:
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void changeEvent(QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
   void BuildMenus();
   void BuildToolBar();
   void BuildPanes();
@@ -221,12 +233,10 @@ class TCDDatForm : public QMainWindow {
   void RaiseFromOtherStart();
   void ShowStoreError(const std::exception& e);
   // Another process (tudien-tool, a second copy of the program) changes the dictionary.
- public:
   // When the dictionary changed on disk since we last looked: reopens it, refreshes the
   // list keeping the selected word, and reloads the entry unless the user is editing
   // it. True when it had changed.
   bool FollowExternalChanges();
- private:
   // Says why a store change failed: the given message for what the dictionary cannot
   // hold, the reason for a file error, and for another process's change or lock what
   // happened (the dictionary is then followed).
@@ -235,6 +245,10 @@ class TCDDatForm : public QMainWindow {
   // since the editor loaded it.
   bool ConfirmOverwriteOfChangedEntry();
   bool WaitForOtherWriter(double waited);
+  // One of the window's own changes of the dictionary (see TDataIndex::Change); the
+  // window then shows it, and does not take it for another's.
+  bool OwnChange(std::vector<std::string> words, const std::function<bool()>& change);
+  void NoteShownChanges();
   // The record of the entry as the editor loaded it: where its texts lay then. Another
   // process that saves or restores the entry moves them.
   IndexRecord FLoadedRecord;

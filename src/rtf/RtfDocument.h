@@ -111,6 +111,11 @@ TDocument ReadRtf(std::string_view bytes);
 // share one field. The output is 7-bit, and ReadRtf gives back exactly any document that
 // ReadRtf made.
 std::string WriteRtf(const TDocument& document);
+// The same document in as few bytes as the reader needs to give back what WriteRtf's
+// text gives: what the reader assumes unwritten, the first run's font and size made the
+// document's, and each run only as far as it differs from them. For the texts an import
+// writes by the hundred thousand.
+std::string WriteCompactRtf(const TDocument& document);
 // The \uN escape of one character, each followed by '?' for readers without Unicode; a
 // character past U+FFFF as a surrogate pair. Expects \uc1 in force.
 void AppendUnicode(std::string& out, char32_t c);

@@ -83,11 +83,30 @@ bool AppendBreak(std::string& out, char32_t c) {
 
 // The reader gathers a VNI run's bytes and decodes them together, so a letter written as
 // one byte must not pair with the next byte; the next character goes as \uN then.
+// ASCII characters that are the second byte of some two-byte letter.
+const std::array<bool, 0x80>& AsciiSecondBytes() {
+  static const std::array<bool, 0x80> table = [] {
+    std::array<bool, 0x80> t{};
+    for (const TVniLetter& l : VniLetterTable)
+      if (l.TwoByteLength == 2 && l.TwoByte[1] < 0x80) t[l.TwoByte[1]] = true;
+    return t;
+  }();
+  return table;
+}
+
 void AppendVniText(std::string& out, std::u32string_view text) {
+  const std::array<bool, 0x80>& secondBytes = AsciiSecondBytes();
   int lastSingle = -1;
   for (char32_t c : text) {
     if (AppendBreak(out, c)) {
       lastSingle = -1;
+      continue;
+    }
+    // ASCII is its own one byte, and pairs with nothing before it unless it can be the
+    // second byte of a letter: most of the text of most entries.
+    if (c < 0x80 && !secondBytes[c]) {
+      AppendByte(out, static_cast<unsigned char>(c));
+      lastSingle = static_cast<int>(c);
       continue;
     }
     TEncoded e = UnicodeToTwoByte(std::u32string_view(&c, 1));
@@ -143,6 +162,8 @@ void AppendLink(std::string& out, const std::string& link) {
 
 class TWriter {
  public:
+  explicit TWriter(bool compact = false) : FCompact(compact) {}
+
   std::string Write(const TDocument& document) {
     for (const TParagraph& p : document.Paragraphs)
       for (const TRun& r : p.Runs) {
@@ -154,6 +175,7 @@ class TWriter {
     for (const auto& [key, index] : FontIndexes) fonts[index] = &key;
     std::vector<TColor> colors(ColorIndexes.size());
     for (const auto& [key, index] : ColorIndexes) colors[index - 1] = {key[0], key[1], key[2]};
+    if (FCompact) return WriteCompact(document, fonts, colors);
     std::string out = "{\\rtf1\\ansi\\ansicpg1252";
     if (!fonts.empty()) out += "\\deff0";
     out += "\\uc1\n{\\fonttbl";
@@ -194,6 +216,12 @@ class TWriter {
   }
 
   void WriteParagraph(std::string& out, const TParagraph& p) {
+    WriteParagraphFormat(out, p);
+    WriteRuns(out, p);
+    out += "\\par\n";
+  }
+
+  void WriteParagraphFormat(std::string& out, const TParagraph& p) {
     out += "\\pard";
     switch (p.Alignment) {
       case TAlignment::Left: break;
@@ -207,6 +235,12 @@ class TWriter {
     if (p.SpaceBefore) AppendNumber(out, "sb", p.SpaceBefore);
     if (p.SpaceAfter) AppendNumber(out, "sa", p.SpaceAfter);
     if (p.Bullet) out += "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'b7}}";
+    // Text right after would read as part of the last control word.
+    else if (FCompact)
+      out += ' ';
+  }
+
+  void WriteRuns(std::string& out, const TParagraph& p) {
     // Adjacent runs of one link share its field, so that a link is written once however
     // many runs it holds.
     const TSharedString* link = nullptr;
@@ -220,10 +254,12 @@ class TWriter {
         AppendLink(out, next);
         link = &next;
       }
-      WriteRun(out, r);
+      if (FCompact)
+        WriteCompactRun(out, r);
+      else
+        WriteRun(out, r);
     }
     if (link) out += "}}";
-    out += "\\par\n";
   }
 
   void WriteRun(std::string& out, const TRun& r) {
@@ -238,15 +274,111 @@ class TWriter {
     if (f.Color) AppendNumber(out, "cf", ColorIndex(*f.Color));
     if (f.Highlight) AppendNumber(out, "highlight", ColorIndex(*f.Highlight));
     out += ' ';
+    WriteText(out, r);
+    out += '}';
+  }
+
+  static void WriteText(std::string& out, const TRun& r) {
+    const TCharFormat& f = r.Format;
     if (f.SymbolFont)
       AppendSymbolText(out, r.Text);
     else if (IsVniFontName(f.FontName))
       AppendVniText(out, r.Text);
     else
       AppendCodePageText(out, r.Text);
-    out += '}';
   }
 
+  // What the reader assumes unless told (code page 1252, \\uc1, no colours, the
+  // paragraph's defaults) is not written; the first run's font and size are the
+  // document's, and a run says only how it differs from them, in a group of its own.
+  // Paragraphs are \\par apart, and the last needs none when it shows a character in
+  // the default layout.
+  std::string WriteCompact(const TDocument& document, const std::vector<const TFontKey*>& fonts,
+                           const std::vector<TColor>& colors) {
+    std::string out = "{\\rtf1\\ansi";
+    if (!fonts.empty()) {
+      out += "\\deff0{\\fonttbl";
+      for (std::size_t i = 0; i < fonts.size(); ++i) {
+        out += '{';
+        AppendNumber(out, "f", static_cast<long long>(i));
+        out += fonts[i]->Symbol ? "\\fcharset2 " : " ";
+        AppendEscaped(out, DecodeUtf8(fonts[i]->Name), U";");
+        out += ";}";
+      }
+      out += '}';
+    }
+    if (!colors.empty()) {
+      out += "{\\colortbl;";
+      for (const TColor& c : colors) {
+        AppendNumber(out, "red", c.Red);
+        AppendNumber(out, "green", c.Green);
+        AppendNumber(out, "blue", c.Blue);
+        out += ';';
+      }
+      out += '}';
+    }
+    for (const TParagraph& p : document.Paragraphs)
+      if (!p.Runs.empty()) {
+        FBaseSize = p.Runs.front().Format.SizeHalfPoints;
+        break;
+      }
+    if (FBaseSize != DefaultHalfPoints) {
+      AppendNumber(out, "fs", FBaseSize);
+      out += ' ';
+    }
+    const TParagraph defaults;
+    const TParagraph* last = &defaults;  // the paragraph format in force
+    for (std::size_t i = 0; i < document.Paragraphs.size(); ++i) {
+      const TParagraph& p = document.Paragraphs[i];
+      if (p.Bullet || !SameLayout(p, *last)) {
+        WriteParagraphFormat(out, p);
+        last = &p;
+      }
+      WriteRuns(out, p);
+      // The reader ends a last paragraph without \\par outside the document's group, in
+      // the default layout.
+      if (i + 1 < document.Paragraphs.size() || !ShowsACharacter(p) || !SameLayout(p, defaults)) out += "\\par\n";
+    }
+    out += "}";
+    return out;
+  }
+
+  static bool SameLayout(const TParagraph& a, const TParagraph& b) {
+    return a.Alignment == b.Alignment && a.LeftIndent == b.LeftIndent && a.FirstIndent == b.FirstIndent &&
+           a.RightIndent == b.RightIndent && a.SpaceBefore == b.SpaceBefore && a.SpaceAfter == b.SpaceAfter &&
+           a.Bullet == b.Bullet;
+  }
+
+  // Whether the reader makes a paragraph of its text without a \\par after it.
+  static bool ShowsACharacter(const TParagraph& p) {
+    for (const TRun& r : p.Runs)
+      for (char32_t c : r.Text)
+        if (c >= 0x20 || c == '\t' || c == '\n') return true;
+    return false;
+  }
+
+  void WriteCompactRun(std::string& out, const TRun& r) {
+    const TCharFormat& f = r.Format;
+    std::string diff;
+    if (int font = FontIndex(f); font != 0) AppendNumber(diff, "f", font);
+    if (f.SizeHalfPoints != FBaseSize) AppendNumber(diff, "fs", f.SizeHalfPoints);
+    if (f.Bold) diff += "\\b";
+    if (f.Italic) diff += "\\i";
+    if (f.Underline) diff += "\\ul";
+    if (f.Strike) diff += "\\strike";
+    if (f.Color) AppendNumber(diff, "cf", ColorIndex(*f.Color));
+    if (f.Highlight) AppendNumber(diff, "highlight", ColorIndex(*f.Highlight));
+    if (!diff.empty()) {
+      out += '{';
+      out += diff;
+      out += ' ';
+    }
+    WriteText(out, r);
+    if (!diff.empty()) out += '}';
+  }
+
+  bool FCompact;
+  int FBaseSize = DefaultHalfPoints;
   std::map<TFontKey, int> FontIndexes;
   std::map<std::array<std::uint8_t, 3>, int> ColorIndexes;
 };
@@ -254,5 +386,7 @@ class TWriter {
 }  // namespace
 
 std::string WriteRtf(const TDocument& document) { return TWriter().Write(document); }
+
+std::string WriteCompactRtf(const TDocument& document) { return TWriter(true).Write(document); }
 
 }  // namespace tudien::rtf

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
-#include <vector>
 
 namespace tudien {
 
@@ -19,53 +17,70 @@ EBZDecompressionError::EBZDecompressionError(int result) : EBZip2Error("error " 
 
 namespace {
 
-// The library asks for the same few megabytes of tables for every stream; keeping the
-// last freed blocks saves mapping and touching fresh pages for each small text.
-class TBlockCache {
+// The library asks for the same few megabytes of tables at the start of every stream and
+// gives them all back at its end. Each thread keeps one region for them: a stream takes
+// its blocks from the region's start, one after the other, and the region is used again
+// by the next stream once all are back, so that no stream maps and touches fresh pages
+// or searches for a free block. A request the region cannot hold goes to malloc, and the
+// region grows to what the stream wanted when it is next empty.
+class TArena {
  public:
-  ~TBlockCache() {
-    for (auto& [size, p] : FFree) std::free(p);
-  }
+  TArena() = default;
+  TArena(const TArena&) = delete;
+  TArena& operator=(const TArena&) = delete;
+  ~TArena() { std::free(FRegion); }
+
   void* Allocate(std::size_t size) {
-    for (std::size_t i = 0; i < FFree.size(); ++i) {
-      if (FFree[i].first == size) {
-        void* p = FFree[i].second;
-        FFree.erase(FFree.begin() + static_cast<std::ptrdiff_t>(i));
-        return p;
-      }
+    const std::size_t n = (size + Align - 1) / Align * Align;
+    if (FLive == 0) {
+      FTop = 0;
+      if (FWanted > FSize && FWanted <= MaxRegion) Grow();
+      FWanted = 0;
+    }
+    FWanted += n;
+    if (FRegion && n <= FSize - FTop) {
+      void* p = FRegion + FTop;
+      FTop += n;
+      ++FLive;
+      return p;
     }
     return std::malloc(size);
   }
-  void Release(void* p, std::size_t size) {
-    if (FFree.size() >= 8) {
-      std::free(FFree.front().second);
-      FFree.erase(FFree.begin());
-    }
-    FFree.emplace_back(size, p);
+
+  void Release(void* p) {
+    if (!p) return;
+    char* c = static_cast<char*>(p);
+    if (FRegion && c >= FRegion && c < FRegion + FSize)
+      --FLive;
+    else
+      std::free(p);
   }
 
  private:
-  std::vector<std::pair<std::size_t, void*>> FFree;
+  // Blocks as the library's tables need them, each on its own cache lines.
+  static constexpr std::size_t Align = 64;
+  // More than the largest stream asks for (about 7.6 MB at level 9).
+  static constexpr std::size_t MaxRegion = 32 << 20;
+
+  void Grow() {
+    std::free(FRegion);
+    FRegion = static_cast<char*>(std::aligned_alloc(Align, FWanted));
+    FSize = FRegion ? FWanted : 0;
+  }
+
+  char* FRegion = nullptr;
+  std::size_t FSize = 0, FTop = 0;
+  std::size_t FLive = 0;    // blocks of the region not given back
+  std::size_t FWanted = 0;  // what the streams since the region was last empty asked for
 };
 
-thread_local TBlockCache GCache;
-
-// The library hands back only the pointer, so each block carries its size in front.
-constexpr std::size_t HeaderSize = 16;
+thread_local TArena GArena;
 
 void* Allocate(void*, int count, int size) {
-  std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(size);
-  char* p = static_cast<char*>(GCache.Allocate(n + HeaderSize));
-  if (!p) return nullptr;
-  *reinterpret_cast<std::size_t*>(p) = n + HeaderSize;
-  return p + HeaderSize;
+  return GArena.Allocate(static_cast<std::size_t>(count) * static_cast<std::size_t>(size));
 }
 
-void Release(void*, void* block) {
-  if (!block) return;
-  char* p = static_cast<char*>(block) - HeaderSize;
-  GCache.Release(p, *reinterpret_cast<std::size_t*>(p));
-}
+void Release(void*, void* block) { GArena.Release(block); }
 
 // Ends the stream whichever way the block is left.
 struct TCompressGuard {

@@ -117,7 +117,7 @@ TDictionaryOptions Options;
 TStore S;
 TStoreError Error;
 std::uint64_t Changes = 0;
-std::chrono::steady_clock::time_point Used = std::chrono::steady_clock::now();
+std::uint64_t Uses = 0;
 // The password was given in this run, for the data file and password of this identity.
 std::optional<std::string> UnlockedIdentity;
 
@@ -170,15 +170,22 @@ const TView& ViewOf(TFileId f) {
   return v;
 }
 
+// The bytes in the map of the index or the word file, or nullptr when they are not there
+// (another file, no map, past its end): read them then.
+const char* Mapped(TFileId f, std::int64_t offset, std::size_t count) {
+  if (f != fIndex && f != fWords) return nullptr;
+  const TView& v = ViewOf(f);
+  if (v.Data && offset >= 0 && offset <= v.Size && static_cast<std::int64_t>(count) <= v.Size - offset)
+    return v.Data + offset;
+  return nullptr;
+}
+
 bool ReadExact(TFileId f, std::int64_t offset, void* buffer, std::size_t count) {
   if (offset < 0) return false;
   if (count == 0) return true;
-  if (f == fIndex || f == fWords) {
-    const TView& v = ViewOf(f);
-    if (v.Data && offset <= v.Size && static_cast<std::int64_t>(count) <= v.Size - offset) {
-      std::memcpy(buffer, v.Data + offset, count);
-      return true;
-    }
+  if (const char* p = Mapped(f, offset, count)) {
+    std::memcpy(buffer, p, count);
+    return true;
   }
   return Fs().Read(S.Files[f], offset, buffer, count) == static_cast<std::int64_t>(count);
 }
@@ -199,8 +206,15 @@ int RecordCount(TFileId f) {
 }
 
 bool ReadRecord(TFileId f, int index, IndexRecord& r) {
+  if (index < 0) return false;
+  const std::int64_t offset = static_cast<std::int64_t>(index) * IndexRecordSize;
+  // Decoded in place: a lookup reads a dozen records, and a copy of each cost a fifth.
+  if (const char* p = Mapped(f, offset, IndexRecordSize)) {
+    r = DecodeRecord(reinterpret_cast<const unsigned char*>(p));
+    return true;
+  }
   unsigned char raw[IndexRecordSize];
-  if (index < 0 || !ReadExact(f, static_cast<std::int64_t>(index) * IndexRecordSize, raw, sizeof raw)) return false;
+  if (!ReadExact(f, offset, raw, sizeof raw)) return false;
   r = DecodeRecord(raw);
   return true;
 }
@@ -219,8 +233,12 @@ static void Scramble(char* p, std::size_t n) {
 // or bytes outside "qditem.dic" give false.
 bool ReadWordOf(const IndexRecord& r, char* out, std::size_t& length) {
   if (!out || r.WordLength == 0 || r.WordOffset < 0) return false;
-  if (!ReadExact(fWords, r.WordOffset, out, r.WordLength)) return false;
-  Scramble(out, r.WordLength);
+  if (const char* p = Mapped(fWords, r.WordOffset, r.WordLength)) {
+    for (std::size_t i = 0; i < r.WordLength; ++i) out[i] = static_cast<char>(p[i] ^ WordScrambleMask);
+  } else {
+    if (!ReadExact(fWords, r.WordOffset, out, r.WordLength)) return false;
+    Scramble(out, r.WordLength);
+  }
   out[r.WordLength] = 0;
   length = r.WordLength;
   return true;
@@ -244,16 +262,19 @@ static bool ValidWord(std::string_view word) {
 // few probes of the mapped files. Only the words are kept, so results do not change.
 static constexpr int SampleStep = 64;
 static constexpr int MinSampledCount = 4 * SampleStep;
+static constexpr int SearchesBeforeSample = 16;
 
 struct TSample {
   std::vector<std::string> Words;
   bool Valid = false;
+  int Searches = 0;  // since the index was opened or changed
 };
 TSample Sample;
 
 void DropSample() {
   Sample.Words.clear();
   Sample.Valid = false;
+  Sample.Searches = 0;
 }
 
 // The sample grows with what is read, never from the index's size alone: a damaged or
@@ -261,7 +282,9 @@ void DropSample() {
 // through the files.
 bool EnsureSample() {
   if (Sample.Valid) return true;
-  if (S.Count < MinSampledCount) return false;
+  // Reading the sample costs as much as a few hundred searches through the files: a
+  // process that looks up a word or two, such as tudien-tool's lookup, never pays it.
+  if (S.Count < MinSampledCount || ++Sample.Searches <= SearchesBeforeSample) return false;
   char buf[MaxWordLength + 1];
   Sample.Words.clear();
   try {
@@ -669,7 +692,7 @@ bool Changed() {
 }
 
 bool EnsureOpen() {
-  Used = std::chrono::steady_clock::now();
+  ++Uses;
   return S.Open || Open();
 }
 
@@ -1174,7 +1197,7 @@ void TDictionary::SetOptions(TDictionaryOptions options) {
 }
 void TDictionary::SetLockWaitHandler(TLockWaitHandler handler) { F->Options.LockWait = std::move(handler); }
 const TLockWaitHandler& TDictionary::LockWaitHandler() const { return F->Options.LockWait; }
-std::chrono::steady_clock::time_point TDictionary::LastUse() const { return F->Used; }
+std::uint64_t TDictionary::UseCount() const { return F->Uses; }
 
 bool TDictionary::Open() { return F->Open(); }
 void TDictionary::Close() {

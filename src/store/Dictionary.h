@@ -22,7 +22,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -113,8 +112,8 @@ class TDictionary {
   void SetOptions(TDictionaryOptions options);
   void SetLockWaitHandler(TLockWaitHandler handler);
   const TLockWaitHandler& LockWaitHandler() const;
-  // When a call last needed the files.
-  std::chrono::steady_clock::time_point LastUse() const;
+  // Counts the calls that needed the files: an object whose count stands still is idle.
+  std::uint64_t UseCount() const;
 
   // Opens the seven files (closing them first when open). Each must be a regular file: a
   // link, a FIFO or a folder in their place is refused. False with LastError() set.

@@ -24,9 +24,9 @@ std::shared_ptr<TDictionary> TDictionaryRegistry::Get(const std::string& folder,
   std::lock_guard lock(FMutex);
   // Objects that nobody holds any more give their files back: a process that went
   // through fifty dictionaries keeps the descriptors of those it still uses.
-  for (auto& [other, object] : FObjects)
-    if (object.use_count() == 1 && object->IsOpen() && other != key) object->Release();
-  std::shared_ptr<TDictionary>& slot = FObjects[key];
+  for (auto& [other, entry] : FObjects)
+    if (entry.Object.use_count() == 1 && entry.Object->IsOpen() && other != key) entry.Object->Release();
+  std::shared_ptr<TDictionary>& slot = FObjects[key].Object;
   if (!slot) {
     slot = std::make_shared<TDictionary>(key, options);
     return slot;
@@ -48,26 +48,27 @@ std::shared_ptr<TDictionary> TDictionaryRegistry::Find(const std::string& folder
   const std::string key = CanonicalFolder(folder);
   std::lock_guard lock(FMutex);
   auto it = FObjects.find(key);
-  return it == FObjects.end() ? nullptr : it->second;
+  return it == FObjects.end() ? nullptr : it->second.Object;
 }
 
-int TDictionaryRegistry::ReleaseIdle(std::chrono::steady_clock::duration idle) {
-  const auto now = std::chrono::steady_clock::now();
+int TDictionaryRegistry::ReleaseIdle() {
   std::lock_guard lock(FMutex);
   int released = 0;
-  for (auto& [key, object] : FObjects) {
-    if (!object->IsOpen()) continue;
-    if (object.use_count() == 1 || now - object->LastUse() >= idle) {
-      object->Release();
+  for (auto& [key, entry] : FObjects) {
+    TDictionary& object = *entry.Object;
+    const bool idle = entry.Object.use_count() == 1 || object.UseCount() == entry.SeenUses;
+    if (object.IsOpen() && idle) {
+      object.Release();
       ++released;
     }
+    entry.SeenUses = object.UseCount();
   }
   return released;
 }
 
 void TDictionaryRegistry::Prune() {
   std::lock_guard lock(FMutex);
-  std::erase_if(FObjects, [](const auto& entry) { return entry.second.use_count() == 1; });
+  std::erase_if(FObjects, [](const auto& entry) { return entry.second.Object.use_count() == 1; });
 }
 
 std::size_t TDictionaryRegistry::Size() const {
@@ -78,7 +79,7 @@ std::size_t TDictionaryRegistry::Size() const {
 std::size_t TDictionaryRegistry::OpenCount() const {
   std::lock_guard lock(FMutex);
   std::size_t open = 0;
-  for (const auto& [key, object] : FObjects) open += object->IsOpen() ? 1 : 0;
+  for (const auto& [key, entry] : FObjects) open += entry.Object->IsOpen() ? 1 : 0;
   return open;
 }
 

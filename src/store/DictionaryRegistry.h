@@ -12,8 +12,8 @@
 // Thread-safe; the objects it hands out are not (see TDictionary).
 #pragma once
 
-#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,8 +38,9 @@ class TDictionaryRegistry {
   std::shared_ptr<TDictionary> Find(const std::string& folder) const;
 
   // Releases every open object that nobody else holds, and every open object not used
-  // for `idle` (holders open it again at their next call). How many it released.
-  int ReleaseIdle(std::chrono::steady_clock::duration idle = std::chrono::minutes(5));
+  // since the last call (holders open it again at their next call): called every few
+  // minutes, it lets go of what has not been used for that long. How many it released.
+  int ReleaseIdle();
   // Forgets every object that nobody else holds: for tests that make folders and throw
   // them away.
   void Prune();
@@ -53,7 +54,11 @@ class TDictionaryRegistry {
 
  private:
   mutable std::mutex FMutex;
-  std::map<std::string, std::shared_ptr<TDictionary>> FObjects;
+  struct TEntry {
+    std::shared_ptr<TDictionary> Object;
+    std::uint64_t SeenUses = 0;  // its use count at the last ReleaseIdle
+  };
+  std::map<std::string, TEntry> FObjects;
 };
 
 }  // namespace tudien

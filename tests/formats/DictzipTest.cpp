@@ -110,7 +110,7 @@ struct TDamage {
 const std::string Data = SampleText(5000);
 std::string Dz() { return DictzipBytes(Data, 1000); }
 std::string Changed(std::string s, std::size_t at, char c) {
-  s[at] = c;
+  s.replace(at, 1, 1, c);
   return s;
 }
 
@@ -237,6 +237,65 @@ TEST(Dictzip, InflatesIntoTheFolderOfTmpdir) {
   else
     unsetenv("TMPDIR");
   ExpectReads(file, data);
+}
+
+// An index sorted another way than the data comes back to chunks long gone from the
+// cache: the data is then decompressed once, whole, instead of chunk by chunk over and
+// over. Where no temporary file can be made, the reads go on chunk by chunk.
+TEST(Dictzip, ReadsInScatteredOrderDecompressEachChunkAFewTimesAtMost) {
+  TTempFolder t;
+  constexpr std::uint32_t Chunks = 200, Length = 1000;
+  const std::string data = SampleText(Chunks * Length);
+  WriteFile(t.Path + "/d.dz", DictzipBytes(data, Length));
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  for (bool spills : {true, false}) {
+    SCOPED_TRACE(spills ? "temporary file" : "no temporary file");
+    setenv("TMPDIR", (t.Path + (spills ? "" : "/none")).c_str(), 1);
+    TDictzipFile file;
+    std::string error, out;
+    ASSERT_TRUE(file.Open(t.Path + "/d.dz", error)) << error;
+    // Three passes, each striding through the chunks as an alphabetical index does
+    // through data grouped by another key.
+    for (int pass = 0; pass < 3; ++pass)
+      for (std::uint32_t i = 0; i < Chunks; ++i) {
+        const std::uint64_t offset = (i * 37 % Chunks) * Length + 990;
+        const std::uint32_t size = offset + 30 <= data.size() ? 30 : 5;
+        ASSERT_TRUE(file.Read(offset, size, out, error)) << offset << ": " << error;
+        ASSERT_EQ(out, data.substr(offset, size)) << offset;
+      }
+    EXPECT_TRUE(file.Verify(error)) << error;
+    if (spills)
+      EXPECT_LE(file.ChunksInflated(), 2u * Chunks);
+    else
+      EXPECT_GT(file.ChunksInflated(), 3u * Chunks);
+  }
+  if (before)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+}
+
+// Damage found while the whole data is decompressed is reported as before: by the read
+// that needs the chunk, or by Verify for the CRC.
+TEST(Dictzip, ScatteredReadsOfADamagedFileFailWithTheReason) {
+  TTempFolder t;
+  constexpr std::uint32_t Chunks = 200, Length = 1000;
+  const std::string data = SampleText(Chunks * Length);
+  std::string bytes = DictzipBytes(data, Length);
+  bytes[bytes.size() - 8] ^= 1;
+  WriteFile(t.Path + "/d.dz", bytes);
+  TDictzipFile file;
+  std::string error, out;
+  ASSERT_TRUE(file.Open(t.Path + "/d.dz", error)) << error;
+  bool failed = false;
+  for (int pass = 0; pass < 3 && !failed; ++pass)
+    for (std::uint32_t i = 0; i < Chunks && !failed; ++i)
+      failed = !file.Read((i * 37 % Chunks) * Length, 10, out, error);
+  if (!failed) {
+    EXPECT_FALSE(file.Verify(error));
+  }
+  EXPECT_EQ(error, "d.dz: damaged compressed data (the CRC does not match the data)");
 }
 
 TEST(Dictzip, RefusesAFifoWithoutWaitingForAWriter) {

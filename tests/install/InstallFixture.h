@@ -65,11 +65,22 @@ inline std::set<std::string> LongOptions(const std::string& text) {
   return found;
 }
 
+// The programs of the system layout: the commands, and the full tool that tudien-tool runs.
+inline const char* const InstalledPrograms[] = {"usr/bin/tudien", "usr/bin/tudien-tool",
+                                                "usr/lib/tudien/tudien-tool-full"};
+
+inline bool IsInstalledProgram(const std::string& path) {
+  for (const char* program : InstalledPrograms)
+    if (path == program) return true;
+  return false;
+}
+
 // Every file the system layout installs, relative to the root folder.
 inline std::set<std::string> ExpectedLayout() {
   std::set<std::string> files = {
       "usr/bin/tudien",
       "usr/bin/tudien-tool",
+      "usr/lib/tudien/tudien-tool-full",
       "usr/share/tudien/tudien.ini",
       "usr/share/applications/tudien.desktop",
       "usr/share/icons/hicolor/scalable/apps/tudien.svg",

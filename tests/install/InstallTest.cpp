@@ -2,6 +2,8 @@
 // the package's layout under /usr, with the modes, contents and sizes the desktop expects.
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "InstallFixture.h"
 
 namespace tudien {
@@ -58,7 +60,7 @@ TEST_F(SystemInstallTest, ProgramsAreExecutableAndEverythingElseOnlyReadable) {
     struct stat st;
     ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
     const std::string file = fs::relative(e.path(), *Stage).string();
-    const bool program = S_ISDIR(st.st_mode) || file.rfind("usr/bin/", 0) == 0;
+    const bool program = S_ISDIR(st.st_mode) || IsInstalledProgram(file);
     EXPECT_EQ(st.st_mode & 07777, program ? 0755u : 0644u) << file;
   }
 }
@@ -134,6 +136,26 @@ TEST_F(SystemInstallTest, InstalledToolReadsTheInstalledSample) {
   EXPECT_NE(ReadAll(*Stage / "usr/share/tudien/tudien.ini").find("[Poetry]"), std::string::npos);
 }
 
+// Import and search run by the full tool in /usr/lib/tudien, which the installed
+// tudien-tool finds from /usr/bin.
+TEST_F(SystemInstallTest, InstalledToolImportsAndSearches) {
+  std::string pattern = (fs::temp_directory_path() / "tudien-installed-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path work = pattern;
+  const std::string tool = Quote((*Stage / "usr/bin/tudien-tool").string());
+  const std::string folder = Quote((work / "+Thu").string());
+  std::ofstream(work / "in.tsv") << "chó\tcon vật\nmèo\tcon vật nuôi\n";
+  EXPECT_EQ(RunCommand(tool + " create " + folder + " Thu").Status, 0);
+  const TRun import = RunCommand(tool + " import --quiet " + folder + " " + Quote((work / "in.tsv").string()));
+  EXPECT_EQ(import.Status, 0) << import.Out;
+  const TRun search = RunCommand(tool + " search --data " + folder + " 'nuôi'");
+  EXPECT_EQ(search.Status, 0) << search.Out;
+  EXPECT_EQ(search.Out, "mèo\n");
+  EXPECT_EQ(RunCommand(tool + " lookup " + folder + " chó").Out, "chó\tcon vật\n");
+  std::error_code ec;
+  fs::remove_all(work, ec);
+}
+
 // A plain install is still the portable folder: the system layout's rules stay out of it.
 TEST_F(InstallTest, PlainInstallIsThePortableFolderAlone) {
   const fs::path folder = Root / "portable";
@@ -141,6 +163,7 @@ TEST_F(InstallTest, PlainInstallIsThePortableFolderAlone) {
       RunCommand(Quote(TUDIEN_CMAKE) + " --install " + Quote(TUDIEN_BUILD_DIR) + " --prefix " + Quote(folder.string()));
   ASSERT_EQ(install.Status, 0) << install.Out;
   EXPECT_TRUE(fs::exists(folder / "tudien-tool"));
+  EXPECT_TRUE(fs::exists(folder / "tudien-tool-full"));
   EXPECT_TRUE(fs::exists(folder / "+Poetry/qdidx.dic"));
   EXPECT_FALSE(fs::exists(folder / "bin"));
   EXPECT_FALSE(fs::exists(folder / "share"));

@@ -51,7 +51,7 @@ TEST_F(InstallTest, DebianPackageHoldsTheLayoutAndPassesLintian) {
   for (const auto& [path, entry] : entries) {
     EXPECT_TRUE(path == "usr" || path.rfind("usr/", 0) == 0) << path << " lands outside /usr";
     EXPECT_EQ(entry.Owner, "root/root") << path;
-    const bool program = entry.Mode[0] == 'd' || path.rfind("usr/bin/", 0) == 0;
+    const bool program = entry.Mode[0] == 'd' || IsInstalledProgram(path);
     EXPECT_EQ(entry.Mode.substr(1), program ? "rwxr-xr-x" : "rw-r--r--") << path;
   }
 
@@ -59,7 +59,7 @@ TEST_F(InstallTest, DebianPackageHoldsTheLayoutAndPassesLintian) {
   const fs::path unpacked = Root / "unpacked";
   const TRun extract = RunCommand("dpkg-deb -x " + Quote(deb.string()) + " " + Quote(unpacked.string()));
   ASSERT_EQ(extract.Status, 0) << extract.Out;
-  for (const char* program : {"usr/bin/tudien", "usr/bin/tudien-tool"}) {
+  for (const char* program : InstalledPrograms) {
     const TRun type = RunCommand("file -b " + Quote((unpacked / program).string()));
     EXPECT_NE(type.Out.find(", stripped"), std::string::npos) << program << ": " << type.Out;
   }

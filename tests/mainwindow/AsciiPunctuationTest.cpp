@@ -22,12 +22,12 @@ class AsciiPunctuationTest : public MainWindowTest {
 
 TEST_F(AsciiPunctuationTest, SearchBoxAndEntryNameRefuseThem) {
   Start();
-  Form->Edit1->setFocus();
-  Form->Edit1->selectAll();
-  QTest::keyClicks(Form->Edit1, "a@b");
-  EXPECT_EQ(Form->Edit1->text(), "ab");
-  QTest::keyClicks(Form->Edit1, "^{|}~`");
-  EXPECT_EQ(Form->Edit1->text(), "ab");
+  Edit1()->setFocus();
+  Edit1()->selectAll();
+  QTest::keyClicks(Edit1(), "a@b");
+  EXPECT_EQ(Edit1()->text(), "ab");
+  QTest::keyClicks(Edit1(), "^{|}~`");
+  EXPECT_EQ(Edit1()->text(), "ab");
 
   QString typed;
   Dialogs.Answer([&typed](QWidget* w) {
@@ -55,7 +55,7 @@ TEST_F(AsciiPunctuationTest, PasswordsKeepThem) {
     EXPECT_EQ(d->NewPassword->text(), "p@ss^1");
     d->BtnOK->click();
   });
-  Form->Changepassword1->trigger();
+  Action("Changepassword1")->trigger();
   EXPECT_EQ(Dialogs.Pending(), 0u);
   Close();
 
@@ -66,8 +66,8 @@ TEST_F(AsciiPunctuationTest, PasswordsKeepThem) {
     d->BitBtn1->click();
   });
   Start();
-  EXPECT_EQ(Form->StatusBar1->text(), "1 / 2");
-  EXPECT_EQ(Form->Panel4->text(), "ab");
+  EXPECT_EQ(StatusBar1()->text(), "1 / 2");
+  EXPECT_EQ(Panel4()->text(), "ab");
 }
 
 }  // namespace

@@ -71,11 +71,11 @@ TEST_F(AttachmentExportTest, AStoredPathOffersOnlyTheName) {
   });
   // Through the menu, as the user does.
   QMenuBar* bar = Form->menuBar();
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(Form->ToolsMenu->menuAction()).center());
-  ASSERT_TRUE(WaitFor([&] { return Form->ToolsMenu->isVisible(); }));
-  ASSERT_TRUE(Form->Exportattachments1->isEnabled());
-  QTest::mouseClick(Form->ToolsMenu, Qt::LeftButton, {},
-                    Form->ToolsMenu->actionGeometry(Form->Exportattachments1).center());
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(Menu("ToolsMenu")->menuAction()).center());
+  ASSERT_TRUE(WaitFor([&] { return Menu("ToolsMenu")->isVisible(); }));
+  ASSERT_TRUE(Action("Exportattachments1")->isEnabled());
+  QTest::mouseClick(Menu("ToolsMenu"), Qt::LeftButton, {},
+                    Menu("ToolsMenu")->actionGeometry(Action("Exportattachments1")).center());
   ASSERT_TRUE(WaitFor([&] { return Dialogs.Pending() == 0 && !offeredName.isEmpty(); }));
 
   EXPECT_EQ(offeredName.toStdString(), "x.sh");

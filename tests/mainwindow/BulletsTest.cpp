@@ -78,7 +78,7 @@ class BulletsTest : public MainWindowTest {
     Dialogs.Answer("Yes");
     QTest::keyClick(Form.get(), Qt::Key_S, Qt::AltModifier);
     ASSERT_EQ(Dialogs.Pending(), 0u);
-    ASSERT_FALSE(Form->Editor->Modified());
+    ASSERT_FALSE(Editor()->Modified());
   }
   std::string StoredText(int index) {
     bool inRange = false;
@@ -90,18 +90,18 @@ class BulletsTest : public MainWindowTest {
   // its paragraph's first line.
   std::string BulletFaults(const std::vector<bool>& bullets) {
     std::string faults;
-    const QTextDocument* document = Form->Editor->document();
+    const QTextDocument* document = Editor()->document();
     if (document->blockCount() != static_cast<int>(bullets.size()))
       return std::to_string(document->blockCount()) + " paragraphs shown\n";
-    const QImage shot = Form->Editor->viewport()->grab().toImage();
-    const QColor base = Form->Editor->viewport()->palette().color(QPalette::Base);
+    const QImage shot = Editor()->viewport()->grab().toImage();
+    const QColor base = Editor()->viewport()->palette().color(QPalette::Base);
     int i = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++i) {
       const std::string at = "paragraph " + std::to_string(i) + ": ";
       if ((block.textList() != nullptr) != bullets[i]) faults += at + (bullets[i] ? "no bullet\n" : "a bullet\n");
       if (!block.textList()) continue;
       // The ink in the band of the first line, left of its text.
-      const QRect caret = Form->Editor->cursorRect(QTextCursor(block));
+      const QRect caret = Editor()->cursorRect(QTextCursor(block));
       int leftmost = -1;
       for (int y = std::max(0, caret.top()); y <= caret.bottom() && y < shot.height(); ++y)
         for (int x = 0; x < caret.left() - 1 && x < shot.width(); ++x) {
@@ -115,7 +115,7 @@ class BulletsTest : public MainWindowTest {
     }
     return faults;
   }
-  std::string Shown() { return Describe(ModelFromDocument(*Form->Editor->document())); }
+  std::string Shown() { return Describe(ModelFromDocument(*Editor()->document())); }
 };
 
 // Each stored text: shown through the word list with its bullets, then saved and shown
@@ -131,12 +131,12 @@ TEST_F(BulletsTest, StoredBulletsAreShownAndSurviveSaveAndReload) {
     const std::string shown = Shown();
     EXPECT_EQ(shown, Describe(rtf::ReadRtf(t.Text)));
     // A change typed and taken back, so that there is something to save.
-    Form->Editor->setFocus();
-    QTest::keyClick(Form->Editor, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClick(Form->Editor, Qt::Key_X);
-    QTest::keyClick(Form->Editor, Qt::Key_Backspace);
+    Editor()->setFocus();
+    QTest::keyClick(Editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(Editor(), Qt::Key_X);
+    QTest::keyClick(Editor(), Qt::Key_Backspace);
     Save();
-    EXPECT_EQ(Describe(rtf::ReadRtf(StoredText(Form->CurrentEntry))), shown);
+    EXPECT_EQ(Describe(rtf::ReadRtf(StoredText(ShownEntry()))), shown);
     // Away and back: read from the store again.
     Choose("zz plain");
     EXPECT_EQ(BulletFaults({false}), "");
@@ -150,15 +150,15 @@ TEST_F(BulletsTest, StoredBulletsAreShownAndSurviveSaveAndReload) {
 // after a restart, where the entry is the first one shown.
 TEST_F(BulletsTest, TwoTypedLinesBulletedWithTheButton) {
   OpenStored({{"a first", "", {}}, {"b second", Head + Plain("Another entry") + "}", {}}});
-  ASSERT_EQ(Form->CurrentEntry, 0);
-  Form->Editor->setFocus();
-  QTest::keyClicks(Form->Editor, "one line");
-  QTest::keyClick(Form->Editor, Qt::Key_Return);
-  QTest::keyClicks(Form->Editor, "another line");
-  QTest::keyClick(Form->Editor, Qt::Key_Home, Qt::ControlModifier);
-  QTest::keyClick(Form->Editor, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
-  QTest::mouseClick(Form->BulletsButton, Qt::LeftButton);
-  EXPECT_TRUE(Form->BulletsButton->isChecked());
+  ASSERT_EQ(ShownEntry(), 0);
+  Editor()->setFocus();
+  QTest::keyClicks(Editor(), "one line");
+  QTest::keyClick(Editor(), Qt::Key_Return);
+  QTest::keyClicks(Editor(), "another line");
+  QTest::keyClick(Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(Editor(), Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::mouseClick(Button("BulletsButton"), Qt::LeftButton);
+  EXPECT_TRUE(Button("BulletsButton")->isChecked());
   EXPECT_EQ(BulletFaults({true, true}), "");
   Save();
   const std::string shown = Shown();
@@ -166,18 +166,18 @@ TEST_F(BulletsTest, TwoTypedLinesBulletedWithTheButton) {
   Choose("a first");
   EXPECT_EQ(BulletFaults({true, true}), "");
   EXPECT_EQ(Shown(), shown);
-  EXPECT_EQ(Form->Editor->toPlainText(), "one line\nanother line");
+  EXPECT_EQ(Editor()->toPlainText(), "one line\nanother line");
   Close();
   Start();
-  ASSERT_EQ(Form->CurrentEntry, 0);
+  ASSERT_EQ(ShownEntry(), 0);
   EXPECT_EQ(BulletFaults({true, true}), "");
   EXPECT_EQ(Shown(), shown);
   // Off again for both lines.
-  Form->Editor->setFocus();
-  QTest::keyClick(Form->Editor, Qt::Key_Home, Qt::ControlModifier);
-  QTest::keyClick(Form->Editor, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
-  QTest::mouseClick(Form->BulletsButton, Qt::LeftButton);
-  EXPECT_FALSE(Form->BulletsButton->isChecked());
+  Editor()->setFocus();
+  QTest::keyClick(Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(Editor(), Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::mouseClick(Button("BulletsButton"), Qt::LeftButton);
+  EXPECT_FALSE(Button("BulletsButton")->isChecked());
   EXPECT_EQ(BulletFaults({false, false}), "");
 }
 
@@ -187,7 +187,7 @@ TEST_F(BulletsTest, TheProgramStartsOnAnEntryOfBullets) {
   for (const TStored& t : StoredTexts()) {
     SCOPED_TRACE(t.Word.toStdString());
     OpenStored({t});
-    ASSERT_EQ(Form->CurrentEntry, 0);
+    ASSERT_EQ(ShownEntry(), 0);
     EXPECT_EQ(BulletFaults(t.Bullets), "");
     Close();
     CloseDictionary();

@@ -34,6 +34,17 @@ class CommandsTest : public MainWindowTest {
       ASSERT_TRUE(TModalAnswerer::Click(d, button));
     });
   }
+  // The shelf answered with a click on the dictionary's line, then on Select.
+  void PickOnShelf(const QString& name) {
+    Dialogs.Answer([name](QWidget* w) {
+      auto* shelf = qobject_cast<TChoiceForm*>(w);
+      ASSERT_NE(shelf, nullptr);
+      auto found = shelf->ListBox1->findItems(name, Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1) << name.toStdString();
+      shelf->ListBox1->setCurrentItem(found.front());
+      shelf->BtnSelect->click();
+    });
+  }
   std::vector<QString> Words() {
     std::vector<QString> words;
     for (int i = 0; i < EntryCount(); ++i) words.push_back(WordAt(i));
@@ -44,12 +55,12 @@ class CommandsTest : public MainWindowTest {
 TEST_F(CommandsTest, AddNormalisesSpacesAndShowsTheNewEntry) {
   Open({{"ba", ""}, {"ca", ""}});
   AnswerName(QString::fromUtf8("  an   toàn "));
-  Form->AddButton->click();
+  Button("AddButton")->click();
   EXPECT_EQ(Words(), (std::vector<QString>{QString::fromUtf8("an toàn"), "ba", "ca"}));
-  EXPECT_EQ(Form->WordList->ItemIndex(), 0);
-  EXPECT_EQ(Form->CurrentEntry, 0);
-  EXPECT_EQ(Form->Panel4->text(), QString::fromUtf8("an toàn"));
-  EXPECT_EQ(Form->StatusBar1->text(), "1 / 3");
+  EXPECT_EQ(WordList()->ItemIndex(), 0);
+  EXPECT_EQ(ShownEntry(), 0);
+  EXPECT_EQ(Panel4()->text(), QString::fromUtf8("an toàn"));
+  EXPECT_EQ(StatusBar1()->text(), "1 / 3");
   // The dialog keeps its text; the same word again is refused.
   Dialogs.Answer([](QWidget* w) {
     auto* d = qobject_cast<TCDAddWordDlg*>(w);
@@ -58,7 +69,7 @@ TEST_F(CommandsTest, AddNormalisesSpacesAndShowsTheNewEntry) {
     d->OKBtn->click();
   });
   Dialogs.Answer("OK");
-  Form->AddButtonClick();
+  Button("AddButton")->click();
   EXPECT_EQ(Dialogs.LastText(), "Add unsuccessful!");
   EXPECT_EQ(EntryCount(), 3);
 }
@@ -66,55 +77,55 @@ TEST_F(CommandsTest, AddNormalisesSpacesAndShowsTheNewEntry) {
 TEST_F(CommandsTest, RenameKeepsTheTextAndRefusesAnExistingWord) {
   Open({{"ba", "*ba.\r\n"}, {"ca", ""}, {"da", ""}});
   AnswerName("zed");
-  Form->RenameButtonClick();
+  Button("RenameButton")->click();
   EXPECT_EQ(Words(), (std::vector<QString>{"ca", "da", "zed"}));
-  EXPECT_EQ(Form->WordList->ItemIndex(), 2);
-  EXPECT_TRUE(Form->Editor->toPlainText().contains("*ba."));
+  EXPECT_EQ(WordList()->ItemIndex(), 2);
+  EXPECT_TRUE(Editor()->toPlainText().contains("*ba."));
   AnswerName("ca");
   Dialogs.Answer("OK");
-  Form->RenameButtonClick();
+  Button("RenameButton")->click();
   EXPECT_EQ(Dialogs.LastText(), "Add unsuccessful!");
   EXPECT_EQ(Words(), (std::vector<QString>{"ca", "da", "zed"}));
 }
 
 TEST_F(CommandsTest, DeletingTheLastAndTheOnlyEntry) {
   Open({{"a", ""}, {"b", ""}, {"c", ""}});
-  Form->WordList->SetItemIndex(2);
+  Choose("c");
   Dialogs.Answer("Yes");
-  Form->DeleteButtonClick();
+  Button("DeleteButton")->click();
   EXPECT_EQ(Dialogs.LastText(), "Are you sure want to delete \"c\" ?");
   EXPECT_EQ(Words(), (std::vector<QString>{"a", "b"}));
-  EXPECT_EQ(Form->WordList->ItemIndex(), 1);
-  EXPECT_EQ(Form->Panel4->text(), "b");
-  Form->ToolsMenuClick();
-  EXPECT_TRUE(Form->Undelete1->isEnabled());
+  EXPECT_EQ(WordList()->ItemIndex(), 1);
+  EXPECT_EQ(Panel4()->text(), "b");
+  OpenMenu("ToolsMenu");
+  EXPECT_TRUE(Action("Undelete1")->isEnabled());
   // No keeps it.
   Dialogs.Answer("No");
-  Form->DeleteButtonClick();
+  Button("DeleteButton")->click();
   EXPECT_EQ(EntryCount(), 2);
   for (int i = 0; i < 2; ++i) {
     Dialogs.Answer("Yes");
-    Form->DeleteButtonClick();
+    Button("DeleteButton")->click();
   }
   EXPECT_EQ(EntryCount(), 0);
-  EXPECT_EQ(Form->WordList->ItemCount(), 0);
-  EXPECT_TRUE(Form->Editor->toPlainText().isEmpty());
-  EXPECT_TRUE(Form->Panel4->text().isEmpty());
-  EXPECT_EQ(Form->StatusBar1->text(), "0 / 0");
-  EXPECT_FALSE(Form->DeleteButton->isEnabled());
+  EXPECT_EQ(WordList()->ItemCount(), 0);
+  EXPECT_TRUE(Editor()->toPlainText().isEmpty());
+  EXPECT_TRUE(Panel4()->text().isEmpty());
+  EXPECT_EQ(StatusBar1()->text(), "0 / 0");
+  EXPECT_FALSE(Button("DeleteButton")->isEnabled());
 }
 
 TEST_F(CommandsTest, UndeleteFollowsTheFreeListAndPendingChanges) {
   Open({{"a", ""}, {"b", ""}});
-  Form->ToolsMenuClick();
-  EXPECT_FALSE(Form->Undelete1->isEnabled());
+  OpenMenu("ToolsMenu");
+  EXPECT_FALSE(Action("Undelete1")->isEnabled());
   Dialogs.Answer("Yes");
-  Form->DeleteButtonClick();
-  Form->ToolsMenuClick();
-  EXPECT_TRUE(Form->Undelete1->isEnabled());
-  Form->Editor->insertPlainText("pending");
-  Form->ToolsMenuClick();
-  EXPECT_FALSE(Form->Undelete1->isEnabled());
+  Button("DeleteButton")->click();
+  OpenMenu("ToolsMenu");
+  EXPECT_TRUE(Action("Undelete1")->isEnabled());
+  Editor()->insertPlainText("pending");
+  OpenMenu("ToolsMenu");
+  EXPECT_FALSE(Action("Undelete1")->isEnabled());
 }
 
 TEST_F(CommandsTest, AnEmptyPasswordRemovesIt) {
@@ -127,7 +138,7 @@ TEST_F(CommandsTest, AnEmptyPasswordRemovesIt) {
     ASSERT_TRUE(TModalAnswerer::Click(w, "OK"));
   });
   Start();
-  ASSERT_TRUE(Form->DictionaryAccess);
+  ASSERT_TRUE(Session().Access());
   Dialogs.Answer([](QWidget* w) {
     auto* d = qobject_cast<TPasswordDlg*>(w);
     ASSERT_NE(d, nullptr);
@@ -135,11 +146,11 @@ TEST_F(CommandsTest, AnEmptyPasswordRemovesIt) {
     ASSERT_TRUE(d->BtnOK->isEnabled());
     d->BtnOK->click();
   });
-  Form->Changepassword1Click();
+  Action("Changepassword1")->trigger();
   Close();
   CloseDictionary();
   Start();  // no prompt any more
-  EXPECT_TRUE(Form->DictionaryAccess);
+  EXPECT_TRUE(Session().Access());
 }
 
 TEST_F(CommandsTest, SwitchingDictionaries) {
@@ -148,46 +159,97 @@ TEST_F(CommandsTest, SwitchingDictionaries) {
   UseDictionary("Một");
   Start();
   Form->setGeometry(70, 80, 500, 300);
-  Form->Selectwords1Click();
+  Action("SelectWords1")->trigger();
   ASSERT_NE(TWordsPattern::Current(), nullptr);
-  auto pick = [](const QString& name) {
-    return [name](QWidget* w) {
-      auto* shelf = qobject_cast<TChoiceForm*>(w);
-      ASSERT_NE(shelf, nullptr);
-      auto found = shelf->ListBox1->findItems(name, Qt::MatchExactly);
-      ASSERT_EQ(found.size(), 1) << name.toStdString();
-      shelf->ListBox1->setCurrentItem(found.front());
-      shelf->BtnSelect->click();
-    };
-  };
-  Dialogs.Answer(pick("Hai"));
-  Form->OpenDictionary1Click();
+  PickOnShelf("Hai");
+  Action("OpenDictionary1")->trigger();
   EXPECT_EQ(Form->windowTitle(), "Hai");
-  EXPECT_EQ(Form->WordList->ItemCount(), 2);
-  EXPECT_EQ(Form->Panel4->text(), "b");
+  EXPECT_EQ(WordList()->ItemCount(), 2);
+  EXPECT_EQ(Panel4()->text(), "b");
   EXPECT_EQ(TWordsPattern::Current(), nullptr);  // the switch closed the pattern window
-  EXPECT_TRUE(Form->SelectWords1->isEnabled());
+  EXPECT_TRUE(Action("SelectWords1")->isEnabled());
   // The old dictionary's settings were written before the switch.
   EXPECT_EQ(Setting(*QStringToVni("Một"), "Left"), "70");
   EXPECT_EQ(Setting("Options", "Dictionary"), *QStringToVni("Một"));
 
   // A dictionary that cannot be opened: an empty window named after it.
   std::filesystem::remove(Root.filePath(QString::fromStdString("+" + ToDigitForm(*QStringToVni("Một")) + "/qdattach.dic")).toStdString());
-  Dialogs.Answer(pick("Một"));
+  PickOnShelf(QString::fromUtf8("Một"));
   Dialogs.Answer("OK");
-  Form->OpenDictionary1Click();
+  Action("OpenDictionary1")->trigger();
   EXPECT_EQ(Dialogs.LastText(), QString::fromUtf8("\"Một\" not found"));
   EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Một"));
-  EXPECT_EQ(Form->WordList->ItemCount(), 0);
-  EXPECT_FALSE(Form->AddButton->isEnabled());
+  EXPECT_EQ(WordList()->ItemCount(), 0);
+  EXPECT_FALSE(Button("AddButton")->isEnabled());
+}
+
+// The window opens another dictionary with nothing of the one before: its suggestions
+// come from its own words, built again when they are first wanted.
+TEST_F(CommandsTest, AnotherDictionaryKeepsNothingOfTheOneBefore) {
+  MakeDictionary("Một", {{"tia", ""}, {"tiếng Việt", ""}});
+  MakeDictionary("Hai", {{"b", ""}, {"tiếng Anh", ""}});
+  UseDictionary("Một");
+  Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  // Words typed without their marks: the first text that no word begins with builds the
+  // index of loose forms, and the suggestions show from then on.
+  auto typeUnmarked = [this] {
+    Form->activateWindow();
+    Edit1()->setFocus();
+    Edit1()->clear();
+    QTest::keyClicks(Edit1(), "tieng");
+  };
+  typeUnmarked();
+  ASSERT_TRUE(WaitFor([this] { return Session().LooseIndex() != nullptr; }));
+  typeUnmarked();
+  ASSERT_TRUE(Popup()->isVisible());
+  EXPECT_EQ(Popup()->model()->index(0, 0).data().toString(), QString::fromUtf8("tiếng Việt"));
+  EXPECT_EQ(Session().Name(), *QStringToVni("Một"));
+
+  PickOnShelf("Hai");
+  Action("OpenDictionary1")->trigger();
+  ASSERT_EQ(Form->windowTitle(), "Hai");
+  EXPECT_EQ(Session().Name(), "Hai");
+  EXPECT_TRUE(Session().Access());
+  EXPECT_EQ(Session().LooseIndex(), nullptr);
+  EXPECT_FALSE(Popup()->isVisible());
+  typeUnmarked();
+  ASSERT_TRUE(WaitFor([this] { return Session().LooseIndex() != nullptr; }));
+  typeUnmarked();
+  ASSERT_TRUE(Popup()->isVisible());
+  ASSERT_EQ(Popup()->model()->rowCount(), 1);
+  EXPECT_EQ(Popup()->model()->index(0, 0).data().toString(), QString::fromUtf8("tiếng Anh"));
+}
+
+// The search box keeps its text when another dictionary of as many entries opens; Enter
+// on it then shows that word's entry there, though no typing moved the list.
+TEST_F(CommandsTest, EnterOnTheKeptTextShowsItsEntryInTheDictionaryOpened) {
+  MakeDictionary("Một", {{"a", "*a one.\r\n"}, {"b", "*b one.\r\n"}});
+  MakeDictionary("Hai", {{"a", "*a two.\r\n"}, {"b", "*b two.\r\n"}});
+  UseDictionary("Một");
+  Start();
+  Edit1()->setFocus();
+  Edit1()->selectAll();
+  QTest::keyClicks(Edit1(), "b");
+  QTest::keyClick(Edit1(), Qt::Key_Return);
+  ASSERT_EQ(Panel4()->text(), "b");
+  PickOnShelf("Hai");
+  Action("OpenDictionary1")->trigger();
+  ASSERT_EQ(Form->windowTitle(), "Hai");
+  Edit1()->setFocus();
+  ASSERT_EQ(Edit1()->text(), "b");
+  QTest::keyClick(Edit1(), Qt::Key_Return);
+  EXPECT_EQ(Panel4()->text(), "b");
+  EXPECT_TRUE(Editor()->toPlainText().contains("b two.")) << Editor()->toPlainText().toStdString();
+  EXPECT_EQ(StatusBar1()->text(), "2 / 2");
 }
 
 TEST_F(CommandsTest, ShelfClosedWithoutALineKeepsTheDictionary) {
   Open({{"a", ""}});
   Dialogs.Answer([](QWidget* w) { ASSERT_TRUE(TModalAnswerer::Click(w, "BtnClose")); });
-  Form->OpenDictionary1Click();
+  Action("OpenDictionary1")->trigger();
   EXPECT_TRUE(DictionaryIsOpen());
-  EXPECT_EQ(Form->WordList->ItemCount(), 1);
+  EXPECT_EQ(WordList()->ItemCount(), 1);
   EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Lệnh"));
 }
 
@@ -206,11 +268,11 @@ TEST_F(CommandsTest, AttachmentInAndOut) {
     static_cast<QDialog*>(d)->accept();
   });
   Dialogs.Answer("OK");
-  Form->ImportAttachmen1Click();
+  Action("ImportAttachmen1")->trigger();
   EXPECT_EQ(Dialogs.LastText(), "Successful!");
   ASSERT_NE(AttachmentName(0), nullptr);
-  Form->ToolsMenuClick();
-  EXPECT_TRUE(Form->Exportattachments1->isEnabled());
+  OpenMenu("ToolsMenu");
+  EXPECT_TRUE(Action("Exportattachments1")->isEnabled());
 
   const QString target = files.filePath("out.txt");
   Dialogs.Answer([target](QWidget* w) {
@@ -219,7 +281,7 @@ TEST_F(CommandsTest, AttachmentInAndOut) {
     d->selectFile(target);
     static_cast<QDialog*>(d)->accept();
   });
-  Form->Exportattachments1Click();
+  Action("Exportattachments1")->trigger();
   QFile out(target);
   ASSERT_TRUE(out.open(QIODevice::ReadOnly));
   EXPECT_EQ(out.readAll(), "attached bytes");
@@ -235,29 +297,29 @@ TEST_F(CommandsTest, OriginalRestore) {
   CloseDictionary();
   UseDictionary("Gốc");
   Start();
-  Form->ToolsMenuClick();
-  ASSERT_TRUE(Form->RecoverData1->isEnabled());
-  EXPECT_TRUE(Form->Editor->toPlainText().contains("edited"));
+  OpenMenu("ToolsMenu");
+  ASSERT_TRUE(Action("RecoverData1")->isEnabled());
+  EXPECT_TRUE(Editor()->toPlainText().contains("edited"));
   Dialogs.Answer("Yes");
-  Form->RecoverData1Click();
+  Action("RecoverData1")->trigger();
   EXPECT_EQ(Dialogs.LastText(), "Are you sure want to restore data in \"a\" to the original version?");
-  EXPECT_TRUE(Form->Editor->toPlainText().contains("original"));
-  Form->ToolsMenuClick();
-  EXPECT_FALSE(Form->RecoverData1->isEnabled());
+  EXPECT_TRUE(Editor()->toPlainText().contains("original"));
+  OpenMenu("ToolsMenu");
+  EXPECT_FALSE(Action("RecoverData1")->isEnabled());
 }
 
 TEST_F(CommandsTest, PatternSearchSelectsInTheList) {
   Open({{"ab", ""}, {"abc", ""}, {"b", ""}});
-  Form->Selectwords1Click();
+  Action("SelectWords1")->trigger();
   TWordsPattern* w = TWordsPattern::Current();
   ASSERT_NE(w, nullptr);
-  EXPECT_FALSE(Form->SelectWords1->isEnabled());
+  EXPECT_FALSE(Action("SelectWords1")->isEnabled());
   w->OnSelectEntry(1);
-  EXPECT_EQ(Form->WordList->ItemIndex(), 1);
-  EXPECT_EQ(Form->Panel4->text(), "abc");
+  EXPECT_EQ(WordList()->ItemIndex(), 1);
+  EXPECT_EQ(Panel4()->text(), "abc");
   w->close();
   QApplication::processEvents();
-  EXPECT_TRUE(Form->SelectWords1->isEnabled());
+  EXPECT_TRUE(Action("SelectWords1")->isEnabled());
 }
 
 }  // namespace

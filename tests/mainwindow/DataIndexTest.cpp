@@ -61,11 +61,11 @@ class DataIndexTest : public MainWindowTest {
     Start();
   }
   bool WaitForIndex() {
-    return WaitFor([this] { return Form->DataIndex->Current(); }, 30000);
+    return WaitFor([this] { return Session().DataIndex().Current(); }, 30000);
   }
   // Search > Select words, as the user opens it.
   TWordsPattern* PatternWindow() {
-    Form->SelectWords1->trigger();
+    Action("SelectWords1")->trigger();
     TWordsPattern* window = TWordsPattern::Current();
     EXPECT_NE(window, nullptr);
     return window;
@@ -247,8 +247,8 @@ TEST_F(DataIndexTest, ARepeatedWordIsSearchedWhileTheWindowTakesKeys) {
     turn.stop();
     EXPECT_TRUE(window->AnsweredByIndex());
     // The word was asked for once, not 63 times over.
-    ASSERT_NE(Form->DataIndex->Index(), nullptr);
-    EXPECT_EQ(Form->DataIndex->Index()->LastQueryGroups(), 1);
+    ASSERT_NE(Session().DataIndex().Index(), nullptr);
+    EXPECT_EQ(Session().DataIndex().Index()->LastQueryGroups(), 1);
     EXPECT_GT(turns, 2) << "the search ran in one piece";
     EXPECT_TRUE(typedWhileSearching);
     QStringList found;
@@ -308,27 +308,27 @@ TEST_F(DataIndexTest, TheProgramsOwnEditsAreFoundAtOnce) {
   // Alt+A: a new entry, its text typed and saved.
   AnswerName("mới");
   QTest::keyClick(Form.get(), Qt::Key_A, Qt::AltModifier);
-  ASSERT_EQ(Form->Panel4->text(), "mới");
-  EXPECT_TRUE(Form->DataIndex->Current());
-  Form->Editor->setFocus();
-  QTest::keyClicks(Form->Editor, "quokka");
-  ASSERT_TRUE(Form->SaveButton->isEnabled());
+  ASSERT_EQ(Panel4()->text(), "mới");
+  EXPECT_TRUE(Session().DataIndex().Current());
+  Editor()->setFocus();
+  QTest::keyClicks(Editor(), "quokka");
+  ASSERT_TRUE(Button("SaveButton")->isEnabled());
   Dialogs.Answer("Yes");
-  Form->SaveButton->click();
+  Button("SaveButton")->click();
   ASSERT_EQ(Dialogs.Pending(), 0u);
-  EXPECT_TRUE(Form->DataIndex->Current());  // no walk needed
+  EXPECT_TRUE(Session().DataIndex().Current());  // no walk needed
   EXPECT_EQ(SearchData(window, "quokka", false), QStringList{"mới"});
   EXPECT_TRUE(window->AnsweredByIndex());
 
   // Renamed: found under its new word.
   AnswerName("cũ");
-  Form->RenameButton->click();
+  Button("RenameButton")->click();
   EXPECT_EQ(SearchData(window, "quokka", true), QStringList{"cũ"});
   EXPECT_TRUE(window->AnsweredByIndex());
 
   // Deleted: gone; undeleted: back.
   Dialogs.Answer("Yes");
-  Form->DeleteButton->click();
+  Button("DeleteButton")->click();
   EXPECT_EQ(SearchData(window, "quokka", false, true), QStringList{});
   EXPECT_TRUE(window->AnsweredByIndex());
   Dialogs.Answer([](QWidget* w) {
@@ -340,8 +340,8 @@ TEST_F(DataIndexTest, TheProgramsOwnEditsAreFoundAtOnce) {
     undelete->Button3->click();
     undelete->Button2->click();
   });
-  Form->ToolsMenuClick();
-  Form->Undelete1->trigger();
+  OpenMenu("ToolsMenu");
+  Action("Undelete1")->trigger();
   EXPECT_EQ(SearchData(window, "quokka", false), QStringList{"cũ"});
   EXPECT_TRUE(window->AnsweredByIndex());
 }
@@ -359,9 +359,9 @@ TEST_F(DataIndexTest, RestoringTheOriginalIsFoundAtOnce) {
   TWordsPattern* window = PatternWindow();
   EXPECT_EQ(SearchData(window, "otter", false), QStringList{"a"});
   Dialogs.Answer("Yes");
-  Form->ToolsMenuClick();
-  Form->RecoverData1->trigger();
-  EXPECT_TRUE(Form->DataIndex->Current());
+  OpenMenu("ToolsMenu");
+  Action("RecoverData1")->trigger();
+  EXPECT_TRUE(Session().DataIndex().Current());
   EXPECT_EQ(SearchData(window, "walrus", false), QStringList{"a"});
   EXPECT_EQ(SearchData(window, "otter", false, true), QStringList{});
   EXPECT_TRUE(window->AnsweredByIndex());
@@ -408,7 +408,7 @@ TEST_F(DataIndexTest, AnUnwritableCacheFolderLeavesTheScanAndSaysSoOnce) {
   file.close();
   search::SetCacheFolder(Root.filePath("plain-file/cache").toStdString());
   Open();
-  ASSERT_TRUE(WaitFor([this] { return !Form->DataIndex->Notice().isEmpty(); }));
+  ASSERT_TRUE(WaitFor([this] { return !Session().DataIndex().Notice().isEmpty(); }));
   TWordsPattern* window = PatternWindow();
   EXPECT_TRUE(window->IndexNotice->isVisible());
   EXPECT_TRUE(window->IndexNotice->text().contains("plain-file/cache")) << window->IndexNotice->text().toStdString();
@@ -417,7 +417,7 @@ TEST_F(DataIndexTest, AnUnwritableCacheFolderLeavesTheScanAndSaysSoOnce) {
   EXPECT_FALSE(window->AnsweredByIndex());
   EXPECT_EQ(SearchData(window, "xe", false), QStringList{"xe"});
   EXPECT_TRUE(Dialogs.Seen().empty());  // the notice is no dialog
-  EXPECT_FALSE(Form->DataIndex->Current());
+  EXPECT_FALSE(Session().DataIndex().Current());
 }
 
 // The window shows before the index is opened: nothing of it is made while the

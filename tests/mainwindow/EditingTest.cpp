@@ -35,23 +35,23 @@ class EditingTest : public MainWindowTest {
   }
   // The caret's text selected: the first match of the words.
   void Select(const QString& words) {
-    QTextCursor c = Form->Editor->document()->find(words);
+    QTextCursor c = Editor()->document()->find(words);
     ASSERT_FALSE(c.isNull()) << words.toStdString();
-    Form->Editor->setFocus();
-    Form->Editor->setTextCursor(c);
+    Editor()->setFocus();
+    Editor()->setTextCursor(c);
   }
   QTextCharFormat FormatOf(const QString& words) {
-    const QTextCursor c = Form->Editor->document()->find(words);
-    QTextCursor inside(Form->Editor->document());
+    const QTextCursor c = Editor()->document()->find(words);
+    QTextCursor inside(Editor()->document());
     inside.setPosition(c.selectionStart() + 1);
     return inside.charFormat();
   }
   void TypeAtEnd(const QString& text) {
-    Form->Editor->setFocus();
-    QTest::keyClick(Form->Editor, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(Form->Editor, text);
+    Editor()->setFocus();
+    QTest::keyClick(Editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(Editor(), text);
   }
-  QString ModifiedPanel() { return Form->StatusPanels[1]->text(); }
+  QString ModifiedPanel() { return StatusPanel(1)->text(); }
   std::string StoredText(int index) {
     bool inRange = false;
     const char* t = ReadEntryText(index, inRange);
@@ -88,29 +88,29 @@ TEST_F(EditingTest, CtrlBIUToggleOnTheKeyPress) {
     ASSERT_NE(button, nullptr);
     Select("plain");
     ASSERT_FALSE(k.Has(FormatOf("plain")));
-    QTest::keyPress(Form->Editor, k.Key, Qt::ControlModifier);
+    QTest::keyPress(Editor(), k.Key, Qt::ControlModifier);
     EXPECT_TRUE(k.Has(FormatOf("plain")));
     EXPECT_TRUE(button->isChecked());
-    QTest::keyRelease(Form->Editor, k.Key, Qt::ControlModifier);
-    QTest::keyPress(Form->Editor, k.Key, Qt::ControlModifier);
+    QTest::keyRelease(Editor(), k.Key, Qt::ControlModifier);
+    QTest::keyPress(Editor(), k.Key, Qt::ControlModifier);
     EXPECT_FALSE(k.Has(FormatOf("plain")));
     EXPECT_FALSE(button->isChecked());
-    QTest::keyRelease(Form->Editor, k.Key, Qt::ControlModifier);
+    QTest::keyRelease(Editor(), k.Key, Qt::ControlModifier);
     // Without a selection: what is typed next.
-    QTest::keyClick(Form->Editor, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClick(Form->Editor, k.Key, Qt::ControlModifier);
-    QTest::keyClicks(Form->Editor, " on");
-    QTest::keyClick(Form->Editor, k.Key, Qt::ControlModifier);
-    QTest::keyClicks(Form->Editor, " off");
+    QTest::keyClick(Editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(Editor(), k.Key, Qt::ControlModifier);
+    QTest::keyClicks(Editor(), " on");
+    QTest::keyClick(Editor(), k.Key, Qt::ControlModifier);
+    QTest::keyClicks(Editor(), " off");
     EXPECT_TRUE(k.Has(FormatOf(" on")));
     EXPECT_FALSE(k.Has(FormatOf(" off")));
-    Form->Editor->undo();
-    Form->Editor->undo();
+    Editor()->undo();
+    Editor()->undo();
   }
   // Bold text loses its bold.
   Select("bold");
-  ASSERT_TRUE(Form->BoldButton->isChecked());
-  QTest::keyClick(Form->Editor, Qt::Key_B, Qt::ControlModifier);
+  ASSERT_TRUE(Button("BoldButton")->isChecked());
+  QTest::keyClick(Editor(), Qt::Key_B, Qt::ControlModifier);
   EXPECT_LT(FormatOf("bold").fontWeight(), QFont::DemiBold);
 }
 
@@ -138,13 +138,13 @@ class UndoToTheLoadedText : public EditingTest, public testing::WithParamInterfa
   }
   // A click after the last character, then the text typed there.
   void ClickAtEndAndType(const QString& text) {
-    QTextCursor end(Form->Editor->document());
+    QTextCursor end(Editor()->document());
     end.movePosition(QTextCursor::End);
-    const QPoint at = Form->Editor->cursorRect(end).center() + QPoint(2, 0);
-    QTest::mouseClick(Form->Editor->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_TRUE(Form->Editor->hasFocus());
-    ASSERT_EQ(Form->Editor->textCursor().position(), end.position());
-    QTest::keyClicks(Form->Editor, text);
+    const QPoint at = Editor()->cursorRect(end).center() + QPoint(2, 0);
+    QTest::mouseClick(Editor()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(Editor()->hasFocus());
+    ASSERT_EQ(Editor()->textCursor().position(), end.position());
+    QTest::keyClicks(Editor(), text);
   }
 };
 
@@ -154,54 +154,54 @@ class UndoToTheLoadedText : public EditingTest, public testing::WithParamInterfa
 TEST_P(UndoToTheLoadedText, RedoAndTheModifiedMark) {
   OpenEntry();
   Dialogs.FailUnexpected();
-  const QString loaded = Form->Editor->toPlainText();
-  EXPECT_FALSE(Form->Editor->isReadOnly());
-  EXPECT_FALSE(Form->RedoButton->isEnabled());
-  EXPECT_FALSE(Form->EditRedoItem->isEnabled());
-  EXPECT_EQ(Form->EditRedoItem->shortcuts(),
+  const QString loaded = Editor()->toPlainText();
+  EXPECT_FALSE(Editor()->isReadOnly());
+  EXPECT_FALSE(Button("RedoButton")->isEnabled());
+  EXPECT_FALSE(Action("EditRedoItem")->isEnabled());
+  EXPECT_EQ(Action("EditRedoItem")->shortcuts(),
             (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
   ClickAtEndAndType("x");
   EXPECT_EQ(ModifiedPanel(), "Modified");
-  EXPECT_TRUE(Form->SaveButton->isEnabled());
-  const QString typed = Form->Editor->toPlainText();
+  EXPECT_TRUE(Button("SaveButton")->isEnabled());
+  const QString typed = Editor()->toPlainText();
   ASSERT_NE(typed, loaded);
   const std::vector<std::function<void()>> undos = {
-      [this] { QTest::keyClick(Form->Editor, Qt::Key_Z, Qt::ControlModifier); },
-      [this] { QTest::mouseClick(Form->UndoButton, Qt::LeftButton); }};
+      [this] { QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier); },
+      [this] { QTest::mouseClick(Button("UndoButton"), Qt::LeftButton); }};
   const std::vector<std::function<void()>> redos = {
-      [this] { QTest::keyClick(Form->Editor, Qt::Key_Y, Qt::ControlModifier); },
-      [this] { QTest::keyClick(Form->Editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
+      [this] { QTest::keyClick(Editor(), Qt::Key_Y, Qt::ControlModifier); },
+      [this] { QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
       [this] {  // the word list has the focus: the window's command
-        Form->WordList->setFocus();
-        QTest::keyClick(Form->WordList, Qt::Key_Y, Qt::ControlModifier);
+        WordList()->setFocus();
+        QTest::keyClick(WordList(), Qt::Key_Y, Qt::ControlModifier);
       },
-      [this] { QTest::mouseClick(Form->RedoButton, Qt::LeftButton); },
-      [this] { ChooseFromMenu(Form->EditMenu, Form->EditRedoItem); }};
+      [this] { QTest::mouseClick(Button("RedoButton"), Qt::LeftButton); },
+      [this] { ChooseFromMenu(Menu("EditMenu"), Action("EditRedoItem")); }};
   for (std::size_t i = 0; i < redos.size(); ++i) {
     SCOPED_TRACE(i);
-    Form->Editor->setFocus();
+    Editor()->setFocus();
     undos[i % undos.size()]();
-    EXPECT_EQ(Form->Editor->toPlainText(), loaded);
+    EXPECT_EQ(Editor()->toPlainText(), loaded);
     EXPECT_EQ(ModifiedPanel(), "");
-    EXPECT_FALSE(Form->SaveButton->isEnabled());
-    EXPECT_FALSE(Form->UndoButton->isEnabled());
-    EXPECT_TRUE(Form->RedoButton->isEnabled());
-    EXPECT_TRUE(Form->EditRedoItem->isEnabled());
+    EXPECT_FALSE(Button("SaveButton")->isEnabled());
+    EXPECT_FALSE(Button("UndoButton")->isEnabled());
+    EXPECT_TRUE(Button("RedoButton")->isEnabled());
+    EXPECT_TRUE(Action("EditRedoItem")->isEnabled());
     Activate();
     redos[i]();
-    EXPECT_EQ(Form->Editor->toPlainText(), typed);
+    EXPECT_EQ(Editor()->toPlainText(), typed);
     EXPECT_EQ(ModifiedPanel(), "Modified");
-    EXPECT_TRUE(Form->SaveButton->isEnabled());
-    EXPECT_FALSE(Form->RedoButton->isEnabled());
+    EXPECT_TRUE(Button("SaveButton")->isEnabled());
+    EXPECT_FALSE(Button("RedoButton")->isEnabled());
   }
   // Undone to the loaded text, the entry is left without a question.
-  Form->Editor->setFocus();
-  QTest::keyClick(Form->Editor, Qt::Key_Z, Qt::ControlModifier);
+  Editor()->setFocus();
+  QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(ModifiedPanel(), "");
   Choose("an");
   EXPECT_TRUE(Dialogs.Seen().empty());
   Choose("ba");
-  EXPECT_EQ(Form->Editor->toPlainText(), loaded);
+  EXPECT_EQ(Editor()->toPlainText(), loaded);
   // The same after a save: undoing back to the saved text is no change.
   ClickAtEndAndType("x");
   Dialogs.Answer("Yes");
@@ -211,9 +211,9 @@ TEST_P(UndoToTheLoadedText, RedoAndTheModifiedMark) {
   EXPECT_EQ(ModifiedPanel(), "");
   TypeAtEnd("y");
   EXPECT_EQ(ModifiedPanel(), "Modified");
-  QTest::keyClick(Form->Editor, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(ModifiedPanel(), "");
-  EXPECT_FALSE(Form->SaveButton->isEnabled());
+  EXPECT_FALSE(Button("SaveButton")->isEnabled());
   Choose("an");
   EXPECT_EQ(Dialogs.Seen().size(), 1u);
 }
@@ -231,30 +231,30 @@ TEST_F(EditingTest, TheSizeBoxAppliesTheWholeSizeOnce) {
   for (const bool enter : {true, false}) {
     SCOPED_TRACE(enter ? "Enter" : "focus lost");
     Select("words");
-    const int undoSteps = Form->Editor->document()->availableUndoSteps();
+    const int undoSteps = Editor()->document()->availableUndoSteps();
     const double before = FormatOf("words").fontPointSize();
-    Form->FontSize->setFocus();
-    Form->FontSize->selectAll();
-    QTest::keyClicks(Form->FontSize, enter ? "100" : "48");
+    FontSize()->setFocus();
+    FontSize()->selectAll();
+    QTest::keyClicks(FontSize(), enter ? "100" : "48");
     EXPECT_EQ(FormatOf("words").fontPointSize(), before);  // nothing yet
     if (enter)
-      QTest::keyClick(Form->FontSize, Qt::Key_Return);
+      QTest::keyClick(FontSize(), Qt::Key_Return);
     else
-      Form->Editor->setFocus();
+      Editor()->setFocus();
     EXPECT_EQ(FormatOf("words").fontPointSize(), enter ? 100 : 48);
-    EXPECT_EQ(Form->Editor->document()->availableUndoSteps(), undoSteps + 1);
+    EXPECT_EQ(Editor()->document()->availableUndoSteps(), undoSteps + 1);
   }
   // Into the box and out again without typing: no change.
-  Form->Editor->document()->setModified(false);
-  const int undoSteps = Form->Editor->document()->availableUndoSteps();
-  Form->FontSize->setFocus();
-  Form->Editor->setFocus();
-  EXPECT_EQ(Form->Editor->document()->availableUndoSteps(), undoSteps);
-  EXPECT_FALSE(Form->Editor->Modified());
+  Editor()->document()->setModified(false);
+  const int undoSteps = Editor()->document()->availableUndoSteps();
+  FontSize()->setFocus();
+  Editor()->setFocus();
+  EXPECT_EQ(Editor()->document()->availableUndoSteps(), undoSteps);
+  EXPECT_FALSE(Editor()->Modified());
   // The spinner: a step is a size of its own.
   Select("plain");
   const double plain = FormatOf("plain").fontPointSize();
-  QTest::mouseClick(Form->UpDown1->UpButton, Qt::LeftButton);
+  QTest::mouseClick(UpDown1()->UpButton, Qt::LeftButton);
   EXPECT_EQ(FormatOf("plain").fontPointSize(), plain + 1);
 }
 
@@ -273,12 +273,12 @@ TEST_F(EditingTest, TextColorIsSetSavedAndShown) {
   };
   Select("plain");
   answer(red);
-  QTest::mouseClick(Form->TextColorButton, Qt::LeftButton);
+  QTest::mouseClick(Button("TextColorButton"), Qt::LeftButton);
   ASSERT_EQ(Dialogs.Pending(), 0u);
   EXPECT_EQ(FormatOf("plain").foreground().color(), red);
   Select("words");
   answer(green);
-  ChooseFromMenu(Form->EditMenu, Form->TextColorItem);
+  ChooseFromMenu(Menu("EditMenu"), Action("TextColorItem"));
   ASSERT_EQ(Dialogs.Pending(), 0u);
   EXPECT_EQ(FormatOf("words").foreground().color(), green);
   EXPECT_FALSE(FormatOf("bold").hasProperty(QTextFormat::ForegroundBrush));
@@ -286,24 +286,24 @@ TEST_F(EditingTest, TextColorIsSetSavedAndShown) {
   Activate();
   QTest::keyClick(Form.get(), Qt::Key_S, Qt::AltModifier);
   // Saved with the colours.
-  const rtf::TDocument saved = rtf::ReadRtf(StoredText(Form->CurrentEntry));
+  const rtf::TDocument saved = rtf::ReadRtf(StoredText(ShownEntry()));
   std::vector<std::optional<rtf::TColor>> colors;
   for (const rtf::TRun& r : saved.Paragraphs.at(0).Runs) colors.push_back(r.Format.Color);
   EXPECT_EQ(colors.front(), (rtf::TColor{200, 0, 0}));
   EXPECT_EQ(colors.back(), (rtf::TColor{0, 128, 0}));
   // Away and back.
-  Form->WordList->setFocus();
-  QTest::keyClick(Form->WordList, Qt::Key_Down);
-  QTest::keyClick(Form->WordList, Qt::Key_Up);
-  ASSERT_EQ(Form->CurrentEntry, 0);
+  WordList()->setFocus();
+  QTest::keyClick(WordList(), Qt::Key_Down);
+  QTest::keyClick(WordList(), Qt::Key_Up);
+  ASSERT_EQ(ShownEntry(), 0);
   EXPECT_EQ(FormatOf("plain").foreground().color(), red);
   EXPECT_EQ(FormatOf("words").foreground().color(), green);
   // Cancel changes nothing.
   Select("bold");
   Dialogs.Answer("Cancel");
-  QTest::mouseClick(Form->TextColorButton, Qt::LeftButton);
+  QTest::mouseClick(Button("TextColorButton"), Qt::LeftButton);
   EXPECT_FALSE(FormatOf("bold").hasProperty(QTextFormat::ForegroundBrush));
-  EXPECT_FALSE(Form->Editor->Modified());
+  EXPECT_FALSE(Editor()->Modified());
 }
 
 }  // namespace

@@ -83,18 +83,18 @@ class EditorFontsTest : public MainWindowTest {
   }
   // Down or up the word list, as the user moves through it.
   void MoveInList(Qt::Key key) {
-    Form->WordList->setFocus();
-    QTest::keyClick(Form->WordList, key);
+    WordList()->setFocus();
+    QTest::keyClick(WordList(), key);
   }
   void TypeAtEnd(const QString& text) {
-    Form->Editor->setFocus();
-    QTest::keyClick(Form->Editor, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(Form->Editor, text);
+    Editor()->setFocus();
+    QTest::keyClick(Editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(Editor(), text);
   }
   // The face that draws the character at a document position.
   QStringList FacesAt(int position) {
-    QTextBlock block = Form->Editor->document()->findBlock(position);
-    Form->Editor->document()->documentLayout()->blockBoundingRect(block);  // laid out
+    QTextBlock block = Editor()->document()->findBlock(position);
+    Editor()->document()->documentLayout()->blockBoundingRect(block);  // laid out
     QStringList faces;
     for (const QGlyphRun& run : block.layout()->glyphRuns(position - block.position(), 1))
       faces << run.rawFont().familyName();
@@ -102,18 +102,18 @@ class EditorFontsTest : public MainWindowTest {
   }
   // The size, in points, that the character at a document position is drawn in.
   double DrawnPoints(int position) {
-    QTextBlock block = Form->Editor->document()->findBlock(position);
-    Form->Editor->document()->documentLayout()->blockBoundingRect(block);
+    QTextBlock block = Editor()->document()->findBlock(position);
+    Editor()->document()->documentLayout()->blockBoundingRect(block);
     const QList<QGlyphRun> runs = block.layout()->glyphRuns(position - block.position(), 1);
     if (runs.isEmpty()) return -1;
-    return runs.front().rawFont().pixelSize() * 72.0 / Form->Editor->logicalDpiY();
+    return runs.front().rawFont().pixelSize() * 72.0 / Editor()->logicalDpiY();
   }
   QString SizeBoxShould(int position) { return QString::number(std::lround(DrawnPoints(position))); }
   // Every letter and digit is drawn from the face that its run resolves to: none is
   // borrowed from a fallback font. Returns what was wrong.
   std::string LettersFromOneFace(const QString& where) {
     std::string wrong;
-    const QTextDocument* document = Form->Editor->document();
+    const QTextDocument* document = Editor()->document();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
       for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
@@ -143,7 +143,7 @@ TEST_F(EditorFontsTest, PlainEntryAfterAnotherDictionaryShowsInTheDefaultFontAnd
   MakeStoredDictionary("Trơn", {{"an", *QStringToVni("*an: peace.\r\n")}, {"ba", *QStringToVni("ba: three")}}, 0);
   UseDictionary("Màu");
   Start();
-  ASSERT_EQ(Form->Editor->toPlainText(), "red words");
+  ASSERT_EQ(Editor()->toPlainText(), "red words");
   // F3, and the shelf answered with the other dictionary.
   Dialogs.Answer([](QWidget* w) {
     auto* shelf = qobject_cast<TChoiceForm*>(w);
@@ -157,7 +157,7 @@ TEST_F(EditorFontsTest, PlainEntryAfterAnotherDictionaryShowsInTheDefaultFontAnd
   QTest::keyClick(Form.get(), Qt::Key_F3);
   ASSERT_EQ(Form->windowTitle(), QString::fromUtf8("Trơn"));
   for (int entry = 0; entry < 2; ++entry) {
-    const QTextDocument* document = Form->Editor->document();
+    const QTextDocument* document = Editor()->document();
     ASSERT_FALSE(document->isEmpty()) << entry;
     for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
       for (auto it = b.begin(); !it.atEnd(); ++it) {
@@ -166,7 +166,7 @@ TEST_F(EditorFontsTest, PlainEntryAfterAnotherDictionaryShowsInTheDefaultFontAnd
         EXPECT_TRUE(FormatFamily(f).isEmpty()) << FormatFamily(f).toStdString();
         EXPECT_LE(f.fontPointSize(), 0) << entry;
       }
-    EXPECT_EQ(Form->FontName->currentText(), "VNI-Palatin") << entry;
+    EXPECT_EQ(FontName()->currentText(), "VNI-Palatin") << entry;
     EXPECT_EQ(FacesAt(1), QStringList{QFontInfo(document->defaultFont()).family()}) << entry;
     MoveInList(Qt::Key_Down);
   }
@@ -177,12 +177,12 @@ TEST_F(EditorFontsTest, PlainEntryAfterAnotherDictionaryShowsInTheDefaultFontAnd
 TEST_F(EditorFontsTest, SizeBoxShowsTheDrawnSizeOfTextInTheDefaultFont) {
   OpenStored({{"an", *QStringToVni("an: peace")}, {"ba", RichEntry("Arial", {"big words"}, 40)}});
   // A plain entry.
-  EXPECT_EQ(Form->FontSize->text(), SizeBoxShould(1));
-  EXPECT_NE(Form->FontSize->text(), "-1");
-  const QString defaultSize = Form->FontSize->text();
+  EXPECT_EQ(FontSize()->text(), SizeBoxShould(1));
+  EXPECT_NE(FontSize()->text(), "-1");
+  const QString defaultSize = FontSize()->text();
   // A rich entry, then a new entry, which is empty: the box follows the text.
   MoveInList(Qt::Key_Down);
-  EXPECT_EQ(Form->FontSize->text(), "20");
+  EXPECT_EQ(FontSize()->text(), "20");
   Dialogs.Answer([](QWidget* w) {
     auto* d = qobject_cast<TCDAddWordDlg*>(w);
     ASSERT_NE(d, nullptr);
@@ -191,44 +191,44 @@ TEST_F(EditorFontsTest, SizeBoxShowsTheDrawnSizeOfTextInTheDefaultFont) {
   });
   ActivateWindow();
   QTest::keyClick(Form.get(), Qt::Key_A, Qt::AltModifier);
-  ASSERT_EQ(Form->Panel4->text(), "ca");
-  ASSERT_TRUE(Form->Editor->document()->isEmpty());
-  EXPECT_EQ(Form->FontSize->text(), defaultSize);
+  ASSERT_EQ(Panel4()->text(), "ca");
+  ASSERT_TRUE(Editor()->document()->isEmpty());
+  EXPECT_EQ(FontSize()->text(), defaultSize);
   TypeAtEnd("x");
-  EXPECT_EQ(Form->FontSize->text(), SizeBoxShould(0));
-  EXPECT_EQ(Form->FontSize->text(), defaultSize);
+  EXPECT_EQ(FontSize()->text(), SizeBoxShould(0));
+  EXPECT_EQ(FontSize()->text(), defaultSize);
 }
 
 TEST_F(EditorFontsTest, SizeBoxInAnEmptyDictionary) {
   OpenStored({});
-  ASSERT_EQ(Form->WordList->ItemCount(), 0);
+  ASSERT_EQ(WordList()->ItemCount(), 0);
   TypeAtEnd("x");
-  EXPECT_EQ(Form->FontSize->text(), SizeBoxShould(0));
+  EXPECT_EQ(FontSize()->text(), SizeBoxShould(0));
 }
 
 TEST_F(EditorFontsTest, SizeBoxFollowsUndo) {
   OpenStored({{"an", *QStringToVni("an: peace")}});
-  const QString before = Form->FontSize->text();
+  const QString before = FontSize()->text();
   // The first word selected with the keyboard, then a size typed into the box.
-  Form->Editor->setFocus();
-  QTest::keyClick(Form->Editor, Qt::Key_Home, Qt::ControlModifier);
-  QTest::keyClick(Form->Editor, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
-  Form->FontSize->setFocus();
-  Form->FontSize->selectAll();
-  QTest::keyClicks(Form->FontSize, "30");
-  QTest::keyClick(Form->FontSize, Qt::Key_Return);
+  Editor()->setFocus();
+  QTest::keyClick(Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(Editor(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  FontSize()->setFocus();
+  FontSize()->selectAll();
+  QTest::keyClicks(FontSize(), "30");
+  QTest::keyClick(FontSize(), Qt::Key_Return);
   ASSERT_EQ(std::lround(DrawnPoints(0)), 30);
-  ASSERT_EQ(Form->FontSize->text(), "30");
+  ASSERT_EQ(FontSize()->text(), "30");
   // Undo takes the size back, and the box shows what is drawn.
-  Form->Editor->setFocus();
-  QTest::keyClick(Form->Editor, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Form->FontSize->text(), SizeBoxShould(0));
-  EXPECT_EQ(Form->FontSize->text(), before);
+  Editor()->setFocus();
+  QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(FontSize()->text(), SizeBoxShould(0));
+  EXPECT_EQ(FontSize()->text(), before);
 }
 
 TEST_F(EditorFontsTest, SizeBoxShowsThreeDigitsWhole) {
   OpenStored({{"an", ""}});
-  QLineEdit* box = Form->FontSize;
+  QLineEdit* box = FontSize();
   auto caretX = [box](const QString& text, Qt::Key key) {
     box->setFocus();
     box->selectAll();
@@ -253,18 +253,18 @@ TEST_F(EditorFontsTest, NameBoxShowsTheFamilyTheTextAsksFor) {
               {"ba", RichEntry(installed.toStdString(), {"second"})},
               {"ca", *QStringToVni("ca: plain")}});
   // Not installed: the name as the box's text, no item.
-  EXPECT_EQ(Form->FontName->currentText(), "VNI-Times");
-  EXPECT_EQ(Form->FontName->currentIndex(), -1);
+  EXPECT_EQ(FontName()->currentText(), "VNI-Times");
+  EXPECT_EQ(FontName()->currentIndex(), -1);
   MoveInList(Qt::Key_Down);
-  EXPECT_EQ(Form->FontName->currentText(), installed);
-  EXPECT_EQ(Form->FontName->itemText(Form->FontName->currentIndex()), installed);
+  EXPECT_EQ(FontName()->currentText(), installed);
+  EXPECT_EQ(FontName()->itemText(FontName()->currentIndex()), installed);
   MoveInList(Qt::Key_Down);
-  EXPECT_EQ(Form->FontName->currentText(), "VNI-Palatin");  // the editor's own font
-  EXPECT_EQ(Form->FontName->currentIndex(), -1);
+  EXPECT_EQ(FontName()->currentText(), "VNI-Palatin");  // the editor's own font
+  EXPECT_EQ(FontName()->currentIndex(), -1);
   // Each family once, without the foundry in brackets.
   QStringList seen;
-  for (int i = 0; i < Form->FontName->count(); ++i) {
-    const QString name = Form->FontName->itemText(i);
+  for (int i = 0; i < FontName()->count(); ++i) {
+    const QString name = FontName()->itemText(i);
     EXPECT_FALSE(name.contains('[')) << name.toStdString();
     EXPECT_FALSE(seen.contains(name, Qt::CaseInsensitive)) << name.toStdString();
     seen << name;
@@ -278,7 +278,7 @@ TEST_F(EditorFontsTest, NameBoxShowsTheFamilyTheTextAsksFor) {
 // the list, beside its glyph, on the screen.
 TEST_F(EditorFontsTest, NameBoxAndItsListShowTheLongestNameWhole) {
   OpenStored({{"an", RichEntry("Arial", {"words"})}});
-  TFontComboBox* box = Form->FontName;
+  TFontComboBox* box = FontName();
   int longest = 0;
   for (int i = 1; i < box->count(); ++i)
     if (box->fontMetrics().horizontalAdvance(box->itemText(i)) >
@@ -357,31 +357,31 @@ TEST_F(EditorFontsTest, NameBoxListsAFamilyOfTwoFoundriesOnce) {
       << QFontDatabase::families().join(", ").toStdString();
   OpenStored({{"an", RichEntry(family.toStdString(), {"words"})}});
   QStringList listed;
-  for (int i = 0; i < Form->FontName->count(); ++i) listed << Form->FontName->itemText(i);
+  for (int i = 0; i < FontName()->count(); ++i) listed << FontName()->itemText(i);
   EXPECT_EQ(listed.count(family), 1) << listed.join(", ").toStdString();
   EXPECT_TRUE(listed.filter("[").isEmpty()) << listed.join(", ").toStdString();
   // The entry's family is that item.
-  EXPECT_EQ(Form->FontName->currentIndex(), listed.indexOf(family));
+  EXPECT_EQ(FontName()->currentIndex(), listed.indexOf(family));
 }
 
 TEST_F(EditorFontsTest, ChoosingAnInstalledFamilyFromTheNameBox) {
   OpenStored({{"an", RichEntry("VNI-Times", {"some words"})}});
-  const int item = Form->FontName->findText(QFontDatabase::families(QFontDatabase::Vietnamese).value(0));
+  const int item = FontName()->findText(QFontDatabase::families(QFontDatabase::Vietnamese).value(0));
   ASSERT_GE(item, 0);
-  Form->Editor->setFocus();
-  QTest::keyClick(Form->Editor, Qt::Key_Home, Qt::ControlModifier);
-  QTest::keyClick(Form->Editor, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  Editor()->setFocus();
+  QTest::keyClick(Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(Editor(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
   // The family typed into the box: Enter picks its item.
-  Form->FontName->setFocus();
-  Form->FontName->lineEdit()->selectAll();
-  QTest::keyClicks(Form->FontName->lineEdit(), Form->FontName->itemText(item));
-  QTest::keyClick(Form->FontName->lineEdit(), Qt::Key_Return);
-  ASSERT_EQ(Form->FontName->currentIndex(), item);
-  EXPECT_EQ(FacesAt(0), QStringList{Form->FontName->itemText(item)});
-  const rtf::TDocument saved = rtf::ReadRtf(Form->Editor->SaveRtf());
+  FontName()->setFocus();
+  FontName()->lineEdit()->selectAll();
+  QTest::keyClicks(FontName()->lineEdit(), FontName()->itemText(item));
+  QTest::keyClick(FontName()->lineEdit(), Qt::Key_Return);
+  ASSERT_EQ(FontName()->currentIndex(), item);
+  EXPECT_EQ(FacesAt(0), QStringList{FontName()->itemText(item)});
+  const rtf::TDocument saved = rtf::ReadRtf(Editor()->SaveRtf());
   ASSERT_EQ(saved.Paragraphs.size(), 1u);
   ASSERT_EQ(saved.Paragraphs[0].Runs.size(), 2u);
-  EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.FontName, Form->FontName->itemText(item).toStdString());
+  EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.FontName, FontName()->itemText(item).toStdString());
   EXPECT_EQ(saved.Paragraphs[0].Runs[1].Format.FontName, "VNI-Times");
 }
 
@@ -400,9 +400,9 @@ TEST_F(EditorFontsTest, FontDialogFamilyIsDrawnInOneFaceAndKeptByName) {
   for (const QString& family : families) {
     SCOPED_TRACE(family.toStdString());
     OpenStored({{"an", RichEntry("Arial", {Verse})}});
-    Form->Editor->setFocus();
-    QTest::keyClick(Form->Editor, Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClick(Form->Editor, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    Editor()->setFocus();
+    QTest::keyClick(Editor(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(Editor(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
     // The family clicked in the list, the size typed, OK.
     Dialogs.Answer([family](QWidget* w) {
       auto* d = qobject_cast<TFontDialog*>(w);
@@ -423,9 +423,9 @@ TEST_F(EditorFontsTest, FontDialogFamilyIsDrawnInOneFaceAndKeptByName) {
     EXPECT_EQ(SizeBoxShould(0), "20");
     EXPECT_TRUE(vietnamese.contains(FacesAt(0).value(0))) << FacesAt(0).value(0).toStdString();
     EXPECT_EQ(LettersFromOneFace(family), "");
-    EXPECT_EQ(Form->FontName->currentText(), family);
-    EXPECT_EQ(Form->FontSize->text(), "20");
-    const rtf::TDocument saved = rtf::ReadRtf(Form->Editor->SaveRtf());
+    EXPECT_EQ(FontName()->currentText(), family);
+    EXPECT_EQ(FontSize()->text(), "20");
+    const rtf::TDocument saved = rtf::ReadRtf(Editor()->SaveRtf());
     ASSERT_FALSE(saved.Paragraphs.at(0).Runs.empty());
     EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.FontName, family.toStdString());
     EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.SizeHalfPoints, 40);
@@ -440,9 +440,9 @@ TEST_F(EditorFontsTest, FontDialogFamilyIsDrawnInOneFaceAndKeptByName) {
 // keeps it when only the size changes; it lists plain family names, each once.
 TEST_F(EditorFontsTest, FontDialogKeepsAFamilyThatIsNotInstalled) {
   OpenStored({{"an", RichEntry("VNI-Times", {Verse})}});
-  Form->Editor->setFocus();
-  QTest::keyClick(Form->Editor, Qt::Key_Home, Qt::ControlModifier);
-  QTest::keyClick(Form->Editor, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  Editor()->setFocus();
+  QTest::keyClick(Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(Editor(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
   Dialogs.Answer([](QWidget* w) {
     auto* d = qobject_cast<TFontDialog*>(w);
     ASSERT_NE(d, nullptr);
@@ -461,9 +461,9 @@ TEST_F(EditorFontsTest, FontDialogKeepsAFamilyThatIsNotInstalled) {
   ActivateWindow();
   QTest::keyClick(Form.get(), Qt::Key_F, Qt::AltModifier);
   ASSERT_EQ(Dialogs.Pending(), 0u);
-  EXPECT_EQ(Form->FontName->currentText(), "VNI-Times");
-  EXPECT_EQ(Form->FontSize->text(), "100");
-  const rtf::TDocument saved = rtf::ReadRtf(Form->Editor->SaveRtf());
+  EXPECT_EQ(FontName()->currentText(), "VNI-Times");
+  EXPECT_EQ(FontSize()->text(), "100");
+  const rtf::TDocument saved = rtf::ReadRtf(Editor()->SaveRtf());
   ASSERT_FALSE(saved.Paragraphs.at(0).Runs.empty());
   EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.FontName, "VNI-Times");
   EXPECT_EQ(saved.Paragraphs[0].Runs[0].Format.SizeHalfPoints, 200);
@@ -478,14 +478,14 @@ TEST_F(EditorFontsTest, EveryLetterOfTheSampleIsDrawnFromTheFaceOfItsRun) {
   UseDictionary("Poetry");
   SetSetting("Poetry", "Formated", "1");
   Start();
-  const int count = Form->WordList->ItemCount();
+  const int count = WordList()->ItemCount();
   ASSERT_GT(count, 50);
   int letters = 0;
   for (int row = 0; row < count; ++row) {
-    ASSERT_EQ(Form->CurrentEntry, row);
-    const std::string wrong = LettersFromOneFace(Form->Panel4->text());
+    ASSERT_EQ(ShownEntry(), row);
+    const std::string wrong = LettersFromOneFace(Panel4()->text());
     EXPECT_TRUE(wrong.empty()) << wrong;
-    letters += Form->Editor->toPlainText().size();
+    letters += Editor()->toPlainText().size();
     MoveInList(Qt::Key_Down);
   }
   EXPECT_GT(letters, 20 * count) << count;
@@ -514,12 +514,12 @@ TEST_F(EditorFontsTest, FamiliesWithoutVietnameseShowInOneFaceOfTheirKind) {
   for (const QString& f : vietnamese)
     if (f.contains("Serif") && !f.contains("Sans")) serifs << f;
   for (int i = 0; i < named.size(); ++i) {
-    ASSERT_EQ(Form->CurrentEntry, i);
+    ASSERT_EQ(ShownEntry(), i);
     EXPECT_EQ(LettersFromOneFace(named[i]), "");
     // Drawn in a face that covers Vietnamese; named, in the box, as the entry names it.
     const QString face = FacesAt(1).value(0);
     EXPECT_TRUE(vietnamese.contains(face)) << named[i].toStdString() << " in " << face.toStdString();
-    EXPECT_EQ(Form->FontName->currentText(), named[i]);
+    EXPECT_EQ(FontName()->currentText(), named[i]);
     // A serif name keeps to a serif face when one covers Vietnamese.
     if (named[i] == "Times New Roman" && !serifs.isEmpty()) {
       EXPECT_TRUE(serifs.contains(face)) << face.toStdString();
@@ -546,7 +546,7 @@ TEST_F(EditorFontsTest, TextTypedInTheDefaultFontKeepsItsSizeThroughSaveAndReloa
   OpenStored({{"an", ""}, {"ba", *QStringToVni("ba: plain")}});
   for (int entry = 0; entry < 2; ++entry) {
     TypeAtEnd(" typed");
-    const int at = Form->Editor->document()->characterCount() - 2;
+    const int at = Editor()->document()->characterCount() - 2;
     const double typed = DrawnPoints(at);
     const QString face = FacesAt(at).value(0);
     ASSERT_GT(typed, 0);
@@ -557,14 +557,14 @@ TEST_F(EditorFontsTest, TextTypedInTheDefaultFontKeepsItsSizeThroughSaveAndReloa
     // Away and back: the entry is read from the store again.
     MoveInList(entry == 0 ? Qt::Key_Down : Qt::Key_Up);
     MoveInList(entry == 0 ? Qt::Key_Up : Qt::Key_Down);
-    ASSERT_EQ(Form->CurrentEntry, entry);
-    ASSERT_TRUE(Form->Editor->toPlainText().endsWith(" typed"));
-    const int back = Form->Editor->document()->characterCount() - 2;
+    ASSERT_EQ(ShownEntry(), entry);
+    ASSERT_TRUE(Editor()->toPlainText().endsWith(" typed"));
+    const int back = Editor()->document()->characterCount() - 2;
     EXPECT_EQ(DrawnPoints(back), typed) << entry;
     EXPECT_EQ(FacesAt(back).value(0), face) << entry;
-    Form->Editor->setFocus();
-    QTest::keyClick(Form->Editor, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(Form->FontSize->text(), SizeBoxShould(back)) << entry;
+    Editor()->setFocus();
+    QTest::keyClick(Editor(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(FontSize()->text(), SizeBoxShould(back)) << entry;
     MoveInList(Qt::Key_Down);
   }
 }
@@ -575,18 +575,18 @@ TEST_F(EditorFontsTest, RightIndentMarkerStandsRightFromTheFirstPaint) {
   // 36 points of right indent: 48 pixels, and the gutter's 6 points, 8 pixels.
   OpenStored({{"an", RichEntry("Arial", {"indented"}, 24, std::nullopt, 720)}, {"ba", *QStringToVni("ba")}});
   Form->grab();
-  const int width = Form->Ruler->contentsRect().width();
-  EXPECT_EQ(Form->RightInd->x(), width - 6 - 56);
+  const int width = Ruler()->contentsRect().width();
+  EXPECT_EQ(RightInd()->x(), width - 6 - 56);
   // It keeps to the right edge when the window is resized.
   Form->resize(Form->width() + 100, Form->height());
   QApplication::processEvents();
   Form->grab();
-  const int wider = Form->Ruler->contentsRect().width();
+  const int wider = Ruler()->contentsRect().width();
   EXPECT_GT(wider, width);
-  EXPECT_EQ(Form->RightInd->x(), wider - 6 - 56);
+  EXPECT_EQ(RightInd()->x(), wider - 6 - 56);
   // A paragraph without an indent: 14 pixels from the right edge.
   MoveInList(Qt::Key_Down);
-  EXPECT_EQ(Form->RightInd->x(), wider - 14);
+  EXPECT_EQ(RightInd()->x(), wider - 14);
 }
 
 // ---- Web addresses ----
@@ -594,18 +594,18 @@ TEST_F(EditorFontsTest, RightIndentMarkerStandsRightFromTheFirstPaint) {
 TEST_F(EditorFontsTest, TypedWebAddressesShowAsLinks) {
   OpenStored({{"an", *QStringToVni("an: peace")}});
   TypeAtEnd(" see www.example.com, or http://example.org/a/b. Not example.com");
-  const QTextBlock block = Form->Editor->document()->lastBlock();
+  const QTextBlock block = Editor()->document()->lastBlock();
   const QString text = block.text();
   QStringList shown;
   for (const QTextLayout::FormatRange& r : block.layout()->formats()) {
     EXPECT_TRUE(r.format.fontUnderline());
-    EXPECT_EQ(r.format.foreground().color(), Form->Editor->palette().color(QPalette::Link));
+    EXPECT_EQ(r.format.foreground().color(), Editor()->palette().color(QPalette::Link));
     shown << text.mid(r.start, r.length);
   }
   EXPECT_EQ(shown, (QStringList{"www.example.com", "http://example.org/a/b"}));
   // Shown so, not saved so: the text keeps its own format.
-  EXPECT_EQ(Form->Editor->SaveRtf().find("HYPERLINK"), std::string::npos);
-  const rtf::TDocument saved = rtf::ReadRtf(Form->Editor->SaveRtf());
+  EXPECT_EQ(Editor()->SaveRtf().find("HYPERLINK"), std::string::npos);
+  const rtf::TDocument saved = rtf::ReadRtf(Editor()->SaveRtf());
   for (const rtf::TRun& r : saved.Paragraphs.at(0).Runs) EXPECT_FALSE(r.Format.Underline);
 }
 

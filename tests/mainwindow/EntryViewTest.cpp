@@ -30,13 +30,13 @@ class EntryViewTest : public MainWindowTest {
     Start();
   }
   void Select(int row) {
-    Form->WordList->SetItemIndex(row);
+    ClickRow(row);
     QApplication::processEvents();
   }
   void TypeInEditor(const QString& text) {
-    Form->Editor->setFocus();
-    Form->Editor->moveCursor(QTextCursor::End);
-    Form->Editor->insertPlainText(text);
+    Editor()->setFocus();
+    Editor()->moveCursor(QTextCursor::End);
+    Editor()->insertPlainText(text);
   }
   std::string StoredText(int index) {
     bool inRange = false;
@@ -47,12 +47,12 @@ class EntryViewTest : public MainWindowTest {
 
 TEST_F(EntryViewTest, MarkedTextIsShownAsStoredWithoutFormated) {
   Open(0);
-  EXPECT_TRUE(Form->Editor->toPlainText().startsWith("*an: peace."));
+  EXPECT_TRUE(Editor()->toPlainText().startsWith("*an: peace."));
 }
 
 TEST_F(EntryViewTest, MarkedTextIsRenderedWithFormated) {
   Open(1);
-  const QString text = Form->Editor->toPlainText();
+  const QString text = Editor()->toPlainText();
   EXPECT_FALSE(text.contains("*an")) << text.toStdString();
   EXPECT_TRUE(text.contains("an: peace")) << text.toStdString();
   EXPECT_TRUE(text.contains("bình an")) << text.toStdString();
@@ -64,7 +64,7 @@ TEST_F(EntryViewTest, RtfInCapitalsIsRichTextEitherWay) {
   for (int formated : {0, 1}) {
     Open(formated);
     Select(1);
-    EXPECT_EQ(Form->Editor->toPlainText(), "rich bold text") << formated;
+    EXPECT_EQ(Editor()->toPlainText(), "rich bold text") << formated;
     Close();
     CloseDictionary();
     std::filesystem::remove_all(Root.filePath(QString::fromStdString("+" + ToDigitForm(*QStringToVni("Mục")))).toStdString());
@@ -73,23 +73,22 @@ TEST_F(EntryViewTest, RtfInCapitalsIsRichTextEitherWay) {
 
 TEST_F(EntryViewTest, CaretPanelAtTheStart) {
   Open(0);
-  Form->Editor->moveCursor(QTextCursor::Start);
-  Form->UpdateCaretStatus();
-  EXPECT_EQ(Form->StatusPanels[0]->text(), "Line:   1   Col:   1");
+  QTest::keyClick(Editor(), Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(StatusPanel(0)->text(), "Line:   1   Col:   1");
 }
 
 TEST_F(EntryViewTest, SaveQuestionOnLeavingAChangedEntry) {
   Open(0);
   const std::string before = StoredText(0);
   TypeInEditor(" more");
-  EXPECT_EQ(Form->StatusPanels[1]->text(), "Modified");
-  EXPECT_TRUE(Form->SaveButton->isEnabled());
+  EXPECT_EQ(StatusPanel(1)->text(), "Modified");
+  EXPECT_TRUE(Button("SaveButton")->isEnabled());
   // No: the next entry is shown and the first keeps its stored text.
   Dialogs.Answer("No");
   Select(2);
   ASSERT_EQ(Dialogs.Seen().size(), 1u);
   EXPECT_EQ(Dialogs.LastText(), "Data in [an] has just been changed. Do you want to save it?");
-  EXPECT_EQ(Form->CurrentEntry, 2);
+  EXPECT_EQ(ShownEntry(), 2);
   EXPECT_EQ(StoredText(0), before);
   // Yes: stored as rich text, which the next load shows as rich text.
   Select(0);
@@ -98,18 +97,18 @@ TEST_F(EntryViewTest, SaveQuestionOnLeavingAChangedEntry) {
   Select(2);
   EXPECT_TRUE(rtf::IsRtf(StoredText(0)));
   Select(0);
-  EXPECT_TRUE(Form->Editor->toPlainText().contains("kept"));
-  EXPECT_FALSE(Form->Editor->Modified());
+  EXPECT_TRUE(Editor()->toPlainText().contains("kept"));
+  EXPECT_FALSE(Editor()->Modified());
 }
 
 TEST_F(EntryViewTest, SaveAnsweredNoClearsTheMarkerAndKeepsTheText) {
   Open(0);
   TypeInEditor(" changed");
   Dialogs.Answer("No");
-  Form->SaveButtonClick();
+  Button("SaveButton")->click();
   EXPECT_EQ(Dialogs.LastText(), "Modify data in \"an\" ?");
-  EXPECT_TRUE(Form->StatusPanels[1]->text().isEmpty());
-  EXPECT_TRUE(Form->Editor->toPlainText().contains("changed"));
+  EXPECT_TRUE(StatusPanel(1)->text().isEmpty());
+  EXPECT_TRUE(Editor()->toPlainText().contains("changed"));
   EXPECT_FALSE(rtf::IsRtf(StoredText(0)));
 }
 
@@ -121,110 +120,111 @@ TEST_F(EntryViewTest, TooBigToSave) {
   TypeInEditor(QString(400, 'x'));
   Dialogs.Answer("Yes");
   Dialogs.Answer("OK");
-  Form->SaveButtonClick();
+  Button("SaveButton")->click();
   EXPECT_EQ(Dialogs.LastText(), "Data is too big");
   EXPECT_EQ(StoredText(0), "*an.\r\n");
 }
 
 TEST_F(EntryViewTest, PendingChangeDisablesEntryCommands) {
   Open(0);
-  EXPECT_TRUE(Form->AddButton->isEnabled());
+  EXPECT_TRUE(Button("AddButton")->isEnabled());
   TypeInEditor("x");
-  for (QToolButton* b : {Form->AddButton, Form->RenameButton, Form->DeleteButton, Form->EditButton})
+  for (QToolButton* b : {Button("AddButton"), Button("RenameButton"), Button("DeleteButton"), Button("EditButton")})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-  EXPECT_TRUE(Form->SaveButton->isEnabled());
+  EXPECT_TRUE(Button("SaveButton")->isEnabled());
 }
 
 TEST_F(EntryViewTest, FormatGroupWithAndWithoutSelection) {
   Open(0);
-  QTextCursor c = Form->Editor->textCursor();
+  QTextCursor c = Editor()->textCursor();
   c.movePosition(QTextCursor::Start);
-  Form->Editor->setTextCursor(c);
+  Editor()->setTextCursor(c);
   // No selection: bold goes to what is typed next; size and font are not applied.
-  Form->BoldButton->setChecked(true);
-  Form->BoldButtonClick();
-  EXPECT_GE(Form->Editor->currentCharFormat().fontWeight(), QFont::Bold);
-  const double sizeBefore = Form->Editor->document()->begin().charFormat().fontPointSize();
-  Form->FontSize->selectAll();
-  QTest::keyClicks(Form->FontSize, "30");
-  QTest::keyClick(Form->FontSize, Qt::Key_Return);
-  EXPECT_EQ(Form->Editor->document()->begin().charFormat().fontPointSize(), sizeBefore);
+  ASSERT_FALSE(Button("BoldButton")->isChecked());
+  Button("BoldButton")->click();
+  EXPECT_GE(Editor()->currentCharFormat().fontWeight(), QFont::Bold);
+  const double sizeBefore = Editor()->document()->begin().charFormat().fontPointSize();
+  FontSize()->selectAll();
+  QTest::keyClicks(FontSize(), "30");
+  QTest::keyClick(FontSize(), Qt::Key_Return);
+  EXPECT_EQ(Editor()->document()->begin().charFormat().fontPointSize(), sizeBefore);
 
   // A selection: the size typed is set when it is whole, on Enter.
   c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 3);
-  Form->Editor->setTextCursor(c);
-  Form->FontSize->selectAll();
-  QTest::keyClick(Form->FontSize, Qt::Key_1);
-  QTest::keyClick(Form->FontSize, Qt::Key_2);
-  EXPECT_NE(Form->Editor->textCursor().charFormat().fontPointSize(), 12);
-  QTest::keyClick(Form->FontSize, Qt::Key_Return);
-  EXPECT_EQ(Form->Editor->textCursor().charFormat().fontPointSize(), 12);
-  Form->FontSize->selectAll();
-  QTest::keyClick(Form->FontSize, Qt::Key_Delete);
-  QTest::keyClick(Form->FontSize, Qt::Key_Return);  // an empty box changes nothing
-  EXPECT_EQ(Form->Editor->textCursor().charFormat().fontPointSize(), 12);
+  Editor()->setTextCursor(c);
+  FontSize()->selectAll();
+  QTest::keyClick(FontSize(), Qt::Key_1);
+  QTest::keyClick(FontSize(), Qt::Key_2);
+  EXPECT_NE(Editor()->textCursor().charFormat().fontPointSize(), 12);
+  QTest::keyClick(FontSize(), Qt::Key_Return);
+  EXPECT_EQ(Editor()->textCursor().charFormat().fontPointSize(), 12);
+  FontSize()->selectAll();
+  QTest::keyClick(FontSize(), Qt::Key_Delete);
+  QTest::keyClick(FontSize(), Qt::Key_Return);  // an empty box changes nothing
+  EXPECT_EQ(Editor()->textCursor().charFormat().fontPointSize(), 12);
 }
 
 TEST_F(EntryViewTest, JustifiedLeavesTheAlignmentButtons) {
   Open(0);
-  Form->CenterAlign->click();
-  EXPECT_EQ(Form->Editor->ParagraphAlignment(), 2);
-  Form->Editor->SetParagraphAlignment(3);
-  Form->SelectionChange();
-  EXPECT_TRUE(Form->CenterAlign->isChecked());
+  Button("CenterAlign")->click();
+  EXPECT_EQ(Editor()->ParagraphAlignment(), 2);
+  Editor()->SetParagraphAlignment(3);
+  QTest::keyClick(Editor(), Qt::Key_End);  // the caret moves: the buttons follow its paragraph
+  EXPECT_TRUE(Button("CenterAlign")->isChecked());
 }
 
 TEST_F(EntryViewTest, BulletsMoveTheLeftIndent) {
   Open(0);
-  TRichEdit::TParagraphIndents p = Form->Editor->ParagraphIndents();
+  TRichEdit::TParagraphIndents p = Editor()->ParagraphIndents();
   EXPECT_EQ(p.Left, 0);
-  const int leftMarker = Form->LeftInd->x();
-  Form->BulletsButton->setChecked(true);
-  Form->BulletsButtonClick();
-  EXPECT_EQ(Form->Editor->ParagraphIndents().Left, 10);
-  EXPECT_EQ(Form->LeftInd->x(), leftMarker + 13);  // 10 points are 13 pixels
-  Form->BulletsButton->setChecked(false);
-  Form->BulletsButtonClick();
-  EXPECT_EQ(Form->Editor->ParagraphIndents().Left, 0);
+  const int leftMarker = LeftInd()->x();
+  ASSERT_FALSE(Button("BulletsButton")->isChecked());
+  Button("BulletsButton")->click();
+  EXPECT_EQ(Editor()->ParagraphIndents().Left, 10);
+  EXPECT_EQ(LeftInd()->x(), leftMarker + 13);  // 10 points are 13 pixels
+  ASSERT_TRUE(Button("BulletsButton")->isChecked());
+  Button("BulletsButton")->click();
+  EXPECT_EQ(Editor()->ParagraphIndents().Left, 0);
 }
 
 TEST_F(EntryViewTest, ReleasingAMarkerWithoutMovingKeepsTheValue) {
   Open(0);
-  Form->Editor->SetParagraphIndents({36, 0, 0});
-  Form->SelectionChange();
-  EXPECT_EQ(Form->FirstInd->x(), 50);
-  const int width = Form->Ruler->contentsRect().width();
-  EXPECT_EQ(Form->RightInd->x(), width - 14);
-  for (TRulerMarker* m : {Form->FirstInd, Form->LeftInd, Form->RightInd}) {
+  Editor()->SetParagraphIndents({36, 0, 0});
+  QTest::keyClick(Editor(), Qt::Key_End);  // the caret moves: the markers follow its paragraph
+  EXPECT_EQ(FirstInd()->x(), 50);
+  const int width = Ruler()->contentsRect().width();
+  EXPECT_EQ(RightInd()->x(), width - 14);
+  for (TRulerMarker* m : {FirstInd(), LeftInd(), RightInd()}) {
     QTest::mousePress(m, Qt::LeftButton, {}, QPoint(m->width() / 2, 3));
     QTest::mouseRelease(m, Qt::LeftButton, {}, QPoint(m->width() / 2, 3));
   }
-  TRichEdit::TParagraphIndents p = Form->Editor->ParagraphIndents();
+  TRichEdit::TParagraphIndents p = Editor()->ParagraphIndents();
   EXPECT_EQ(p.First, 36);
   EXPECT_EQ(p.Left, 0);
   EXPECT_EQ(p.Right, 0);
   // A drag moves the value by the pixels times three quarters.
-  QTest::mousePress(Form->FirstInd, Qt::LeftButton, {}, QPoint(5, 3));
-  QTest::mouseMove(Form->FirstInd, QPoint(5 + 40, 3));
-  QTest::mouseRelease(Form->FirstInd, Qt::LeftButton, {}, QPoint(5, 3));
-  EXPECT_EQ(Form->Editor->ParagraphIndents().First, 66);
+  QTest::mousePress(FirstInd(), Qt::LeftButton, {}, QPoint(5, 3));
+  QTest::mouseMove(FirstInd(), QPoint(5 + 40, 3));
+  QTest::mouseRelease(FirstInd(), Qt::LeftButton, {}, QPoint(5, 3));
+  EXPECT_EQ(Editor()->ParagraphIndents().First, 66);
 }
 
 TEST_F(EntryViewTest, RefreshAppliesNothing) {
   Open(0);
-  Form->Editor->moveCursor(QTextCursor::Start);
-  Form->Editor->moveCursor(QTextCursor::NextWord, QTextCursor::KeepAnchor);
-  const std::string before = Form->Editor->SaveRtf();
-  Form->SelectionChange();
-  EXPECT_EQ(Form->Editor->SaveRtf(), before);
-  EXPECT_FALSE(Form->Editor->Modified());
+  Editor()->moveCursor(QTextCursor::Start);
+  Editor()->moveCursor(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+  const std::string before = Editor()->SaveRtf();
+  // The selection grows and shrinks back: the controls follow it and apply nothing.
+  QTest::keyClick(Editor(), Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(Editor(), Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(Editor()->SaveRtf(), before);
+  EXPECT_FALSE(Editor()->Modified());
 }
 
 TEST_F(EntryViewTest, UnknownFontLeavesTheNameBoxEmpty) {
   Open(1);  // rendered entries name VNI-Times, which no system has
-  Form->Editor->moveCursor(QTextCursor::End);
-  Form->SelectionChange();
-  EXPECT_EQ(Form->FontName->currentIndex(), -1);
+  QTest::keyClick(Editor(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(FontName()->currentIndex(), -1);
 }
 
 }  // namespace
@@ -235,30 +235,30 @@ namespace {
 
 TEST_F(EntryViewTest, FindStartsFromAOneLineSelection) {
   Open(0);
-  EXPECT_FALSE(Form->SearchAgain1->isEnabled());
-  QTextCursor c = Form->Editor->document()->find("peace");
+  EXPECT_FALSE(Action("SearchAgain1")->isEnabled());
+  QTextCursor c = Editor()->document()->find("peace");
   ASSERT_FALSE(c.isNull());
-  Form->Editor->setTextCursor(c);
-  Form->Find1Click();
-  EXPECT_TRUE(Form->SearchAgain1->isEnabled());
-  auto* dialog = Form->Editor->findChild<QDialog*>("FindDialog");
+  Editor()->setTextCursor(c);
+  Action("Find1")->trigger();
+  EXPECT_TRUE(Action("SearchAgain1")->isEnabled());
+  auto* dialog = Editor()->findChild<QDialog*>("FindDialog");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->findChild<QLineEdit*>("FindText")->text(), "peace");
   dialog->findChild<QLineEdit*>("FindText")->setText("an");
   dialog->findChild<QPushButton*>("FindNext")->click();
-  EXPECT_EQ(Form->Editor->textCursor().selectedText(), "an");
+  EXPECT_EQ(Editor()->textCursor().selectedText(), "an");
   dialog->close();
   // A selection over a line break starts from the previous search instead.
-  Form->Editor->selectAll();
-  Form->Find1Click();
-  auto dialogs = Form->Editor->findChildren<QDialog*>("FindDialog");
+  Editor()->selectAll();
+  Action("Find1")->trigger();
+  auto dialogs = Editor()->findChildren<QDialog*>("FindDialog");
   ASSERT_FALSE(dialogs.isEmpty());
   EXPECT_EQ(dialogs.back()->findChild<QLineEdit*>("FindText")->text(), "an");
-  const int before = Form->Editor->textCursor().position();
-  Form->Editor->moveCursor(QTextCursor::Start);
-  Form->SearchAgain1Click();
-  EXPECT_NE(Form->Editor->textCursor().position(), before);
-  EXPECT_EQ(Form->Editor->textCursor().selectedText(), "an");
+  const int before = Editor()->textCursor().position();
+  Editor()->moveCursor(QTextCursor::Start);
+  Action("SearchAgain1")->trigger();
+  EXPECT_NE(Editor()->textCursor().position(), before);
+  EXPECT_EQ(Editor()->textCursor().selectedText(), "an");
 }
 
 // Past the last match, Find Next and Search Again say so instead of doing nothing.
@@ -266,10 +266,10 @@ TEST_F(EntryViewTest, FindSaysWhenNothingMoreIsFound) {
   Open(0);
   Form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-  Form->Editor->setFocus();
-  Form->Editor->moveCursor(QTextCursor::Start);
-  QTest::keyClick(Form->Editor, Qt::Key_F7);
-  auto* dialog = Form->Editor->findChild<QDialog*>("FindDialog");
+  Editor()->setFocus();
+  Editor()->moveCursor(QTextCursor::Start);
+  QTest::keyClick(Editor(), Qt::Key_F7);
+  auto* dialog = Editor()->findChild<QDialog*>("FindDialog");
   ASSERT_NE(dialog, nullptr);
   auto* what = dialog->findChild<QLineEdit*>("FindText");
   auto* status = dialog->findChild<QLabel*>("FindStatus");
@@ -277,7 +277,7 @@ TEST_F(EntryViewTest, FindSaysWhenNothingMoreIsFound) {
   what->setText("peace");
   auto* next = dialog->findChild<QPushButton*>("FindNext");
   next->click();
-  EXPECT_EQ(Form->Editor->textCursor().selectedText(), "peace");
+  EXPECT_EQ(Editor()->textCursor().selectedText(), "peace");
   EXPECT_TRUE(status->text().isEmpty());
   next->click();
   EXPECT_EQ(status->text(), "Cannot find \"peace\".");
@@ -285,20 +285,20 @@ TEST_F(EntryViewTest, FindSaysWhenNothingMoreIsFound) {
   EXPECT_TRUE(status->text().isEmpty()) << "a changed text is a new search";
   dialog->close();
 
-  Form->Editor->moveCursor(QTextCursor::End);
+  Editor()->moveCursor(QTextCursor::End);
   Dialogs.Answer("OK");
-  QTest::keyClick(Form->Editor, Qt::Key_F7, Qt::AltModifier);
+  QTest::keyClick(Editor(), Qt::Key_F7, Qt::AltModifier);
   ASSERT_EQ(Dialogs.Seen().size(), 1u);
   EXPECT_TRUE(Dialogs.LastText().contains("Cannot find \"peace\".")) << Dialogs.LastText().toStdString();
 }
 
 TEST_F(EntryViewTest, EditButtonTogglesReadOnly) {
   Open(0);
-  EXPECT_FALSE(Form->Editor->isReadOnly());
-  EXPECT_TRUE(Form->EditButton->isChecked());
-  Form->EditButton->click();
-  EXPECT_TRUE(Form->Editor->isReadOnly());
-  EXPECT_FALSE(Form->EditButton->isChecked());
+  EXPECT_FALSE(Editor()->isReadOnly());
+  EXPECT_TRUE(Button("EditButton")->isChecked());
+  Button("EditButton")->click();
+  EXPECT_TRUE(Editor()->isReadOnly());
+  EXPECT_FALSE(Button("EditButton")->isChecked());
 }
 
 }  // namespace
@@ -322,12 +322,12 @@ TEST_F(MainWindowTest, DamagedTextIsReportedAndTheWindowGoesOn) {
   UseDictionary("Hỏng");
   Start();
   Dialogs.Answer("OK");
-  Form->WordList->SetItemIndex(1);
+  ClickRow(1);
   ASSERT_EQ(Dialogs.Seen().size(), 1u);
-  EXPECT_TRUE(Form->Editor->toPlainText().isEmpty());
-  EXPECT_TRUE(Form->FReady);
-  Form->Edit1->setText("a");
-  EXPECT_EQ(Form->WordList->ItemIndex(), 0);
+  EXPECT_TRUE(Editor()->toPlainText().isEmpty());
+  // The window is ready for the search box again.
+  Edit1()->setText("a");
+  EXPECT_EQ(WordList()->ItemIndex(), 0);
 }
 
 }  // namespace
@@ -338,11 +338,11 @@ namespace {
 
 TEST_F(EntryViewTest, ARenderedEntrySavedAndLoadedAgainKeepsItsLetters) {
   Open(1);
-  const QString before = Form->Editor->toPlainText();
+  const QString before = Editor()->toPlainText();
   ASSERT_TRUE(before.contains(QString::fromUtf8("bình an")));
   TypeInEditor(QString::fromUtf8(" thêm chữ"));
   Dialogs.Answer("Yes");
-  Form->SaveButtonClick();
+  Button("SaveButton")->click();
   const std::string stored = StoredText(0);
   ASSERT_TRUE(rtf::IsRtf(stored));
   // The VNI-font runs are stored in the two-byte code again: "bình" holds ì as EC.
@@ -350,7 +350,7 @@ TEST_F(EntryViewTest, ARenderedEntrySavedAndLoadedAgainKeepsItsLetters) {
   EXPECT_NE(stored.find("\\'ec"), std::string::npos) << stored;
   Select(2);
   Select(0);
-  EXPECT_EQ(Form->Editor->toPlainText(), before + QString::fromUtf8(" thêm chữ"));
+  EXPECT_EQ(Editor()->toPlainText(), before + QString::fromUtf8(" thêm chữ"));
 }
 
 }  // namespace

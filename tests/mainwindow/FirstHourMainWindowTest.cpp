@@ -43,161 +43,161 @@ class FirstHourMainWindowTest : public MainWindowTest {
     ASSERT_TRUE(WaitFor([menu] { return !menu->isVisible(); }));
   }
   void ClickIntoEditor() {
-    QTest::mouseClick(Form->Editor->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
-    ASSERT_EQ(QApplication::focusWidget(), Form->Editor);
+    QTest::mouseClick(Editor()->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_EQ(QApplication::focusWidget(), Editor());
   }
   void ClickIntoSearchBox() {
-    QTest::mouseClick(Form->Edit1, Qt::LeftButton);
-    ASSERT_EQ(QApplication::focusWidget(), Form->Edit1);
+    QTest::mouseClick(Edit1(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), Edit1());
   }
   bool OneByteTicked() {
-    EXPECT_NE(Form->VNI1byte1->isChecked(), Form->VNI2bytes1->isChecked());
-    return Form->VNI1byte1->isChecked() && Form->QDKeyboard1->CharSet() == VniAscii;
+    EXPECT_NE(Action("VNI1byte1")->isChecked(), Action("VNI2bytes1")->isChecked());
+    return Action("VNI1byte1")->isChecked() && QDKeyboard1()->CharSet() == VniAscii;
   }
   bool TwoBytesTicked() {
-    EXPECT_NE(Form->VNI1byte1->isChecked(), Form->VNI2bytes1->isChecked());
-    return Form->VNI2bytes1->isChecked() && Form->QDKeyboard1->CharSet() == VniAnsi;
+    EXPECT_NE(Action("VNI1byte1")->isChecked(), Action("VNI2bytes1")->isChecked());
+    return Action("VNI2bytes1")->isChecked() && QDKeyboard1()->CharSet() == VniAnsi;
   }
 };
 
 TEST_F(FirstHourMainWindowTest, AltWHidesAndShowsTheWordList) {
-  ASSERT_TRUE(Form->Panel1->isVisible());
+  ASSERT_TRUE(Panel1()->isVisible());
   QTest::keyClick(Form.get(), Qt::Key_W, Qt::AltModifier);
-  EXPECT_FALSE(Form->Panel1->isVisible());
-  EXPECT_FALSE(Form->Edit1->isVisible());
-  EXPECT_FALSE(Form->Wordlist1->isChecked());
+  EXPECT_FALSE(Panel1()->isVisible());
+  EXPECT_FALSE(Edit1()->isVisible());
+  EXPECT_FALSE(Action("Wordlist1")->isChecked());
   QTest::keyClick(Form.get(), Qt::Key_W, Qt::AltModifier);
-  EXPECT_TRUE(Form->Panel1->isVisible());
-  EXPECT_TRUE(Form->Edit1->isVisible());
-  EXPECT_TRUE(Form->Wordlist1->isChecked());
+  EXPECT_TRUE(Panel1()->isVisible());
+  EXPECT_TRUE(Edit1()->isVisible());
+  EXPECT_TRUE(Action("Wordlist1")->isChecked());
   // From the menu as well.
-  OpenMenu(Qt::Key_V, Form->View1);
-  Choose(Form->View1, Qt::Key_W);
-  EXPECT_FALSE(Form->Panel1->isVisible());
+  OpenMenu(Qt::Key_V, Menu("View1"));
+  Choose(Menu("View1"), Qt::Key_W);
+  EXPECT_FALSE(Panel1()->isVisible());
 }
 
 TEST_F(FirstHourMainWindowTest, TheToolBarItemHidesAndShowsTheToolBar) {
-  ASSERT_TRUE(Form->ToolBar->isVisible());
+  ASSERT_TRUE(ToolBar()->isVisible());
   QTest::keyClick(Form.get(), Qt::Key_B, Qt::AltModifier);
-  EXPECT_FALSE(Form->ToolBar->isVisible());
+  EXPECT_FALSE(ToolBar()->isVisible());
   QTest::keyClick(Form.get(), Qt::Key_B, Qt::AltModifier);
-  EXPECT_TRUE(Form->ToolBar->isVisible());
-  OpenMenu(Qt::Key_V, Form->View1);
-  EXPECT_TRUE(Form->ToolsBar1->isChecked());
-  Choose(Form->View1, Qt::Key_B);
-  EXPECT_FALSE(Form->ToolBar->isVisible());
-  OpenMenu(Qt::Key_V, Form->View1);
-  EXPECT_FALSE(Form->ToolsBar1->isChecked());
-  Choose(Form->View1, Qt::Key_B);
-  EXPECT_TRUE(Form->ToolBar->isVisible());
+  EXPECT_TRUE(ToolBar()->isVisible());
+  OpenMenu(Qt::Key_V, Menu("View1"));
+  EXPECT_TRUE(Action("ToolsBar1")->isChecked());
+  Choose(Menu("View1"), Qt::Key_B);
+  EXPECT_FALSE(ToolBar()->isVisible());
+  OpenMenu(Qt::Key_V, Menu("View1"));
+  EXPECT_FALSE(Action("ToolsBar1")->isChecked());
+  Choose(Menu("View1"), Qt::Key_B);
+  EXPECT_TRUE(ToolBar()->isVisible());
 }
 
 // The search box goes into the editor's status bar and back; back in the pane, the
 // caret panel shows the caret again.
 TEST_F(FirstHourMainWindowTest, SearchTextEditMovesTheSearchBoxAndBack) {
   ClickIntoEditor();
-  QTest::keyClick(Form->Editor, Qt::Key_Down);
-  ASSERT_EQ(Form->StatusPanels[0]->text(), "Line:   2   Col:   1");
-  OpenMenu(Qt::Key_V, Form->View1);
-  EXPECT_FALSE(Form->SearchTextEdit1->isEnabled());  // only while the word list is hidden
-  QTest::keyClick(Form->View1, Qt::Key_Escape);
+  QTest::keyClick(Editor(), Qt::Key_Down);
+  ASSERT_EQ(StatusPanel(0)->text(), "Line:   2   Col:   1");
+  OpenMenu(Qt::Key_V, Menu("View1"));
+  EXPECT_FALSE(Action("SearchTextEdit1")->isEnabled());  // only while the word list is hidden
+  QTest::keyClick(Menu("View1"), Qt::Key_Escape);
 
   QTest::keyClick(Form.get(), Qt::Key_W, Qt::AltModifier);
-  OpenMenu(Qt::Key_V, Form->View1);
-  ASSERT_TRUE(Form->SearchTextEdit1->isEnabled());
-  Choose(Form->View1, Qt::Key_S);
-  EXPECT_TRUE(Form->SearchTextEdit1->isChecked());
-  EXPECT_EQ(Form->Edit1->parentWidget(), Form->StatusBar);
-  EXPECT_TRUE(Form->Edit1->isVisible());
-  EXPECT_EQ(Form->StatusPanels[0]->text(), "Search Text");
-  EXPECT_EQ(QApplication::focusWidget(), Form->Edit1);
+  OpenMenu(Qt::Key_V, Menu("View1"));
+  ASSERT_TRUE(Action("SearchTextEdit1")->isEnabled());
+  Choose(Menu("View1"), Qt::Key_S);
+  EXPECT_TRUE(Action("SearchTextEdit1")->isChecked());
+  EXPECT_EQ(Edit1()->parentWidget(), StatusBar());
+  EXPECT_TRUE(Edit1()->isVisible());
+  EXPECT_EQ(StatusPanel(0)->text(), "Search Text");
+  EXPECT_EQ(QApplication::focusWidget(), Edit1());
   // Searching works from there.
-  QTest::keyClick(Form->Edit1, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(Form->Edit1, "ca");
-  QTest::keyClick(Form->Edit1, Qt::Key_Return);
-  EXPECT_EQ(Form->Panel4->text(), "ca");
+  QTest::keyClick(Edit1(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(Edit1(), "ca");
+  QTest::keyClick(Edit1(), Qt::Key_Return);
+  EXPECT_EQ(Panel4()->text(), "ca");
 
   // Ticked again: back beside the hidden list, so nowhere to be seen.
-  OpenMenu(Qt::Key_V, Form->View1);
-  Choose(Form->View1, Qt::Key_S);
-  EXPECT_FALSE(Form->SearchTextEdit1->isChecked());
-  EXPECT_EQ(Form->Edit1->parentWidget(), Form->Panel2);
-  EXPECT_FALSE(Form->Edit1->isVisible());
-  EXPECT_EQ(Form->StatusPanels[0]->text(), "Line:   1   Col:   1");
+  OpenMenu(Qt::Key_V, Menu("View1"));
+  Choose(Menu("View1"), Qt::Key_S);
+  EXPECT_FALSE(Action("SearchTextEdit1")->isChecked());
+  EXPECT_EQ(Edit1()->parentWidget(), Panel2());
+  EXPECT_FALSE(Edit1()->isVisible());
+  EXPECT_EQ(StatusPanel(0)->text(), "Line:   1   Col:   1");
 
-  OpenMenu(Qt::Key_V, Form->View1);
-  Choose(Form->View1, Qt::Key_S);
-  ASSERT_EQ(Form->Edit1->parentWidget(), Form->StatusBar);
+  OpenMenu(Qt::Key_V, Menu("View1"));
+  Choose(Menu("View1"), Qt::Key_S);
+  ASSERT_EQ(Edit1()->parentWidget(), StatusBar());
   QTest::keyClick(Form.get(), Qt::Key_W, Qt::AltModifier);
-  EXPECT_EQ(Form->Edit1->parentWidget(), Form->Panel2);
-  EXPECT_TRUE(Form->Edit1->isVisible());
-  EXPECT_FALSE(Form->SearchTextEdit1->isChecked());
-  EXPECT_EQ(Form->StatusPanels[0]->text(), "Line:   1   Col:   1");
+  EXPECT_EQ(Edit1()->parentWidget(), Panel2());
+  EXPECT_TRUE(Edit1()->isVisible());
+  EXPECT_FALSE(Action("SearchTextEdit1")->isChecked());
+  EXPECT_EQ(StatusPanel(0)->text(), "Line:   1   Col:   1");
 }
 
 // While an edit is pending, Add, Rename and Delete are disabled: their Alt keys type
 // nothing into the definition, and open nothing. Save's key works.
 TEST_F(FirstHourMainWindowTest, TheKeyOfADisabledCommandTypesNothing) {
   ClickIntoEditor();
-  QTest::keyClicks(Form->Editor, "X");
-  ASSERT_FALSE(Form->AddItem->isEnabled());
-  ASSERT_FALSE(Form->RenameItem->isEnabled());
-  ASSERT_FALSE(Form->DeleteItem->isEnabled());
-  for (Qt::Key key : {Qt::Key_A, Qt::Key_R, Qt::Key_D, Qt::Key_U}) QTest::keyClick(Form->Editor, key, Qt::AltModifier);
-  QTest::keyClicks(Form->Editor, "y");
-  EXPECT_TRUE(Form->Editor->toPlainText().startsWith("Xy*an.")) << Form->Editor->toPlainText().toStdString();
+  QTest::keyClicks(Editor(), "X");
+  ASSERT_FALSE(Action("AddItem")->isEnabled());
+  ASSERT_FALSE(Action("RenameItem")->isEnabled());
+  ASSERT_FALSE(Action("DeleteItem")->isEnabled());
+  for (Qt::Key key : {Qt::Key_A, Qt::Key_R, Qt::Key_D, Qt::Key_U}) QTest::keyClick(Editor(), key, Qt::AltModifier);
+  QTest::keyClicks(Editor(), "y");
+  EXPECT_TRUE(Editor()->toPlainText().startsWith("Xy*an.")) << Editor()->toPlainText().toStdString();
   EXPECT_TRUE(Dialogs.Seen().empty());
 
   Dialogs.Answer("Yes");
-  QTest::keyClick(Form->Editor, Qt::Key_S, Qt::AltModifier);
+  QTest::keyClick(Editor(), Qt::Key_S, Qt::AltModifier);
   ASSERT_EQ(Dialogs.Seen().size(), 1u);
   EXPECT_EQ(Dialogs.LastText(), "Modify data in \"an\" ?");
-  EXPECT_TRUE(Form->AddItem->isEnabled());
+  EXPECT_TRUE(Action("AddItem")->isEnabled());
 
   // Nothing pending: Save is the disabled one, in the search box as well.
   Activate();
   ClickIntoSearchBox();
-  Form->Edit1->clear();
-  QTest::keyClick(Form->Edit1, Qt::Key_S, Qt::AltModifier);
-  EXPECT_EQ(Form->Edit1->text(), "");
+  Edit1()->clear();
+  QTest::keyClick(Edit1(), Qt::Key_S, Qt::AltModifier);
+  EXPECT_EQ(Edit1()->text(), "");
   EXPECT_EQ(Dialogs.Seen().size(), 1u);
 }
 
 TEST_F(FirstHourMainWindowTest, TheWordListHintGoesWhenTheMouseLeaves) {
   ClickIntoEditor();
-  ASSERT_EQ(Form->StatusPanels[0]->text(), "Line:   1   Col:   1");
-  const QRect row = Form->WordList->visualRect(Form->WordList->Model()->index(1));
-  QTest::mouseMove(Form->WordList->viewport(), row.center());
-  ASSERT_TRUE(WaitFor([this] { return Form->StatusBar->currentMessage() == "ba"; }));
-  EXPECT_FALSE(Form->StatusPanels[0]->isVisible());
-  QTest::mouseMove(Form->Editor->viewport(), QPoint(20, 20));
-  EXPECT_TRUE(WaitFor([this] { return Form->StatusBar->currentMessage().isEmpty(); }));
-  EXPECT_TRUE(Form->StatusPanels[0]->isVisible());
-  EXPECT_EQ(Form->StatusPanels[0]->text(), "Line:   1   Col:   1");
+  ASSERT_EQ(StatusPanel(0)->text(), "Line:   1   Col:   1");
+  const QRect row = WordList()->visualRect(WordList()->Model()->index(1));
+  QTest::mouseMove(WordList()->viewport(), row.center());
+  ASSERT_TRUE(WaitFor([this] { return StatusBar()->currentMessage() == "ba"; }));
+  EXPECT_FALSE(StatusPanel(0)->isVisible());
+  QTest::mouseMove(Editor()->viewport(), QPoint(20, 20));
+  EXPECT_TRUE(WaitFor([this] { return StatusBar()->currentMessage().isEmpty(); }));
+  EXPECT_TRUE(StatusPanel(0)->isVisible());
+  EXPECT_EQ(StatusPanel(0)->text(), "Line:   1   Col:   1");
 }
 
 TEST_F(FirstHourMainWindowTest, UndoIsEnabledExactlyWhenTheEditorCanUndo) {
   auto undoEnabled = [this] {
-    EXPECT_EQ(Form->UndoButton->isEnabled(), Form->EditUndoItem->isEnabled());
-    return Form->UndoButton->isEnabled();
+    EXPECT_EQ(Button("UndoButton")->isEnabled(), Action("EditUndoItem")->isEnabled());
+    return Button("UndoButton")->isEnabled();
   };
   EXPECT_FALSE(undoEnabled());  // the first entry is loaded, nothing typed yet
   ClickIntoEditor();
-  QTest::keyClicks(Form->Editor, "z");
+  QTest::keyClicks(Editor(), "z");
   EXPECT_TRUE(undoEnabled());
   QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_TRUE(Form->Editor->toPlainText().startsWith("*an.")) << Form->Editor->toPlainText().toStdString();
+  EXPECT_TRUE(Editor()->toPlainText().startsWith("*an.")) << Editor()->toPlainText().toStdString();
   EXPECT_FALSE(undoEnabled());
 
   // Another entry loaded, after an edit that was not saved.
-  QTest::keyClicks(Form->Editor, "z");
+  QTest::keyClicks(Editor(), "z");
   ASSERT_TRUE(undoEnabled());
   ClickIntoSearchBox();
-  Form->Edit1->clear();
-  QTest::keyClicks(Form->Edit1, "ba");
+  Edit1()->clear();
+  QTest::keyClicks(Edit1(), "ba");
   Dialogs.Answer("No");
-  QTest::keyClick(Form->Edit1, Qt::Key_Return);
-  ASSERT_EQ(Form->Panel4->text(), "ba");
+  QTest::keyClick(Edit1(), Qt::Key_Return);
+  ASSERT_EQ(Panel4()->text(), "ba");
   EXPECT_FALSE(undoEnabled());
 }
 
@@ -206,27 +206,27 @@ TEST_F(FirstHourMainWindowTest, UndoIsEnabledExactlyWhenTheEditorCanUndo) {
 TEST_F(FirstHourMainWindowTest, AChosenCharacterSetLastsUntilTheFocusMoves) {
   ClickIntoEditor();
   ASSERT_TRUE(TwoBytesTicked());
-  QTest::keyClick(Form->Editor, Qt::Key_F12);
+  QTest::keyClick(Editor(), Qt::Key_F12);
   ASSERT_TRUE(OneByteTicked());
-  OpenMenu(Qt::Key_L, Form->Search1);
-  QTest::keyClick(Form->Search1, Qt::Key_Escape);
-  ASSERT_TRUE(WaitFor([this] { return !Form->Search1->isVisible(); }));
+  OpenMenu(Qt::Key_L, Menu("Search1"));
+  QTest::keyClick(Menu("Search1"), Qt::Key_Escape);
+  ASSERT_TRUE(WaitFor([this] { return !Menu("Search1")->isVisible(); }));
   QTest::keyClick(Form->menuBar(), Qt::Key_Escape);  // and out of the menu bar
-  EXPECT_EQ(QApplication::focusWidget(), Form->Editor);
+  EXPECT_EQ(QApplication::focusWidget(), Editor());
   EXPECT_TRUE(OneByteTicked());
 
   // Chosen from the menu, in the editor.
-  OpenMenu(Qt::Key_T, Form->ToolsMenu);
-  QTest::keyClick(Form->ToolsMenu, Qt::Key_K);
-  ASSERT_TRUE(WaitFor([this] { return Form->Keyboard2->isVisible(); }));
-  Choose(Form->Keyboard2, Qt::Key_2);
-  ASSERT_TRUE(WaitFor([this] { return !Form->ToolsMenu->isVisible(); }));
+  OpenMenu(Qt::Key_T, Menu("ToolsMenu"));
+  QTest::keyClick(Menu("ToolsMenu"), Qt::Key_K);
+  ASSERT_TRUE(WaitFor([this] { return Menu("Keyboard2")->isVisible(); }));
+  Choose(Menu("Keyboard2"), Qt::Key_2);
+  ASSERT_TRUE(WaitFor([this] { return !Menu("ToolsMenu")->isVisible(); }));
   EXPECT_TRUE(TwoBytesTicked());
-  OpenMenu(Qt::Key_T, Form->ToolsMenu);
-  QTest::keyClick(Form->ToolsMenu, Qt::Key_K);
-  ASSERT_TRUE(WaitFor([this] { return Form->Keyboard2->isVisible(); }));
-  Choose(Form->Keyboard2, Qt::Key_1);
-  ASSERT_TRUE(WaitFor([this] { return !Form->ToolsMenu->isVisible(); }));
+  OpenMenu(Qt::Key_T, Menu("ToolsMenu"));
+  QTest::keyClick(Menu("ToolsMenu"), Qt::Key_K);
+  ASSERT_TRUE(WaitFor([this] { return Menu("Keyboard2")->isVisible(); }));
+  Choose(Menu("Keyboard2"), Qt::Key_1);
+  ASSERT_TRUE(WaitFor([this] { return !Menu("ToolsMenu")->isVisible(); }));
   EXPECT_TRUE(OneByteTicked());
 
   // Another window comes to the front and goes.
@@ -237,24 +237,24 @@ TEST_F(FirstHourMainWindowTest, AChosenCharacterSetLastsUntilTheFocusMoves) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     Activate();
   }
-  EXPECT_EQ(QApplication::focusWidget(), Form->Editor);
+  EXPECT_EQ(QApplication::focusWidget(), Editor());
   EXPECT_TRUE(OneByteTicked());
 
   // Into the search box and back into the editor.
   ClickIntoSearchBox();
   EXPECT_TRUE(OneByteTicked());
-  QTest::keyClick(Form->Edit1, Qt::Key_F12);
+  QTest::keyClick(Edit1(), Qt::Key_F12);
   EXPECT_TRUE(TwoBytesTicked());
   ClickIntoEditor();
   EXPECT_TRUE(TwoBytesTicked());
   ClickIntoSearchBox();
   EXPECT_TRUE(OneByteTicked());
-  QTest::keyClick(Form->Edit1, Qt::Key_Tab);
-  ASSERT_NE(QApplication::focusWidget(), Form->Edit1);
+  QTest::keyClick(Edit1(), Qt::Key_Tab);
+  ASSERT_NE(QApplication::focusWidget(), Edit1());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
   ASSERT_TRUE(TwoBytesTicked());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-  ASSERT_EQ(QApplication::focusWidget(), Form->Edit1);
+  ASSERT_EQ(QApplication::focusWidget(), Edit1());
   EXPECT_TRUE(OneByteTicked());
 }
 
@@ -267,13 +267,13 @@ TEST_F(FirstHourMainWindowTest, AfterADialogTheEditorTypesInItsOwnSet) {
   Dialogs.Answer([&](QWidget* w) {
     auto* d = qobject_cast<TCDAddWordDlg*>(w);
     ASSERT_NE(d, nullptr);
-    dialogOneByte = Form->QDKeyboard1->CharSet() == VniAscii;
+    dialogOneByte = QDKeyboard1()->CharSet() == VniAscii;
     ASSERT_TRUE(TModalAnswerer::Click(d, "CancelBtn"));
   });
-  QTest::keyClick(Form->Editor, Qt::Key_A, Qt::AltModifier);
+  QTest::keyClick(Editor(), Qt::Key_A, Qt::AltModifier);
   EXPECT_TRUE(dialogOneByte);
   Activate();
-  EXPECT_EQ(QApplication::focusWidget(), Form->Editor);
+  EXPECT_EQ(QApplication::focusWidget(), Editor());
   EXPECT_TRUE(TwoBytesTicked());
 }
 

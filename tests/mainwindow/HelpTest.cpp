@@ -70,9 +70,9 @@ TEST_F(HelpTest, EachHelpCommandHasItsKey) {
     SCOPED_TRACE(c.Anchor);
     // Back in the main window's search box, as after a click on it.
     Activate();
-    QTest::mouseClick(Form->Edit1, Qt::LeftButton);
-    ASSERT_TRUE(Form->Edit1->hasFocus());
-    QTest::keyClick(Form->Edit1, c.Key.key(), c.Key.keyboardModifiers());
+    QTest::mouseClick(Edit1(), Qt::LeftButton);
+    ASSERT_TRUE(Edit1()->hasFocus());
+    QTest::keyClick(Edit1(), c.Key.key(), c.Key.keyboardModifiers());
     ASSERT_TRUE(WaitFor([&] { return Help(Form.get()) && Help(Form.get())->isVisible(); }));
     THelpForm* help = Help(Form.get());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
@@ -83,7 +83,7 @@ TEST_F(HelpTest, EachHelpCommandHasItsKey) {
     ASSERT_TRUE(WaitFor([&] { return Help(Form.get()) == nullptr; }));
   }
   // The menu shows each key beside its item.
-  for (QAction* a : Form->HelpMenu->actions()) {
+  for (QAction* a : Menu("HelpMenu")->actions()) {
     if (!a->isSeparator()) {
       EXPECT_FALSE(a->shortcut().isEmpty()) << a->text().toStdString();
     }
@@ -92,7 +92,7 @@ TEST_F(HelpTest, EachHelpCommandHasItsKey) {
 
 TEST_F(HelpTest, TheFindBoxSaysWhenTheTextIsNowhereOnThePage) {
   Open();
-  QTest::keyClick(Form->Edit1, Qt::Key_F1, Qt::ShiftModifier);
+  QTest::keyClick(Edit1(), Qt::Key_F1, Qt::ShiftModifier);
   ASSERT_TRUE(WaitFor([&] { return Help(Form.get()) && Help(Form.get())->isVisible(); }));
   THelpForm* help = Help(Form.get());
   ASSERT_EQ(help->focusWidget(), help->FindEdit);
@@ -176,7 +176,7 @@ TEST_F(HelpTest, ThePageTellsOfEveryCommand) {
   for (QAction* top : Form->menuBar()->actions())
     if (top->menu()) walk(top->menu());
 
-  QTest::keyClick(Form->Edit1, Qt::Key_L, Qt::ControlModifier);
+  QTest::keyClick(Edit1(), Qt::Key_L, Qt::ControlModifier);
   ASSERT_TRUE(WaitFor([] { return TWordsPattern::Current() && TWordsPattern::Current()->isVisible(); }));
   for (QAbstractButton* b : TWordsPattern::Current()->findChildren<QAbstractButton*>()) {
     if (!b->text().isEmpty()) {
@@ -210,13 +210,13 @@ TEST_F(HelpTest, TheKeyboardExamplesTypeWhatThePageSays) {
   examples.emplace_back("a16", QString::fromUtf8("ấ"));
   examples.emplace_back("a11", QString::fromUtf8("á"));
   examples.emplace_back("viet5", "viet5");
-  ASSERT_TRUE(Form->QDKeyboard1->Enabled());
+  ASSERT_TRUE(QDKeyboard1()->Enabled());
   for (const auto& [keys, expected] : examples) {
     SCOPED_TRACE(keys.toStdString());
-    Form->Edit1->setFocus();
-    Form->Edit1->clear();
-    for (QChar k : keys) QTest::keyClick(Form->Edit1, k.toLatin1());
-    EXPECT_EQ(Form->Edit1->text(), expected);
+    Edit1()->setFocus();
+    Edit1()->clear();
+    for (QChar k : keys) QTest::keyClick(Edit1(), k.toLatin1());
+    EXPECT_EQ(Edit1()->text(), expected);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -128,24 +129,24 @@ class ImportDictionaryTest : public MainWindowTest {
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     QTest::keyClick(Form.get(), Qt::Key_T, Qt::AltModifier);
-    ASSERT_TRUE(WaitFor([this] { return Form->ToolsMenu->isVisible(); }));
-    QTest::keyClick(Form->ToolsMenu, Qt::Key_I);
-    ASSERT_TRUE(WaitFor([this] { return Dialogs.Pending() == 0 && !Form->ToolsMenu->isVisible(); }));
+    ASSERT_TRUE(WaitFor([this] { return Menu("ToolsMenu")->isVisible(); }));
+    QTest::keyClick(Menu("ToolsMenu"), Qt::Key_I);
+    ASSERT_TRUE(WaitFor([this] { return Dialogs.Pending() == 0 && !Menu("ToolsMenu")->isVisible(); }));
     QApplication::processEvents();
   }
 
   QStringList ShownWords() {
     QStringList words;
-    TWordListModel* model = Form->WordList->Model();
+    TWordListModel* model = WordList()->Model();
     for (int i = 0; i < model->rowCount(); ++i) words << model->data(model->index(i), Qt::DisplayRole).toString();
     return words;
   }
   // Typing the word in the search box and Enter show its entry.
   QString EntryOf(const QString& word) {
-    Form->Edit1->setFocus();
-    Form->Edit1->setText(word);
-    QTest::keyClick(Form->Edit1, Qt::Key_Return);
-    return Form->Editor->toPlainText();
+    Edit1()->setFocus();
+    Edit1()->setText(word);
+    QTest::keyClick(Edit1(), Qt::Key_Return);
+    return Editor()->toPlainText();
   }
   bool OnShelf(const QString& name) {
     // Raw bytes: the digit form keeps á as its one-byte code.
@@ -277,7 +278,7 @@ TEST_F(ImportDictionaryTest, CancelLeavesNoDictionaryBehind) {
       cancelled = true;
       QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
     });
-    const QString shown = Form->Editor->toPlainText();
+    const QString shown = Editor()->toPlainText();
     ASSERT_FALSE(shown.isEmpty());
     watch.start();
     Import();
@@ -287,10 +288,65 @@ TEST_F(ImportDictionaryTest, CancelLeavesNoDictionaryBehind) {
     EXPECT_FALSE(OnShelf("big"));
     EXPECT_FALSE(QApplication::activeModalWidget());
     // The definition shown before is shown again, with nothing chosen.
-    EXPECT_EQ(Form->Editor->toPlainText(), shown);
-    EXPECT_TRUE(Form->Editor->isEnabled());
+    EXPECT_EQ(Editor()->toPlainText(), shown);
+    EXPECT_TRUE(Editor()->isEnabled());
     ExpectOldDictionaryShown();
   }
+}
+
+// The import stores into the new dictionary's own object: all the while the window goes
+// on showing its dictionary at its entry, with its caret and its unsaved edit, and asks
+// nothing. Cancelled while storing, it leaves all of that as it was.
+TEST_F(ImportDictionaryTest, TheShownEntryItsCaretAndItsEditStayWhileAnImportStores) {
+  QByteArray tsv;
+  for (int i = 0; i < 300000; ++i) tsv += "word" + QByteArray::number(i) + "\ttext " + QByteArray::number(i) + "\n";
+  const QString file = WriteFile("big.tsv", tsv);
+  Choose(QString::fromUtf8("mới"));
+  Editor()->setFocus();
+  QTest::keyClick(Editor(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(Editor(), " more");
+  QTest::keyClick(Editor(), Qt::Key_Left);
+  const QString edited = Editor()->toPlainText();
+  const int caret = Editor()->textCursor().position();
+  ASSERT_TRUE(edited.endsWith(" more"));
+  ASSERT_EQ(StatusPanel(1)->text(), "Modified");
+  auto expectUntouched = [&] {
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Cũ"));
+    EXPECT_EQ(ShownWords(), QStringList({QString::fromUtf8("cũ"), QString::fromUtf8("mới")}));
+    EXPECT_EQ(Panel4()->text(), QString::fromUtf8("mới"));
+    EXPECT_EQ(Editor()->toPlainText(), edited);
+    EXPECT_EQ(Editor()->textCursor().position(), caret);
+    EXPECT_EQ(StatusPanel(1)->text(), "Modified");
+    EXPECT_TRUE(Editor()->isEnabled());
+  };
+
+  SetImportProgressDelay(0);
+  ChooseFile(file);
+  NameIt(QString::fromUtf8("Lớn"));
+  int looks = 0;  // at the window while the entries are stored
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* progress = qobject_cast<QProgressDialog*>(modal);
+    if (modal && !progress && Dialogs.Pending() == 0) {
+      // A question about the edit, say: none may come.
+      ADD_FAILURE() << "asked: " << TModalAnswerer::TextOf(modal).toStdString();
+      TModalAnswerer::Click(modal, "Cancel") || TModalAnswerer::Click(modal, "No") ||
+          TModalAnswerer::Click(modal, "OK");
+      return;
+    }
+    if (!progress || looks >= 3 || !progress->labelText().startsWith("Storing ") || progress->value() < 1) return;
+    expectUntouched();
+    if (++looks == 3) QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+  });
+  watch.start();
+  Import();
+  watch.stop();
+
+  EXPECT_EQ(looks, 3);
+  EXPECT_FALSE(OnShelf(QString::fromUtf8("Lớn")));
+  expectUntouched();
 }
 
 TEST_F(ImportDictionaryTest, ABadFileIsNamedAndMakesNothing) {

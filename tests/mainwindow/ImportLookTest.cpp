@@ -48,26 +48,26 @@ class ImportLookTest : public MainWindowTest {
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     QTest::keyClick(Form.get(), Qt::Key_T, Qt::AltModifier);
-    ASSERT_TRUE(WaitFor([this] { return Form->ToolsMenu->isVisible(); }));
-    QTest::keyClick(Form->ToolsMenu, Qt::Key_I);
-    ASSERT_TRUE(WaitFor([this] { return Dialogs.Pending() == 0 && !Form->ToolsMenu->isVisible(); }));
+    ASSERT_TRUE(WaitFor([this] { return Menu("ToolsMenu")->isVisible(); }));
+    QTest::keyClick(Menu("ToolsMenu"), Qt::Key_I);
+    ASSERT_TRUE(WaitFor([this] { return Dialogs.Pending() == 0 && !Menu("ToolsMenu")->isVisible(); }));
   }
   void Show(const QString& word) {
-    Form->Edit1->setFocus();
-    Form->Edit1->setText(word);
-    QTest::keyClick(Form->Edit1, Qt::Key_Return);
+    Edit1()->setFocus();
+    Edit1()->setText(word);
+    QTest::keyClick(Edit1(), Qt::Key_Return);
   }
   // The face and the pixel size that draw the entry's first letter, and what the font
   // boxes say at it.
   QString Look() {
-    const QTextBlock block = Form->Editor->document()->begin();
-    Form->Editor->document()->documentLayout()->blockBoundingRect(block);
+    const QTextBlock block = Editor()->document()->begin();
+    Editor()->document()->documentLayout()->blockBoundingRect(block);
     const QList<QGlyphRun> runs = block.layout()->glyphRuns(0, 1);
     if (runs.isEmpty()) return "nothing drawn";
-    Form->Editor->moveCursor(QTextCursor::Start);
-    Form->Editor->moveCursor(QTextCursor::NextCharacter);
+    Editor()->moveCursor(QTextCursor::Start);
+    Editor()->moveCursor(QTextCursor::NextCharacter);
     return runs.front().rawFont().familyName() + " " + QString::number(runs.front().rawFont().pixelSize()) +
-           "px, boxes " + Form->FontName->currentText() + " " + Form->FontSize->text();
+           "px, boxes " + FontName()->currentText() + " " + FontSize()->text();
   }
 };
 
@@ -119,10 +119,10 @@ TEST_F(ImportLookTest, PlainAndRichEntriesShowAlike) {
     Import(Root.filePath(source.Files.front().first));
     ASSERT_EQ(Form->windowTitle(), source.Name);
     Show(QString::fromUtf8("nhà"));
-    ASSERT_EQ(Form->Editor->toPlainText(), "house");
+    ASSERT_EQ(Editor()->toPlainText(), "house");
     const QString plain = Look();
     Show(QString::fromUtf8("mèo"));
-    ASSERT_TRUE(Form->Editor->toPlainText().startsWith("cat ")) << Form->Editor->toPlainText().toStdString();
+    ASSERT_TRUE(Editor()->toPlainText().startsWith("cat ")) << Editor()->toPlainText().toStdString();
     EXPECT_EQ(Look(), plain);
     EXPECT_TRUE(plain.contains(QString::fromLatin1(rtf::DefaultEntryFont))) << plain.toStdString();
   }

@@ -26,48 +26,48 @@ class KeyboardCommandsTest : public MainWindowTest {
 };
 
 TEST_F(KeyboardCommandsTest, FocusChoosesTheCharacterSet) {
-  Form->Editor->setFocus();
+  Editor()->setFocus();
   QApplication::processEvents();
-  EXPECT_TRUE(Form->VNI2bytes1->isChecked());
-  EXPECT_FALSE(Form->VNI1byte1->isChecked());
-  EXPECT_EQ(Form->ChrSetButton->toolTip(), "VNI 1 byte(s)");
-  Form->Edit1->setFocus();
+  EXPECT_TRUE(Action("VNI2bytes1")->isChecked());
+  EXPECT_FALSE(Action("VNI1byte1")->isChecked());
+  EXPECT_EQ(Button("ChrSetButton")->toolTip(), "VNI 1 byte(s)");
+  Edit1()->setFocus();
   QApplication::processEvents();
-  EXPECT_TRUE(Form->VNI1byte1->isChecked());
-  EXPECT_EQ(Form->ChrSetButton->toolTip(), "VNI 2 byte(s)");
-  EXPECT_EQ(Form->ChrSetButton->statusTip(), "Vietnamese character sets");
+  EXPECT_TRUE(Action("VNI1byte1")->isChecked());
+  EXPECT_EQ(Button("ChrSetButton")->toolTip(), "VNI 2 byte(s)");
+  EXPECT_EQ(Button("ChrSetButton")->statusTip(), "Vietnamese character sets");
 }
 
 TEST_F(KeyboardCommandsTest, F12TogglesTheSet) {
-  Form->Editor->setFocus();
+  Editor()->setFocus();
   QApplication::processEvents();
-  ASSERT_EQ(Form->QDKeyboard1->CharSet(), VniAnsi);
-  QTest::keyClick(Form->Editor, Qt::Key_F12);
-  EXPECT_EQ(Form->QDKeyboard1->CharSet(), VniAscii);
-  EXPECT_TRUE(Form->VNI1byte1->isChecked());
-  QTest::keyClick(Form->Editor, Qt::Key_F12);
-  EXPECT_EQ(Form->QDKeyboard1->CharSet(), VniAnsi);
+  ASSERT_EQ(QDKeyboard1()->CharSet(), VniAnsi);
+  QTest::keyClick(Editor(), Qt::Key_F12);
+  EXPECT_EQ(QDKeyboard1()->CharSet(), VniAscii);
+  EXPECT_TRUE(Action("VNI1byte1")->isChecked());
+  QTest::keyClick(Editor(), Qt::Key_F12);
+  EXPECT_EQ(QDKeyboard1()->CharSet(), VniAnsi);
 }
 
 TEST_F(KeyboardCommandsTest, KeyButtonSwitchesTheKeyboardOffAndKeepsTheSet) {
-  ASSERT_TRUE(Form->QDKeyboard1->Enabled());
-  EXPECT_TRUE(Form->KeyButton->isChecked());
-  const bool oneByte = Form->VNI1byte1->isChecked();
-  Form->KeyButton->click();
-  EXPECT_FALSE(Form->QDKeyboard1->Enabled());
-  EXPECT_FALSE(Form->Enabled1->isChecked());
-  EXPECT_FALSE(Form->KeyButton->isChecked());
-  EXPECT_EQ(Form->VNI1byte1->isChecked(), oneByte);
-  Form->Enabled1->trigger();
-  EXPECT_TRUE(Form->QDKeyboard1->Enabled());
-  EXPECT_TRUE(Form->KeyButton->isChecked());
+  ASSERT_TRUE(QDKeyboard1()->Enabled());
+  EXPECT_TRUE(Button("KeyButton")->isChecked());
+  const bool oneByte = Action("VNI1byte1")->isChecked();
+  Button("KeyButton")->click();
+  EXPECT_FALSE(QDKeyboard1()->Enabled());
+  EXPECT_FALSE(Action("Enabled1")->isChecked());
+  EXPECT_FALSE(Button("KeyButton")->isChecked());
+  EXPECT_EQ(Action("VNI1byte1")->isChecked(), oneByte);
+  Action("Enabled1")->trigger();
+  EXPECT_TRUE(QDKeyboard1()->Enabled());
+  EXPECT_TRUE(Button("KeyButton")->isChecked());
 }
 
 TEST_F(KeyboardCommandsTest, TypingVietnameseInTheSearchBox) {
-  Form->Edit1->setFocus();
-  Form->Edit1->clear();
-  QTest::keyClicks(Form->Edit1, "a61");
-  EXPECT_EQ(Form->Edit1->text(), QString::fromUtf8("ấ"));
+  Edit1()->setFocus();
+  Edit1()->clear();
+  QTest::keyClicks(Edit1(), "a61");
+  EXPECT_EQ(Edit1()->text(), QString::fromUtf8("ấ"));
 }
 
 TEST_F(KeyboardCommandsTest, GoToLine) {
@@ -77,11 +77,10 @@ TEST_F(KeyboardCommandsTest, GoToLine) {
     d->ComboBox1->setEditText("2");
     d->OKBtn->click();
   });
-  QTest::keyClick(Form->Editor, Qt::Key_F9);
-  EXPECT_EQ(Form->Editor->textCursor().blockNumber(), 1);
-  EXPECT_EQ(Form->Editor->textCursor().positionInBlock(), 0);
-  Form->UpdateCaretStatus();
-  EXPECT_EQ(Form->StatusPanels[0]->text(), "Line:   2   Col:   1");
+  QTest::keyClick(Editor(), Qt::Key_F9);
+  EXPECT_EQ(Editor()->textCursor().blockNumber(), 1);
+  EXPECT_EQ(Editor()->textCursor().positionInBlock(), 0);
+  EXPECT_EQ(StatusPanel(0)->text(), "Line:   2   Col:   1");
 }
 
 }  // namespace

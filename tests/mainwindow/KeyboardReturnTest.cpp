@@ -77,7 +77,7 @@ TEST_F(KeyboardReturnTest, AfterAnotherWindowClosesTheMainWindowHasTheKeys) {
       {"message box",
        [this] {
          // Save asks only about a changed entry; Alt+N answers No and keeps the change.
-         QTest::mouseClick(Form->Editor->viewport(), Qt::LeftButton);
+         QTest::mouseClick(Editor()->viewport(), Qt::LeftButton);
          Type(QKeySequence(Qt::Key_X));
          Dialogs.Answer([](QWidget* d) { QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_N, Qt::AltModifier); });
          const std::size_t seen = Dialogs.Seen().size();
@@ -91,13 +91,13 @@ TEST_F(KeyboardReturnTest, AfterAnotherWindowClosesTheMainWindowHasTheKeys) {
            EXPECT_NE(qobject_cast<QColorDialog*>(d), nullptr);
            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
          });
-         Form->TextColorItem->trigger();
+         Action("TextColorItem")->trigger();
          ASSERT_TRUE(WaitFor([this] { return Dialogs.Pending() == 0; }));
        }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    QTest::mouseClick(Form->Edit1, Qt::LeftButton);
+    QTest::mouseClick(Edit1(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == Form.get(); }));
     c.OpenAndClose();
     if (HasFatalFailure()) return;
@@ -114,7 +114,7 @@ TEST_F(KeyboardReturnTest, AtStartAltAOpensAdd) {
   UseDictionary("Thanh");
   Start();
   ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == Form.get(); }));
-  const QString search = Form->Edit1->text();
+  const QString search = Edit1()->text();
   QString caption;
   Dialogs.Answer([&caption](QWidget* d) {
     caption = d->windowTitle();
@@ -123,7 +123,7 @@ TEST_F(KeyboardReturnTest, AtStartAltAOpensAdd) {
   Type(QKeySequence("Alt+A"));
   EXPECT_TRUE(WaitFor([this] { return Dialogs.Pending() == 0; }));
   EXPECT_EQ(caption, "Add new entry");
-  EXPECT_EQ(Form->Edit1->text(), search);
+  EXPECT_EQ(Edit1()->text(), search);
 }
 
 // Another dictionary chosen on the shelf while the entry is modified: the save question
@@ -134,9 +134,9 @@ TEST_F(KeyboardReturnTest, TheSaveQuestionAfterTheShelfShowsOverTheMainWindow) {
   const QRect area = Form->screen()->availableGeometry();
   Form->resize(area.width() / 3, area.height() / 3);
   Form->move(area.topLeft() + QPoint(area.width() / 12, area.height() / 12));
-  QTest::mouseClick(Form->Editor->viewport(), Qt::LeftButton);
-  QTest::keyClicks(Form->Editor, "xy");
-  ASSERT_TRUE(Form->Editor->document()->isModified());
+  QTest::mouseClick(Editor()->viewport(), Qt::LeftButton);
+  QTest::keyClicks(Editor(), "xy");
+  ASSERT_TRUE(Editor()->document()->isModified());
   Dialogs.Answer([](QWidget* d) {
     auto* shelf = qobject_cast<TChoiceForm*>(d);
     ASSERT_NE(shelf, nullptr);
@@ -150,7 +150,7 @@ TEST_F(KeyboardReturnTest, TheSaveQuestionAfterTheShelfShowsOverTheMainWindow) {
     question = d->frameGeometry();
     TModalAnswerer::Click(d, "No");
   });
-  QTest::mouseClick(Form->Edit1, Qt::LeftButton);
+  QTest::mouseClick(Edit1(), Qt::LeftButton);
   Type(QKeySequence(Qt::Key_F3));
   ASSERT_TRUE(WaitFor([this] { return Dialogs.Pending() == 0; }));
   ASSERT_EQ(Dialogs.Seen().size(), 2u);

@@ -42,7 +42,7 @@ class LargeEntryTest : public MainWindowTest, public testing::WithParamInterface
   }
   QString ShownAfterTheNote() {
     QString shown;
-    for (QTextBlock b = Form->Editor->document()->begin().next(); b.isValid(); b = b.next()) shown += b.text();
+    for (QTextBlock b = Editor()->document()->begin().next(); b.isValid(); b = b.next()) shown += b.text();
     return shown;
   }
   std::string StoredText(int index) {
@@ -55,11 +55,11 @@ class LargeEntryTest : public MainWindowTest, public testing::WithParamInterface
 TEST_P(LargeEntryTest, ShowsTheEntryCappedAndAnswersKeys) {
   const std::string entry = GetParam().Entry();
   OpenWithFirstEntry(entry, GetParam().Formated);
-  ASSERT_EQ(Form->WordList->ItemIndex(), 0);
-  TRichEdit* editor = Form->Editor;
+  ASSERT_EQ(WordList()->ItemIndex(), 0);
+  TRichEdit* editor = Editor();
   EXPECT_TRUE(editor->CappedView());
   EXPECT_TRUE(editor->isReadOnly());
-  EXPECT_FALSE(Form->EditButton->isChecked());
+  EXPECT_FALSE(Button("EditButton")->isChecked());
   const QTextDocument* document = editor->document();
   EXPECT_EQ(document->begin().text(), QString::fromUtf8(GetParam().Note));
   EXPECT_EQ(ShownAfterTheNote().toStdString(), GetParam().Shown());
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The formatted start stays formatted; the rest follows it as plain text.
 TEST_F(LargeEntryTest, FormatsUpToTheParagraphPastTheLimits) {
   OpenWithFirstEntry("{\\rtf1 {\\b bold} start\\par " + rtf::test::ManyRunsEntry().substr(7), 0);
-  const QTextDocument* document = Form->Editor->document();
+  const QTextDocument* document = Editor()->document();
   ASSERT_GE(document->blockCount(), 3);
   const QTextBlock start = document->begin().next();
   EXPECT_EQ(start.text(), "bold start");
@@ -109,23 +109,23 @@ TEST_F(LargeEntryTest, FormatsUpToTheParagraphPastTheLimits) {
 // The edit command leaves the capped view read-only; the next entry is editable again.
 TEST_F(LargeEntryTest, StaysReadOnlyUntilTheNextEntry) {
   OpenWithFirstEntry(rtf::test::ManyRunsEntry(), 0);
-  ASSERT_TRUE(Form->Editor->CappedView());
-  Form->EditButton->click();
-  EXPECT_TRUE(Form->Editor->isReadOnly());
-  EXPECT_FALSE(Form->EditButton->isChecked());
-  Form->WordList->SetItemIndex(1);
+  ASSERT_TRUE(Editor()->CappedView());
+  Button("EditButton")->click();
+  EXPECT_TRUE(Editor()->isReadOnly());
+  EXPECT_FALSE(Button("EditButton")->isChecked());
+  ClickRow(1);
   QApplication::processEvents();
-  EXPECT_FALSE(Form->Editor->CappedView());
-  EXPECT_FALSE(Form->Editor->isReadOnly());
-  EXPECT_TRUE(Form->EditButton->isChecked());
-  EXPECT_TRUE(Form->Editor->toPlainText().contains("small")) << Form->Editor->toPlainText().toStdString();
+  EXPECT_FALSE(Editor()->CappedView());
+  EXPECT_FALSE(Editor()->isReadOnly());
+  EXPECT_TRUE(Button("EditButton")->isChecked());
+  EXPECT_TRUE(Editor()->toPlainText().contains("small")) << Editor()->toPlainText().toStdString();
 }
 
 // Marked text rendered for a dictionary that formats it: capped like rich text.
 TEST_F(LargeEntryTest, RenderedMarkedTextIsCappedToo) {
   OpenWithFirstEntry(rtf::test::OneLetterPlainEntry(), 1);
-  EXPECT_TRUE(Form->Editor->CappedView());
-  EXPECT_EQ(Form->Editor->document()->begin().text(), QString::fromUtf8(CappedRichNote));
+  EXPECT_TRUE(Editor()->CappedView());
+  EXPECT_EQ(Editor()->document()->begin().text(), QString::fromUtf8(CappedRichNote));
 }
 
 }  // namespace

@@ -23,23 +23,21 @@ class LooseSuggestionsTest : public MainWindowTest {
     Start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     Form->activateWindow();
-    Form->Edit1->setFocus();
+    Edit1()->setFocus();
     BuildIndex();
   }
   // The index is built on the first text that no entry begins with.
   void BuildIndex() {
-    ASSERT_FALSE(Suggestions().IndexReady());
-    Form->Edit1->clear();
+    ASSERT_EQ(Session().LooseIndex(), nullptr);
+    Edit1()->clear();
     Type("qqq");
-    ASSERT_TRUE(WaitFor([this] { return Suggestions().IndexReady(); }));
-    Form->Edit1->clear();
+    ASSERT_TRUE(WaitFor([this] { return Session().LooseIndex() != nullptr; }));
+    Edit1()->clear();
   }
-  TLooseSuggestions& Suggestions() { return *Form->LooseSuggestions; }
-  QAbstractItemView* Popup() { return Suggestions().Completer()->popup(); }
   // Where a key goes: the open list takes the keyboard, else the search box.
   QWidget* KeyTarget() {
     QWidget* popup = QApplication::activePopupWidget();
-    return popup ? popup : Form->Edit1;
+    return popup ? popup : Edit1();
   }
   void Type(const QString& ascii) {
     for (QChar c : ascii) QTest::keyClick(KeyTarget(), c.toLatin1());
@@ -63,23 +61,23 @@ const std::vector<std::pair<QString, QString>> Vietnamese = {
 TEST_F(LooseSuggestionsTest, UnmarkedTypingListsTheMarkedWordAndDownShowsIt) {
   Open(Vietnamese);
   Type("tieng viet");
-  EXPECT_EQ(Form->Edit1->text(), "tieng viet");  // typing went on into the box
+  EXPECT_EQ(Edit1()->text(), "tieng viet");  // typing went on into the box
   ASSERT_TRUE(Popup()->isVisible());
   EXPECT_EQ(Listed(), (QStringList{"tiếng Việt", "tiếng Việt Nam"}));
-  EXPECT_EQ(Form->Panel4->text(), "tia");  // nothing chosen yet
+  EXPECT_EQ(Panel4()->text(), "tia");  // nothing chosen yet
 
   Key(Qt::Key_Down);
-  EXPECT_EQ(Form->WordList->ItemIndex(), FindWordRow("tiếng Việt"));
-  EXPECT_EQ(Form->CurrentEntry, FindWordRow("tiếng Việt"));
-  EXPECT_EQ(Form->Panel4->text(), "tiếng Việt");
-  EXPECT_TRUE(Form->Editor->toPlainText().contains("Vietnamese"));
+  EXPECT_EQ(WordList()->ItemIndex(), FindWordRow("tiếng Việt"));
+  EXPECT_EQ(ShownEntry(), FindWordRow("tiếng Việt"));
+  EXPECT_EQ(Panel4()->text(), "tiếng Việt");
+  EXPECT_TRUE(Editor()->toPlainText().contains("Vietnamese"));
   Key(Qt::Key_Down);
-  EXPECT_EQ(Form->Panel4->text(), "tiếng Việt Nam");
+  EXPECT_EQ(Panel4()->text(), "tiếng Việt Nam");
   Key(Qt::Key_Return);
   EXPECT_FALSE(Popup()->isVisible());
-  EXPECT_EQ(Form->Panel4->text(), "tiếng Việt Nam");
-  EXPECT_TRUE(Form->Editor->toPlainText().contains("of Viet Nam"));
-  EXPECT_EQ(Form->Edit1->text(), "tieng viet");
+  EXPECT_EQ(Panel4()->text(), "tiếng Việt Nam");
+  EXPECT_TRUE(Editor()->toPlainText().contains("of Viet Nam"));
+  EXPECT_EQ(Edit1()->text(), "tieng viet");
 }
 
 TEST_F(LooseSuggestionsTest, ClickShowsTheSuggestionAndEscCloses) {
@@ -90,38 +88,38 @@ TEST_F(LooseSuggestionsTest, ClickShowsTheSuggestionAndEscCloses) {
   QTest::mouseClick(Popup()->viewport(), Qt::LeftButton, {},
                     Popup()->visualRect(Popup()->model()->index(2, 0)).center());
   EXPECT_FALSE(Popup()->isVisible());
-  EXPECT_EQ(Form->Panel4->text(), "tiếng Việt");
-  EXPECT_EQ(Form->CurrentEntry, FindWordRow("tiếng Việt"));
+  EXPECT_EQ(Panel4()->text(), "tiếng Việt");
+  EXPECT_EQ(ShownEntry(), FindWordRow("tiếng Việt"));
 
-  Form->Edit1->clear();
+  Edit1()->clear();
   Type("tieng a");
   ASSERT_TRUE(Popup()->isVisible());
   Key(Qt::Key_Escape);
   EXPECT_FALSE(Popup()->isVisible());
-  EXPECT_EQ(Form->Edit1->text(), "tieng a");
-  EXPECT_EQ(Form->Panel4->text(), "tiếng Việt");  // Esc shows nothing new
+  EXPECT_EQ(Edit1()->text(), "tieng a");
+  EXPECT_EQ(Panel4()->text(), "tiếng Việt");  // Esc shows nothing new
 }
 
 TEST_F(LooseSuggestionsTest, APrefixMatchKeepsTheBoxAsItWas) {
   Open(Vietnamese);
   for (const char* typed : {"t", "ti", "tia", "TIA"}) {
-    Form->Edit1->clear();
+    Edit1()->clear();
     Type(typed);
     EXPECT_FALSE(Popup()->isVisible()) << typed;
-    EXPECT_EQ(Form->WordList->ItemIndex(), 0) << typed;
+    EXPECT_EQ(WordList()->ItemIndex(), 0) << typed;
   }
   // Marks typed with the Vietnamese keyboard's digits compose in the box while the list
   // is open; once the text is a prefix again ("tiế"), the list goes.
-  Form->Edit1->clear();
+  Edit1()->clear();
   Type("tie");
   ASSERT_TRUE(Popup()->isVisible());
   Type("6");  // the circumflex: "tiê" still begins no entry, as ê and ề are letters apart
-  EXPECT_EQ(Form->Edit1->text(), "tiê");
+  EXPECT_EQ(Edit1()->text(), "tiê");
   EXPECT_TRUE(Popup()->isVisible());
   Type("1");  // the acute
-  EXPECT_EQ(Form->Edit1->text(), "tiế");
+  EXPECT_EQ(Edit1()->text(), "tiế");
   EXPECT_FALSE(Popup()->isVisible());
-  EXPECT_EQ(Form->WordList->ItemIndex(), FindWordRow("tiếng Anh"));
+  EXPECT_EQ(WordList()->ItemIndex(), FindWordRow("tiếng Anh"));
 }
 
 TEST_F(LooseSuggestionsTest, EqualLooseFormsFirstThenListOrder) {
@@ -165,10 +163,10 @@ TEST_F(LooseSuggestionsTest, SuggestionsComeWhenTheIndexIsReady) {
   Start();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   Form->activateWindow();
-  Form->Edit1->setFocus();
-  Form->Edit1->clear();
+  Edit1()->setFocus();
+  Edit1()->clear();
   Type("ti");
-  ASSERT_FALSE(Suggestions().IndexReady());  // neither opening nor a matched prefix builds it
+  ASSERT_EQ(Session().LooseIndex(), nullptr);  // neither opening nor a matched prefix builds it
   Type("eng v");
   EXPECT_FALSE(Popup()->isVisible());
   ASSERT_TRUE(WaitFor([this] { return Popup()->isVisible(); }));
@@ -179,17 +177,17 @@ TEST_F(LooseSuggestionsTest, ADeletedWordIsNoLongerSuggested) {
   Open(Vietnamese);
   Type("tieng viet");
   Key(Qt::Key_Down);
-  ASSERT_EQ(Form->Panel4->text(), "tiếng Việt");
+  ASSERT_EQ(Panel4()->text(), "tiếng Việt");
   Key(Qt::Key_Escape);
   Dialogs.Answer("Yes");
-  Form->DeleteItem->trigger();
+  Action("DeleteItem")->trigger();
   EXPECT_EQ(FindWordRow("tiếng Việt"), -1);
   BuildIndex();
   Type("tieng viet");
   ASSERT_TRUE(Popup()->isVisible());
   EXPECT_EQ(Listed(), (QStringList{"tiếng Việt Nam"}));
   Key(Qt::Key_Down);
-  EXPECT_EQ(Form->Panel4->text(), "tiếng Việt Nam");
+  EXPECT_EQ(Panel4()->text(), "tiếng Việt Nam");
 }
 
 }  // namespace

@@ -48,17 +48,17 @@ TEST_F(MainWindowDialogsTest, TheHelpMenuShowsThePageInOneWindowOfTheProgram) {
     QAction* Item;
     const char* Anchor;
     const char* Heading;
-  } cases[] = {{Form->HelpContentsItem, "contents", "Vietnamese dictionary"},
-               {Form->HelpHowToUseItem, "how-to-use", "How to use this help"},
-               {Form->HelpSearchItem, "index", "Commands and keys"}};
+  } cases[] = {{Action("HelpContentsItem"), "contents", "Vietnamese dictionary"},
+               {Action("HelpHowToUseItem"), "how-to-use", "How to use this help"},
+               {Action("HelpSearchItem"), "index", "Commands and keys"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Anchor);
     Activate();
     // A click on "Help" in the menu bar, then on the item.
     QMenuBar* bar = Form->menuBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(Form->HelpMenu->menuAction()).center());
-    ASSERT_TRUE(WaitFor([&] { return Form->HelpMenu->isVisible(); }));
-    QTest::mouseClick(Form->HelpMenu, Qt::LeftButton, {}, Form->HelpMenu->actionGeometry(c.Item).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(Menu("HelpMenu")->menuAction()).center());
+    ASSERT_TRUE(WaitFor([&] { return Menu("HelpMenu")->isVisible(); }));
+    QTest::mouseClick(Menu("HelpMenu"), Qt::LeftButton, {}, Menu("HelpMenu")->actionGeometry(c.Item).center());
     ASSERT_TRUE(WaitFor([&] { return Help() && Help()->isVisible(); }));
     THelpForm* help = Help();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));

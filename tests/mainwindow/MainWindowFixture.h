@@ -5,21 +5,34 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
-#include <QTest>
+#include <QCompleter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <filesystem>
 #include <memory>
 
 #include "ModalAnswerer.h"
+#include "mainwindow/DictionarySession.h"
+#include "mainwindow/Fntcblst.h"
+#include "mainwindow/RulerParts.h"
 #include "mainwindow/roder.h"
-#include "widgets/RichEdit.h"
 #include "platform/GlobalAtom.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "search/SearchIndex.h"
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
+#include "widgets/QDKeyboard.h"
+#include "widgets/RichEdit.h"
 #include "widgets/VniText.h"
 #include "widgets/WordListBox.h"
 
@@ -93,14 +106,73 @@ class MainWindowTest : public ::testing::Test {
     Form.reset();
   }
 
+  // The window's parts as the user finds them: by name.
+  template <class T>
+  T* Part(const char* name) const {
+    T* part = Form->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(part, nullptr) << name;
+    return part;
+  }
+  QLineEdit* Edit1() const { return Part<QLineEdit>("Edit1"); }  // the search box
+  TVirtualListBox* WordList() const { return Part<TVirtualListBox>("WordList"); }
+  TRichEdit* Editor() const { return Part<TRichEdit>("Editor"); }
+  QLabel* Panel4() const { return Part<QLabel>("Panel4"); }          // the entry's title
+  QLabel* StatusBar1() const { return Part<QLabel>("StatusBar1"); }  // the entry counter
+  QStatusBar* StatusBar() const { return Part<QStatusBar>("StatusBar"); }
+  // The caret's place (or the search box's label), the modified mark, a spare.
+  QLabel* StatusPanel(int i) const {
+    static const char* const names[] = {"CaretPanel", "ModifiedPanel", "SparePanel"};
+    return Part<QLabel>(names[i]);
+  }
+  QWidget* Panel1() const { return Part<QWidget>("Panel1"); }  // the list's side
+  QWidget* Panel2() const { return Part<QWidget>("Panel2"); }  // the search box's place
+  QToolBar* ToolBar() const { return Part<QToolBar>("ToolBar"); }
+  TFontComboBox* FontName() const { return Part<TFontComboBox>("FontName"); }
+  QLineEdit* FontSize() const { return Part<QLineEdit>("FontSize"); }
+  TUpDown* UpDown1() const { return Part<TUpDown>("UpDown1"); }
+  QWidget* Ruler() const { return Part<QWidget>("Ruler"); }
+  TRulerMarker* FirstInd() const { return Part<TRulerMarker>("FirstInd"); }
+  TRulerMarker* LeftInd() const { return Part<TRulerMarker>("LeftInd"); }
+  TRulerMarker* RightInd() const { return Part<TRulerMarker>("RightInd"); }
+  TQDKeyboard* QDKeyboard1() const { return Part<TQDKeyboard>("QDKeyboard1"); }
+  QToolButton* Button(const char* name) const { return Part<QToolButton>(name); }
+  QAction* Action(const char* name) const { return Part<QAction>(name); }
+  QMenu* Menu(const char* name) const { return Part<QMenu>(name); }
+  // The suggestions under the search box.
+  QAbstractItemView* Popup() const { return Part<QCompleter>("LooseSuggestions")->popup(); }
+  // The dictionary the window shows, as it observes it.
+  const TDictionarySession& Session() const { return Form->Session(); }
+
+  // Opens the menu as the menu bar does, which brings its commands up to date, and
+  // closes it again.
+  void OpenMenu(const char* name) {
+    QMenu* menu = Menu(name);
+    ASSERT_NE(menu, nullptr);
+    menu->popup(Form->mapToGlobal(QPoint(0, 0)));
+    QApplication::processEvents();
+    menu->hide();
+  }
+
+  // The entry whose text the view shows, by the word in its title; -1 for none.
+  int ShownEntry() {
+    const QString title = Panel4()->text();
+    if (title.isEmpty()) return -1;
+    const int selected = WordList()->ItemIndex();
+    return selected >= 0 && WordAt(selected) == title ? selected : FindWordRow(title);
+  }
+
+  // A click on the row of the list, scrolled into view first.
+  void ClickRow(int row) {
+    const QModelIndex index = WordList()->Model()->index(row);
+    WordList()->scrollTo(index);
+    QTest::mouseClick(WordList()->viewport(), Qt::LeftButton, {}, WordList()->visualRect(index).center());
+  }
   // A click on the word's row of the list.
   void Choose(const QString& word) {
     const int row = FindWordRow(word);
     ASSERT_GE(row, 0) << word.toStdString();
-    const QModelIndex index = Form->WordList->Model()->index(row);
-    Form->WordList->scrollTo(index);
-    QTest::mouseClick(Form->WordList->viewport(), Qt::LeftButton, {}, Form->WordList->visualRect(index).center());
-    ASSERT_EQ(Form->CurrentEntry, row) << word.toStdString();
+    ClickRow(row);
+    ASSERT_EQ(ShownEntry(), row) << word.toStdString();
   }
   int FindWordRow(const QString& word) {
     for (int i = 0; i < EntryCount(); ++i)

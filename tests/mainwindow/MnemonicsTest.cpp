@@ -131,7 +131,7 @@ class MnemonicsTest : public MainWindowTest {
     });
     Start();
     ASSERT_EQ(Dialogs.Pending(), 0u);
-    ASSERT_TRUE(Form->DictionaryAccess);
+    ASSERT_TRUE(Session().Access());
   }
 
   QStringList Problems;
@@ -152,22 +152,22 @@ TEST_F(MnemonicsTest, NoWindowGivesOneAltLetterToTwoControls) {
     qobject_cast<TChoiceForm*>(w)->BtnAdd->click();
     qobject_cast<QDialog*>(w)->reject();
   });
-  Form->OpenDictionary1->trigger();
+  Action("OpenDictionary1")->trigger();
   Dialogs.Answer(CheckAndClose("change password"));
-  Form->Changepassword1->trigger();
+  Action("Changepassword1")->trigger();
   Dialogs.Answer(CheckAndClose("entry name"));
-  Form->AddItem->trigger();
+  Action("AddItem")->trigger();
   Dialogs.Answer(CheckAndClose("go to line"));
-  Form->GotoLineNumber1->trigger();
+  Action("GotoLineNumber1")->trigger();
   Dialogs.Answer(CheckAndClose("message"));
-  Form->DeleteItem->trigger();
+  Action("DeleteItem")->trigger();
   Dialogs.Answer("Yes");
-  Form->DeleteItem->trigger();
+  Action("DeleteItem")->trigger();
   Dialogs.Answer(CheckAndClose("undelete"));
-  Form->ToolsMenuClick();
-  Form->Undelete1->trigger();
+  OpenMenu("ToolsMenu");
+  Action("Undelete1")->trigger();
   Dialogs.Answer(CheckAndClose("about"));
-  Form->HelpAboutItem->trigger();
+  Action("HelpAboutItem")->trigger();
 
   // The import's name dialog, after its file dialog.
   const QString file = Root.filePath("words.tsv");
@@ -183,18 +183,18 @@ TEST_F(MnemonicsTest, NoWindowGivesOneAltLetterToTwoControls) {
     static_cast<QDialog*>(d)->accept();
   });
   Dialogs.Answer(CheckAndClose("import name"));
-  Form->ImportDictionary1->trigger();
+  Action("ImportDictionary1")->trigger();
   EXPECT_EQ(Dialogs.Pending(), 0u);
 
   // The windows that stay open beside the main one.
-  Form->SelectWords1->trigger();
+  Action("SelectWords1")->trigger();
   Check(TWordsPattern::Current(), "pattern search");
   TWordsPattern::CloseCurrent();
-  Form->Find1->trigger();
-  Check(Form->Editor->findChild<QDialog*>("FindDialog"), "find");
-  Form->Replace1->trigger();
-  Check(Form->Editor->findChild<QDialog*>("ReplaceDialog"), "replace");
-  Form->HelpContentsItem->trigger();
+  Action("Find1")->trigger();
+  Check(Editor()->findChild<QDialog*>("FindDialog"), "find");
+  Action("Replace1")->trigger();
+  Check(Editor()->findChild<QDialog*>("ReplaceDialog"), "replace");
+  Action("HelpContentsItem")->trigger();
   Check(Form->findChild<THelpForm*>(), "help");
 
   EXPECT_EQ(Checked, 15);
@@ -229,7 +229,7 @@ TEST_F(MnemonicsTest, AltDOnTheShelfDeletes) {
     gone = WaitFor([&] { return shelf->ListBox1->findItems("Other", Qt::MatchExactly).isEmpty(); });
     shelf->reject();
   });
-  Form->OpenDictionary1->trigger();
+  Action("OpenDictionary1")->trigger();
   EXPECT_EQ(Dialogs.Pending(), 0u);
   ASSERT_EQ(asked.size(), 1);
   EXPECT_TRUE(asked[0].contains("delete the dictionary")) << asked[0].toStdString();
@@ -254,7 +254,7 @@ TEST_F(MnemonicsTest, AltHInTheEntryNameDialogOpensHelp) {
     if (help) help->close();
     dialog->reject();
   });
-  Form->AddItem->trigger();
+  Action("AddItem")->trigger();
   EXPECT_EQ(Dialogs.Pending(), 0u);
   EXPECT_NE(help, nullptr);
 }

@@ -12,6 +12,7 @@
 
 #include "MainWindowFixture.h"
 #include "dialogs/CdAdd.h"
+#include "store/DictionaryRegistry.h"
 #include "widgets/WordListBox.h"
 
 namespace tudien::test {
@@ -55,10 +56,10 @@ class OtherWriterTest : public MainWindowTest {
   }
 
   void SelectByTyping(const QString& word) {
-    Form->Edit1->setFocus();
-    Form->Edit1->selectAll();
-    QTest::keyClicks(Form->Edit1, word);
-    QTest::keyClick(Form->Edit1, Qt::Key_Return);
+    Edit1()->setFocus();
+    Edit1()->selectAll();
+    QTest::keyClicks(Edit1(), word);
+    QTest::keyClick(Edit1(), Qt::Key_Return);
   }
 
   void AnswerName(const QString& name) {
@@ -71,11 +72,11 @@ class OtherWriterTest : public MainWindowTest {
   }
 
   void StartEditing(const QString& text) {
-    ASSERT_FALSE(Form->Editor->isReadOnly());
-    Form->Editor->setFocus();
-    Form->Editor->selectAll();
-    QTest::keyClicks(Form->Editor, text);
-    ASSERT_TRUE(Form->SaveButton->isEnabled());
+    ASSERT_FALSE(Editor()->isReadOnly());
+    Editor()->setFocus();
+    Editor()->selectAll();
+    QTest::keyClicks(Editor(), text);
+    ASSERT_TRUE(Button("SaveButton")->isEnabled());
   }
 
   QString Folder;
@@ -85,23 +86,44 @@ class OtherWriterTest : public MainWindowTest {
 // window shows them all with the same word selected, and the next Add keeps them.
 TEST_F(OtherWriterTest, AnImportByTheToolIsTakenUp) {
   SelectByTyping("ba");
-  EXPECT_EQ(Form->Panel4->text(), "ba");
+  EXPECT_EQ(Panel4()->text(), "ba");
   ImportMany(30000);
   Reactivate();
-  EXPECT_EQ(Form->StatusBar1->text(), "2 / 30003");
-  EXPECT_EQ(Form->Panel4->text(), "ba");
-  EXPECT_EQ(WordAt(Form->WordList->ItemIndex()), "ba");
-  EXPECT_TRUE(Form->Editor->toPlainText().contains("hai"));
+  EXPECT_EQ(StatusBar1()->text(), "2 / 30003");
+  EXPECT_EQ(Panel4()->text(), "ba");
+  EXPECT_EQ(WordAt(WordList()->ItemIndex()), "ba");
+  EXPECT_TRUE(Editor()->toPlainText().contains("hai"));
 
   AnswerName("zz");
   QTest::keyClick(Form.get(), Qt::Key_A, Qt::AltModifier);
   EXPECT_EQ(Dialogs.Pending(), 0u);
-  EXPECT_EQ(Form->StatusBar1->text(), "30004 / 30004");
+  EXPECT_EQ(StatusBar1()->text(), "30004 / 30004");
   Close();
   QString out = Tool({"export", Folder});
   EXPECT_EQ(out.count('\n'), 30004);
   EXPECT_TRUE(out.contains("w129999\tdefinition\n"));
   Tool({"check", Folder});
+}
+
+// Another part of this process imports into the shown dictionary through its object, as
+// a feature of the program may: coming back to the window shows the new entries with the
+// same word selected, and the edit in progress goes on.
+TEST_F(OtherWriterTest, AnImportThroughTheSameObjectInThisProcessIsTakenUp) {
+  SelectByTyping("ca");
+  StartEditing("sua");
+  std::shared_ptr<TDictionary> object = TDictionaryRegistry::Instance().Find(Folder.toStdString() + "/");
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(object.get(), Session().Dictionary());
+  const std::vector<TImportEntry> entries = {{"ab", "x", true}, {"bb", "y", true}, {"cb", "z", true}};
+  std::vector<TImportSkipped> skipped;
+  ASSERT_TRUE(object->ImportEntries(entries, skipped));
+  Reactivate();
+  EXPECT_EQ(StatusBar1()->text(), "5 / 6");
+  EXPECT_EQ(Panel4()->text(), "ca");
+  EXPECT_EQ(WordAt(WordList()->ItemIndex()), "ca");
+  EXPECT_EQ(Editor()->toPlainText(), "sua");
+  EXPECT_TRUE(Button("SaveButton")->isEnabled());
+  EXPECT_EQ(Dialogs.Seen().size(), 0u);
 }
 
 // An edit saved after the tool changed the dictionary lands on its entry, and the
@@ -113,7 +135,7 @@ TEST_F(OtherWriterTest, AnEditSavedAfterAnImportLandsOnItsEntry) {
   Dialogs.Answer("Yes");
   QTest::keyClick(Form.get(), Qt::Key_S, Qt::AltModifier);
   EXPECT_EQ(Dialogs.Pending(), 0u);
-  EXPECT_FALSE(Form->SaveButton->isEnabled());
+  EXPECT_FALSE(Button("SaveButton")->isEnabled());
   Close();
   QString out = Tool({"export", Folder});
   EXPECT_TRUE(out.contains(QString::fromUtf8("ca\tsua\n"))) << out.left(200).toStdString();
@@ -145,8 +167,8 @@ TEST_F(OtherWriterTest, SavingOverAnEntryChangedUnderneathAsks) {
   QTest::keyClick(Form.get(), Qt::Key_S, Qt::AltModifier);
   ASSERT_EQ(Dialogs.Seen().size(), 2u);
   EXPECT_TRUE(Dialogs.LastText().contains("was changed by another program")) << Dialogs.LastText().toStdString();
-  EXPECT_TRUE(Form->SaveButton->isEnabled());
-  EXPECT_TRUE(Form->Editor->toPlainText().contains("cua toi"));
+  EXPECT_TRUE(Button("SaveButton")->isEnabled());
+  EXPECT_TRUE(Editor()->toPlainText().contains("cua toi"));
   EXPECT_TRUE(Tool({"lookup", Folder, "ba"}).contains("ba\ttheirs"));
 
   Form->activateWindow();
@@ -154,7 +176,7 @@ TEST_F(OtherWriterTest, SavingOverAnEntryChangedUnderneathAsks) {
   Dialogs.Answer("Yes");
   Dialogs.Answer("Yes");
   QTest::keyClick(Form.get(), Qt::Key_S, Qt::AltModifier);
-  EXPECT_FALSE(Form->SaveButton->isEnabled());
+  EXPECT_FALSE(Button("SaveButton")->isEnabled());
   EXPECT_TRUE(Tool({"lookup", Folder, "ba"}).contains("ba\tcua toi"));
 }
 
@@ -178,7 +200,7 @@ TEST_F(OtherWriterTest, ALockedDictionaryShowsTheWaitAndCanBeCancelled) {
   close(fd);
   EXPECT_TRUE(waitText.contains("Another program is changing the dictionary")) << waitText.toStdString();
   EXPECT_TRUE(Dialogs.LastText().contains("keeps it locked")) << Dialogs.LastText().toStdString();
-  EXPECT_EQ(Form->StatusBar1->text(), "1 / 3");
+  EXPECT_EQ(StatusBar1()->text(), "1 / 3");
   EXPECT_EQ(EntryCount(), 3);
 }
 

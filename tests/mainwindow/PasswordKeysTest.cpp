@@ -39,14 +39,14 @@ class PasswordKeysTest : public MainWindowTest {
       QTest::keyClick(prompt->Password, Qt::Key_Return);
     };
   }
-  bool Opened() { return Form->DictionaryAccess && Form->WordList->ItemCount() == 1; }
+  bool Opened() { return Session().Access() && WordList()->ItemCount() == 1; }
 };
 
 TEST_F(PasswordKeysTest, SetWithTheKeyboardOnItIsStoredAsTyped) {
   MakeDictionary("Khóa", {{"một", ""}});
   UseDictionary("Khóa");
   Start();
-  ASSERT_TRUE(Form->QDKeyboard1->Enabled());
+  ASSERT_TRUE(QDKeyboard1()->Enabled());
   Dialogs.Answer([](QWidget* w) {
     auto* d = qobject_cast<TPasswordDlg*>(w);
     ASSERT_NE(d, nullptr);
@@ -55,7 +55,7 @@ TEST_F(PasswordKeysTest, SetWithTheKeyboardOnItIsStoredAsTyped) {
     EXPECT_EQ(d->NewPassword->text(), "pa1ss");
     QTest::keyClick(d->ConfirmNewPassword, Qt::Key_Return);
   });
-  Form->Changepassword1->trigger();
+  Action("Changepassword1")->trigger();
   ASSERT_EQ(Dialogs.Pending(), 0u);
   ASSERT_NE(ReadPassword(), nullptr);
   EXPECT_STREQ(ReadPassword(), "pa1ss");
@@ -90,7 +90,7 @@ TEST_F(PasswordKeysTest, APasswordTheKeyboardComposedStillOpens) {
       EXPECT_TRUE(d->BtnOK->isEnabled());
       d->BtnCancel->click();
     });
-    Form->Changepassword1->trigger();
+    Action("Changepassword1")->trigger();
     Close();
     std::filesystem::remove_all(std::filesystem::path(Root.path().toStdString()) /
                                 ("+" + ToDigitForm(*QStringToVni("Khóa"))));

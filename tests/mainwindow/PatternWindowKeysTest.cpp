@@ -96,10 +96,10 @@ TEST_F(PatternWindowKeysTest, OpenedByCtrlLItTakesTheKeys) {
   TWordsPattern* window = OpenByKeys();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(QApplication::focusWidget(), window->Edit1);
-  const QString search = Form->Edit1->text();
+  const QString search = Edit1()->text();
   QTest::keyClicks(QApplication::focusWidget(), "b*");
   EXPECT_EQ(window->Edit1->text(), "b*");
-  EXPECT_EQ(Form->Edit1->text(), search);
+  EXPECT_EQ(Edit1()->text(), search);
 }
 
 // The keys of the main window's commands, menus and list, typed into the pattern window:
@@ -107,7 +107,7 @@ TEST_F(PatternWindowKeysTest, OpenedByCtrlLItTakesTheKeys) {
 TEST_F(PatternWindowKeysTest, NoKeyTypedThereReachesTheMainWindow) {
   Open();
   const int entries = EntryCount();
-  const QString shown = Form->Panel4->text();
+  const QString shown = Panel4()->text();
   TUnexpectedModals modals;
   TQtWarnings warnings;
   TWordsPattern* window = OpenByKeys();
@@ -124,10 +124,10 @@ TEST_F(PatternWindowKeysTest, NoKeyTypedThereReachesTheMainWindow) {
     }
     QApplication::processEvents();
     EXPECT_EQ(EntryCount(), entries);
-    EXPECT_EQ(Form->Panel4->text(), shown);
+    EXPECT_EQ(Panel4()->text(), shown);
     EXPECT_TRUE(Form->isVisible());
-    EXPECT_TRUE(Form->Wordlist1->isChecked());
-    EXPECT_TRUE(Form->ToolBar->isVisible());
+    EXPECT_TRUE(Action("Wordlist1")->isChecked());
+    EXPECT_TRUE(ToolBar()->isVisible());
     EXPECT_EQ(QApplication::activeWindow(), window);
     // Only the pattern window's own search may speak; Enter runs it.
     for (const QString& seen : modals.Seen) EXPECT_EQ(seen, "No more matches found.");
@@ -162,9 +162,9 @@ TEST_F(PatternWindowKeysTest, AClickOnItTakesTheKeysBack) {
 TEST_F(PatternWindowKeysTest, OpenedFromTheMenuItTakesTheKeys) {
   Open();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
-  ASSERT_TRUE(WaitFor([this] { return Form->Search1->isVisible(); }));
-  QTest::keyClick(Form->Search1, Qt::Key_Up);  // the last item: Select Words...
-  QTest::keyClick(Form->Search1, Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([this] { return Menu("Search1")->isVisible(); }));
+  QTest::keyClick(Menu("Search1"), Qt::Key_Up);  // the last item: Select Words...
+  QTest::keyClick(Menu("Search1"), Qt::Key_Return);
   TWordsPattern* window = TWordsPattern::Current();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(WaitFor([window] { return QApplication::activeWindow() == window; }));

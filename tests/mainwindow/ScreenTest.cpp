@@ -103,24 +103,24 @@ TEST_F(ScreenTest, TheMainWindowFitsWhereverItWasSaved) {
 TEST_F(ScreenTest, EveryWindowFits) {
   Start();
   Dialogs.Answer(ExpectOnScreenAndClose("book shelf"));
-  Form->OpenDictionary1->trigger();
+  Action("OpenDictionary1")->trigger();
   Dialogs.Answer(ExpectOnScreenAndClose("about"));
-  Form->HelpAboutItem->trigger();
+  Action("HelpAboutItem")->trigger();
   Dialogs.Answer(ExpectOnScreenAndClose("entry name"));
-  Form->AddItem->trigger();
+  Action("AddItem")->trigger();
   Dialogs.Answer(ExpectOnScreenAndClose("message"));
-  Form->DeleteItem->trigger();
+  Action("DeleteItem")->trigger();
   Dialogs.Answer(ExpectOnScreenAndClose("change password"));
-  Form->Changepassword1->trigger();
+  Action("Changepassword1")->trigger();
   Dialogs.Answer(ExpectOnScreenAndClose("go to line"));
-  Form->GotoLineNumber1->trigger();
+  Action("GotoLineNumber1")->trigger();
   EXPECT_EQ(Dialogs.Pending(), 0u);
 
   TypeInMainWindow(Qt::Key_L, Qt::ControlModifier);
   ExpectOnScreen(TWordsPattern::Current(), "pattern search");
-  Form->Find1->trigger();
-  ExpectOnScreen(Form->Editor->findChild<QDialog*>("FindDialog"), "find");
-  Form->HelpContentsItem->trigger();
+  Action("Find1")->trigger();
+  ExpectOnScreen(Editor()->findChild<QDialog*>("FindDialog"), "find");
+  Action("HelpContentsItem")->trigger();
   ExpectOnScreen(Form->findChild<THelpForm*>(), "help");
 }
 
@@ -137,8 +137,8 @@ TEST_F(ScreenTest, ThePatternWindowAndTheFindDialogSitBesideTheMainWindow) {
   TWordsPattern::CloseCurrent();
 
   Form->activateWindow();
-  Form->Find1->trigger();
-  auto* find = Form->Editor->findChild<QDialog*>("FindDialog");
+  Action("Find1")->trigger();
+  auto* find = Editor()->findChild<QDialog*>("FindDialog");
   ExpectOnScreen(find, "find");
   EXPECT_FALSE(find->frameGeometry().intersects(main)) << Describe(main) << " / " << Describe(find->frameGeometry());
   find->close();

@@ -18,17 +18,17 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsOrDictionary) {
   EXPECT_EQ(Dialogs.Seen()[0].Text, "\"Poetry\" not found");
   EXPECT_EQ(Dialogs.Seen()[0].Title, "Information");
   EXPECT_EQ(Form->windowTitle(), "Poetry");
-  EXPECT_FALSE(Form->DictionaryAccess);
-  EXPECT_EQ(Form->WordList->ItemCount(), 0);
-  EXPECT_EQ(Form->StatusBar1->text(), "0 / 0");
-  EXPECT_TRUE(Form->Panel4->text().isEmpty());
-  for (QToolButton* b : {Form->AddButton, Form->DeleteButton, Form->RenameButton, Form->SaveButton})
+  EXPECT_FALSE(Session().Access());
+  EXPECT_EQ(WordList()->ItemCount(), 0);
+  EXPECT_EQ(StatusBar1()->text(), "0 / 0");
+  EXPECT_TRUE(Panel4()->text().isEmpty());
+  for (QToolButton* b : {Button("AddButton"), Button("DeleteButton"), Button("RenameButton"), Button("SaveButton")})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-  EXPECT_FALSE(Form->Changepassword1->isEnabled());
-  Form->ToolsMenuClick();
-  EXPECT_FALSE(Form->Undelete1->isEnabled());
-  EXPECT_FALSE(Form->RecoverData1->isEnabled());
-  EXPECT_TRUE(Form->OpenDictionary1->isEnabled());
+  EXPECT_FALSE(Action("Changepassword1")->isEnabled());
+  OpenMenu("ToolsMenu");
+  EXPECT_FALSE(Action("Undelete1")->isEnabled());
+  EXPECT_FALSE(Action("RecoverData1")->isEnabled());
+  EXPECT_TRUE(Action("OpenDictionary1")->isEnabled());
 }
 
 TEST_F(MainWindowTest, OpensTheDictionaryOfTheSettingsAndShowsEntryZero) {
@@ -37,15 +37,15 @@ TEST_F(MainWindowTest, OpensTheDictionaryOfTheSettingsAndShowsEntryZero) {
   Start();
   EXPECT_TRUE(Dialogs.Seen().empty());
   EXPECT_EQ(Form->windowTitle(), "Từ điển");
-  EXPECT_TRUE(Form->DictionaryAccess);
-  EXPECT_EQ(Form->WordList->ItemCount(), 3);
-  EXPECT_EQ(Form->WordList->ItemIndex(), 0);
-  EXPECT_EQ(Form->CurrentEntry, 0);
-  EXPECT_EQ(Form->Panel4->text(), "an");
-  EXPECT_TRUE(Form->Editor->toPlainText().contains("hòa bình"));
-  EXPECT_EQ(Form->StatusBar1->text(), "1 / 3");
-  EXPECT_TRUE(Form->AddButton->isEnabled());
-  EXPECT_TRUE(Form->Changepassword1->isEnabled());
+  EXPECT_TRUE(Session().Access());
+  EXPECT_EQ(WordList()->ItemCount(), 3);
+  EXPECT_EQ(WordList()->ItemIndex(), 0);
+  EXPECT_EQ(ShownEntry(), 0);
+  EXPECT_EQ(Panel4()->text(), "an");
+  EXPECT_TRUE(Editor()->toPlainText().contains("hòa bình"));
+  EXPECT_EQ(StatusBar1()->text(), "1 / 3");
+  EXPECT_TRUE(Button("AddButton")->isEnabled());
+  EXPECT_TRUE(Action("Changepassword1")->isEnabled());
 }
 
 struct TPasswordCase {
@@ -75,8 +75,8 @@ TEST_F(MainWindowTest, PasswordPrompt) {
     const std::size_t before = Dialogs.Seen().size();
     Start();
     ASSERT_GT(Dialogs.Seen().size(), before);
-    EXPECT_EQ(Form->DictionaryAccess, c.Opens) << c.Name;
-    EXPECT_EQ(Form->WordList->ItemCount(), c.Opens ? 1 : 0) << c.Name;
+    EXPECT_EQ(Session().Access(), c.Opens) << c.Name;
+    EXPECT_EQ(WordList()->ItemCount(), c.Opens ? 1 : 0) << c.Name;
     EXPECT_EQ(Dialogs.Seen()[before].Text.contains("&Enter the password for Khóa dictionary :") ||
                   Dialogs.Seen()[before].Text.contains("Enter the password for Khóa dictionary :"),
               true)
@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, SettingsFallBackToDefaults) {
   SetSetting(section, "Top", "77");
   SetSetting(section, "Formated", "1");
   Start();
-  EXPECT_EQ(Form->FFormated, 1);
+  EXPECT_TRUE(Session().Formated());
   EXPECT_EQ(Form->geometry().top(), 77);
   EXPECT_EQ(Form->geometry().left(), 56);  // not a number: the designed bound
   Close();

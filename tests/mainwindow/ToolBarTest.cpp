@@ -31,11 +31,14 @@ class ToolBarTest : public MainWindowTest {
     Start();
   }
   std::vector<QWidget*> Commands() const {
-    return {Form->AddButton,    Form->DeleteButton,    Form->RenameButton, Form->EditButton,  Form->SaveButton,
-            Form->KeyButton,    Form->ChrSetButton,    Form->UndoButton,   Form->CutButton,   Form->CopyButton,
-            Form->PasteButton,  Form->FontName,        Form->FontSize,     Form->UpDown1,     Form->BoldButton,
-            Form->ItalicButton, Form->UnderlineButton, Form->LeftAlign,    Form->CenterAlign, Form->RightAlign,
-            Form->BulletsButton, Form->RedoButton,  Form->TextColorButton};
+    std::vector<QWidget*> commands;
+    for (const char* name :
+         {"AddButton",    "DeleteButton", "RenameButton",  "EditButton",   "SaveButton",      "KeyButton",
+          "ChrSetButton", "UndoButton",   "CutButton",     "CopyButton",   "PasteButton",     "FontName",
+          "FontSize",     "UpDown1",      "BoldButton",    "ItalicButton", "UnderlineButton", "LeftAlign",
+          "CenterAlign",  "RightAlign",   "BulletsButton", "RedoButton",   "TextColorButton"})
+      commands.push_back(Part<QWidget>(name));
+    return commands;
   }
   void Settle() {
     for (int i = 0; i < 3; ++i) QTest::qWait(10);
@@ -59,14 +62,14 @@ TEST_F(ToolBarTest, EveryCommandIsOnScreenWithoutTheOverflowButton) {
       QWidget* hit = Form->childAt(shown.center());
       EXPECT_TRUE(hit == w || w->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "nothing");
     }
-    for (QToolButton* more : Form->ToolBar->findChildren<QToolButton*>("qt_toolbar_ext_button"))
+    for (QToolButton* more : ToolBar()->findChildren<QToolButton*>("qt_toolbar_ext_button"))
       EXPECT_FALSE(more->isVisible());
     // The panes start below the bar, however many rows it has.
-    EXPECT_LE(Form->ToolBar->geometry().bottom(), Form->centralWidget()->geometry().top());
+    EXPECT_LE(ToolBar()->geometry().bottom(), Form->centralWidget()->geometry().top());
     if (width == DesignedWidth)
-      designedHeight = Form->ToolBar->height();
+      designedHeight = ToolBar()->height();
     else
-      EXPECT_LT(Form->ToolBar->height(), designedHeight);  // one row where there is room
+      EXPECT_LT(ToolBar()->height(), designedHeight);  // one row where there is room
   }
 }
 
@@ -74,7 +77,8 @@ TEST_F(ToolBarTest, TheFormattingButtonsAnswerClicksAtTheDesignedSize) {
   Open();
   Settle();
   ASSERT_EQ(Form->size(), QSize(DesignedWidth, DesignedHeight));
-  for (QToolButton* b : {Form->UnderlineButton, Form->CenterAlign, Form->RightAlign, Form->BulletsButton}) {
+  for (QToolButton* b :
+       {Button("UnderlineButton"), Button("CenterAlign"), Button("RightAlign"), Button("BulletsButton")}) {
     SCOPED_TRACE(b->objectName().toStdString());
     ASSERT_FALSE(b->isChecked());
     QTest::mouseClick(b, Qt::LeftButton);
@@ -87,13 +91,23 @@ TEST_F(ToolBarTest, EachButtonShowsItsOwnPictureOfTheProgramsSet) {
   QIcon::setThemeSearchPaths({});
   QIcon::setThemeName({});
   Open();
-  const std::pair<QToolButton*, const char*> buttons[] = {
-      {Form->AddButton, "entry-add"},      {Form->DeleteButton, "entry-delete"}, {Form->RenameButton, "entry-rename"},
-      {Form->EditButton, "edit-mode"},     {Form->SaveButton, "save"},           {Form->KeyButton, "keyboard"},
-      {Form->ChrSetButton, "charset"},     {Form->UndoButton, "undo"},           {Form->CutButton, "cut"},
-      {Form->CopyButton, "copy"},          {Form->PasteButton, "paste"},         {Form->LeftAlign, "align-left"},
-      {Form->CenterAlign, "align-center"}, {Form->RightAlign, "align-right"},    {Form->BulletsButton, "bullets"},
-      {Form->RedoButton, "redo"},          {Form->TextColorButton, "text-color"}};
+  const std::pair<QToolButton*, const char*> buttons[] = {{Button("AddButton"), "entry-add"},
+                                                          {Button("DeleteButton"), "entry-delete"},
+                                                          {Button("RenameButton"), "entry-rename"},
+                                                          {Button("EditButton"), "edit-mode"},
+                                                          {Button("SaveButton"), "save"},
+                                                          {Button("KeyButton"), "keyboard"},
+                                                          {Button("ChrSetButton"), "charset"},
+                                                          {Button("UndoButton"), "undo"},
+                                                          {Button("CutButton"), "cut"},
+                                                          {Button("CopyButton"), "copy"},
+                                                          {Button("PasteButton"), "paste"},
+                                                          {Button("LeftAlign"), "align-left"},
+                                                          {Button("CenterAlign"), "align-center"},
+                                                          {Button("RightAlign"), "align-right"},
+                                                          {Button("BulletsButton"), "bullets"},
+                                                          {Button("RedoButton"), "redo"},
+                                                          {Button("TextColorButton"), "text-color"}};
   std::vector<QImage> seen;
   for (const auto& [button, name] : buttons) {
     SCOPED_TRACE(name);

@@ -9,7 +9,6 @@
 
 #include "MainWindowFixture.h"
 #include "dialogs/WordsPatternf.h"
-#include "mainwindow/LooseSuggestions.h"
 #include "widgets/WordListBox.h"
 
 namespace tudien::test {
@@ -41,7 +40,7 @@ class TypedWordTest : public MainWindowTest {
     Start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     Form->activateWindow();
-    Form->Edit1->setFocus();
+    Edit1()->setFocus();
     TWordsPattern::SetYieldInterval(0);
   }
   void TearDown() override {
@@ -50,15 +49,14 @@ class TypedWordTest : public MainWindowTest {
     TWordsPattern::SetYieldInterval(10);
     MainWindowTest::TearDown();
   }
-  QAbstractItemView* Popup() { return Form->LooseSuggestions->Completer()->popup(); }
   // Keys as the keyboard gives them: letters, and digits that the Vietnamese keyboard
   // turns into tones and marks.
   static void Type(QWidget* box, const QString& keys) {
     for (QChar c : keys) QTest::keyClick(box, c.toLatin1());
   }
   void TypeInSearchBox(const QString& keys) {
-    Form->Edit1->clear();
-    Type(Form->Edit1, keys);
+    Edit1()->clear();
+    Type(Edit1(), keys);
   }
   // Rows of a list as it shows them.
   static QStringList Rows(QAbstractItemView* list) {
@@ -70,7 +68,7 @@ class TypedWordTest : public MainWindowTest {
   void WaitForSuggestions(const QString& keys) {
     TypeInSearchBox(keys);
     if (!Popup()->isVisible()) {
-      ASSERT_TRUE(WaitFor([this] { return Form->LooseSuggestions->IndexReady(); }));
+      ASSERT_TRUE(WaitFor([this] { return Session().LooseIndex() != nullptr; }));
       TypeInSearchBox(keys);
     }
     ASSERT_TRUE(Popup()->isVisible()) << keys.toStdString();
@@ -93,11 +91,11 @@ TEST_F(TypedWordTest, EnterShowsTheWordTypedBeforeANearOne) {
   };
   for (const auto& c : cases) {
     TypeInSearchBox(c.Keys);
-    ASSERT_EQ(Form->Edit1->text(), c.Typed) << c.Keys;
-    QTest::keyClick(Form->Edit1, Qt::Key_Return);
-    EXPECT_EQ(Form->Panel4->text(), c.Shown) << c.Keys;
-    EXPECT_EQ(Form->WordList->ItemIndex(), FindWordRow(c.Shown)) << c.Keys;
-    EXPECT_EQ(Form->CurrentEntry, FindWordRow(c.Shown)) << c.Keys;
+    ASSERT_EQ(Edit1()->text(), c.Typed) << c.Keys;
+    QTest::keyClick(Edit1(), Qt::Key_Return);
+    EXPECT_EQ(Panel4()->text(), c.Shown) << c.Keys;
+    EXPECT_EQ(WordList()->ItemIndex(), FindWordRow(c.Shown)) << c.Keys;
+    EXPECT_EQ(ShownEntry(), FindWordRow(c.Shown)) << c.Keys;
     EXPECT_FALSE(Popup()->isVisible()) << c.Keys;
   }
 }
@@ -105,25 +103,25 @@ TEST_F(TypedWordTest, EnterShowsTheWordTypedBeforeANearOne) {
 TEST_F(TypedWordTest, EnterWithTheSuggestionsOpenShowsTheFirst) {
   WaitForSuggestions("bien");
   EXPECT_EQ(Rows(Popup()), QStringList{"biền ngẫu"});
-  QTest::keyClick(Form->Edit1, Qt::Key_Return);
+  QTest::keyClick(Edit1(), Qt::Key_Return);
   EXPECT_FALSE(Popup()->isVisible());
-  EXPECT_EQ(Form->Panel4->text(), "biền ngẫu");
-  EXPECT_TRUE(Form->Editor->toPlainText().contains("parallel prose"));
-  EXPECT_EQ(Form->Edit1->text(), "bien");  // the typed text stays
+  EXPECT_EQ(Panel4()->text(), "biền ngẫu");
+  EXPECT_TRUE(Editor()->toPlainText().contains("parallel prose"));
+  EXPECT_EQ(Edit1()->text(), "bien");  // the typed text stays
 
   // The word equal but for case comes before the list's first.
   WaitForSuggestions("ti1 ta1");
-  ASSERT_EQ(Form->Edit1->text(), "tí tá");
+  ASSERT_EQ(Edit1()->text(), "tí tá");
   EXPECT_EQ(Rows(Popup()), (QStringList{"ti ta", "TÍ TÁ"}));
-  QTest::keyClick(Form->Edit1, Qt::Key_Return);
-  EXPECT_EQ(Form->Panel4->text(), "TÍ TÁ");
+  QTest::keyClick(Edit1(), Qt::Key_Return);
+  EXPECT_EQ(Panel4()->text(), "TÍ TÁ");
 
   // Without the list, Enter on a word no entry begins with shows the nearest, as always.
   TypeInSearchBox("bz");
   ASSERT_FALSE(Popup()->isVisible());
-  const int nearest = Form->WordList->ItemIndex();
-  QTest::keyClick(Form->Edit1, Qt::Key_Return);
-  EXPECT_EQ(Form->CurrentEntry, nearest);
+  const int nearest = WordList()->ItemIndex();
+  QTest::keyClick(Edit1(), Qt::Key_Return);
+  EXPECT_EQ(ShownEntry(), nearest);
 }
 
 TEST_F(TypedWordTest, ThePatternWindowFindsWordsWithACapitalAcute) {

@@ -28,8 +28,8 @@ TEST_F(MainWindowTest, FirstHour) {
   UseDictionary("Nhật ký");
   SetSetting(*QStringToVni("Nhật ký"), "Formated", "1");
   Start();
-  ASSERT_TRUE(Form->DictionaryAccess);
-  ASSERT_TRUE(Form->QDKeyboard1->Enabled());
+  ASSERT_TRUE(Session().Access());
+  ASSERT_TRUE(QDKeyboard1()->Enabled());
   Form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
 
@@ -43,28 +43,28 @@ TEST_F(MainWindowTest, FirstHour) {
     EXPECT_EQ(d->SongName->text(), QString::fromUtf8("Việt Nam"));
     d->OKBtn->click();
   });
-  Form->AddButton->click();
-  const int added = Form->WordList->ItemIndex();
+  Button("AddButton")->click();
+  const int added = WordList()->ItemIndex();
   ASSERT_GE(added, 0);
   EXPECT_EQ(WordAt(added), QString::fromUtf8("Việt Nam"));
-  EXPECT_EQ(Form->Panel4->text(), QString::fromUtf8("Việt Nam"));
+  EXPECT_EQ(Panel4()->text(), QString::fromUtf8("Việt Nam"));
 
   // Write its definition in the editor, where the keyboard types the two-byte set.
   Form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-  Form->Editor->setFocus();
+  Editor()->setFocus();
   QApplication::processEvents();
-  EXPECT_TRUE(Form->VNI2bytes1->isChecked());
-  QTest::keyClicks(Form->Editor, "d9a61t nu7o71c");
-  EXPECT_EQ(Form->Editor->toPlainText(), QString::fromUtf8("đất nước"));
-  EXPECT_EQ(Form->StatusPanels[1]->text(), "Modified");
+  EXPECT_TRUE(Action("VNI2bytes1")->isChecked());
+  QTest::keyClicks(Editor(), "d9a61t nu7o71c");
+  EXPECT_EQ(Editor()->toPlainText(), QString::fromUtf8("đất nước"));
+  EXPECT_EQ(StatusPanel(1)->text(), "Modified");
   Dialogs.Answer("Yes");
-  Form->SaveButton->click();
-  Form->WordList->SetItemIndex(0);
-  Form->WordList->SetItemIndex(Form->WordList->ItemCount() - 1);
+  Button("SaveButton")->click();
+  ClickRow(0);
+  ClickRow(WordList()->ItemCount() - 1);
   int row = FindWordRow(QString::fromUtf8("Việt Nam"));
-  Form->WordList->SetItemIndex(row);
-  EXPECT_EQ(Form->Editor->toPlainText(), QString::fromUtf8("đất nước"));
+  ClickRow(row);
+  EXPECT_EQ(Editor()->toPlainText(), QString::fromUtf8("đất nước"));
 
   // Rename, delete, and bring it back.
   Dialogs.Answer([](QWidget* w) {
@@ -74,13 +74,13 @@ TEST_F(MainWindowTest, FirstHour) {
     QTest::keyClicks(d->SongName, "que6 hu7o7ng");
     d->OKBtn->click();
   });
-  Form->RenameButton->click();
+  Button("RenameButton")->click();
   row = FindWordRow(QString::fromUtf8("quê hương"));
   ASSERT_GE(row, 0);
-  EXPECT_EQ(Form->WordList->ItemIndex(), row);
-  EXPECT_EQ(Form->Editor->toPlainText(), QString::fromUtf8("đất nước"));
+  EXPECT_EQ(WordList()->ItemIndex(), row);
+  EXPECT_EQ(Editor()->toPlainText(), QString::fromUtf8("đất nước"));
   Dialogs.Answer("Yes");
-  Form->DeleteButton->click();
+  Button("DeleteButton")->click();
   EXPECT_LT(FindWordRow(QString::fromUtf8("quê hương")), 0);
   Dialogs.Answer([](QWidget* w) {
     auto* u = qobject_cast<TUndForm*>(w);
@@ -91,11 +91,11 @@ TEST_F(MainWindowTest, FirstHour) {
     u->Button3->click();
     u->Button2->click();
   });
-  Form->Undelete1Click();
+  Action("Undelete1")->trigger();
   row = FindWordRow(QString::fromUtf8("quê hương"));
   ASSERT_GE(row, 0);
-  Form->WordList->SetItemIndex(row);
-  EXPECT_EQ(Form->Editor->toPlainText(), QString::fromUtf8("đất nước"));
+  ClickRow(row);
+  EXPECT_EQ(Editor()->toPlainText(), QString::fromUtf8("đất nước"));
 
   // Attach a file and save it out again.
   QTemporaryDir files;
@@ -115,12 +115,12 @@ TEST_F(MainWindowTest, FirstHour) {
   };
   Dialogs.Answer(chooseFile(source));
   Dialogs.Answer("OK");
-  Form->ImportAttachmen1->trigger();
+  Action("ImportAttachmen1")->trigger();
   EXPECT_EQ(Dialogs.LastText(), "Successful!");
   const QString saved = files.filePath("again.txt");
   Dialogs.Answer(chooseFile(saved));
-  Form->ToolsMenuClick();  // as opening the menu does
-  Form->Exportattachments1->trigger();
+  OpenMenu("ToolsMenu");  // as opening the menu does
+  Action("Exportattachments1")->trigger();
   QFile copy(saved);
   ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
   EXPECT_EQ(copy.readAll(), QByteArray("Quê hương là chùm khế ngọt\n"));
@@ -134,7 +134,7 @@ TEST_F(MainWindowTest, FirstHour) {
     ASSERT_TRUE(d->BtnOK->isEnabled());
     d->BtnOK->click();
   });
-  Form->Changepassword1->trigger();
+  Action("Changepassword1")->trigger();
   Close();
   CloseDictionary();
   Dialogs.Answer([](QWidget* w) {
@@ -144,11 +144,11 @@ TEST_F(MainWindowTest, FirstHour) {
     ASSERT_TRUE(TModalAnswerer::Click(w, "OK"));
   });
   Start();
-  ASSERT_TRUE(Form->DictionaryAccess);
+  ASSERT_TRUE(Session().Access());
 
   // Pattern search.
   TWordsPattern::SetYieldInterval(0);
-  Form->SelectWords1->trigger();
+  Action("SelectWords1")->trigger();
   TWordsPattern* pattern = TWordsPattern::Current();
   ASSERT_NE(pattern, nullptr);
   pattern->Edit1->setText(QString::fromUtf8("qu* h*"));
@@ -157,10 +157,10 @@ TEST_F(MainWindowTest, FirstHour) {
   ASSERT_EQ(pattern->ResultCount(), 1);
   EXPECT_EQ(WordAt(pattern->Result(0)), QString::fromUtf8("quê hương"));
   pattern->OnSelectEntry(pattern->Result(0));
-  EXPECT_EQ(Form->Panel4->text(), QString::fromUtf8("quê hương"));
+  EXPECT_EQ(Panel4()->text(), QString::fromUtf8("quê hương"));
 
   // Quit, and check the files.
-  Form->FileExitItem->trigger();
+  Action("FileExitItem")->trigger();
   Form.reset();
   QProcess check;
   const QString folder = Root.filePath(QString::fromStdString("+" + ToDigitForm(*QStringToVni("Nhật ký"))));

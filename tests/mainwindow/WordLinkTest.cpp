@@ -50,15 +50,15 @@ class WordLinkTest : public MainWindowTest {
 
   // A click with the mouse on the middle of the first place that shows `text`.
   void ClickOn(const QString& text, Qt::KeyboardModifiers modifiers = {}) {
-    const QTextCursor found = Form->Editor->document()->find(text);
-    ASSERT_FALSE(found.isNull()) << text.toStdString() << " in " << Form->Editor->toPlainText().toStdString();
-    QTextCursor middle(Form->Editor->document());
+    const QTextCursor found = Editor()->document()->find(text);
+    ASSERT_FALSE(found.isNull()) << text.toStdString() << " in " << Editor()->toPlainText().toStdString();
+    QTextCursor middle(Editor()->document());
     middle.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
-    QTest::mouseClick(Form->Editor->viewport(), Qt::LeftButton, modifiers, Form->Editor->cursorRect(middle).center());
+    QTest::mouseClick(Editor()->viewport(), Qt::LeftButton, modifiers, Editor()->cursorRect(middle).center());
     QApplication::processEvents();
   }
 
-  QString Shown() const { return Form->Editor->toPlainText(); }
+  QString Shown() const { return Editor()->toPlainText(); }
 };
 
 TEST_F(WordLinkTest, ASynonymsLinkShowsItsHeadword) {
@@ -66,9 +66,9 @@ TEST_F(WordLinkTest, ASynonymsLinkShowsItsHeadword) {
   Choose("fiddle");
   EXPECT_EQ(Shown(), QString::fromUtf8("→ see violin"));
   ClickOn("violin");
-  EXPECT_EQ(WordAt(Form->CurrentEntry), "violin");
+  EXPECT_EQ(WordAt(ShownEntry()), "violin");
   EXPECT_TRUE(Shown().startsWith("A bowed instrument")) << Shown().toStdString();
-  EXPECT_EQ(Form->Edit1->text(), "violin") << "the search box shows the word, as for a click on its row";
+  EXPECT_EQ(Edit1()->text(), "violin") << "the search box shows the word, as for a click on its row";
 }
 
 struct TReferenceCase {
@@ -84,7 +84,7 @@ TEST_F(WordLinkTest, AReferenceShowsItsWord) {
     Open();
     Choose("violin");
     ClickOn(QString::fromUtf8(c.Link));
-    EXPECT_EQ(WordAt(Form->CurrentEntry), QString::fromUtf8(c.Word)) << c.Link;
+    EXPECT_EQ(WordAt(ShownEntry()), QString::fromUtf8(c.Word)) << c.Link;
     EXPECT_EQ(Shown(), QString::fromUtf8(c.Begin)) << c.Link;
     Close();
     CloseDictionary();
@@ -98,10 +98,10 @@ TEST_F(WordLinkTest, AMissingWordIsSaidAndNothingChanges) {
   Choose("violin");
   const QString before = Shown();
   ClickOn("cello");
-  EXPECT_EQ(Form->StatusBar->currentMessage(), QString::fromUtf8("\"cello\" is not in this dictionary"));
-  EXPECT_EQ(WordAt(Form->CurrentEntry), "violin");
+  EXPECT_EQ(StatusBar()->currentMessage(), QString::fromUtf8("\"cello\" is not in this dictionary"));
+  EXPECT_EQ(WordAt(ShownEntry()), "violin");
   EXPECT_EQ(Shown(), before);
-  EXPECT_EQ(Form->Edit1->text(), "violin");
+  EXPECT_EQ(Edit1()->text(), "violin");
 }
 
 // The entry view is for editing too: a click on a link follows it all the same, and
@@ -109,15 +109,15 @@ TEST_F(WordLinkTest, AMissingWordIsSaidAndNothingChanges) {
 TEST_F(WordLinkTest, AChangedEntryIsOfferedForSavingFirst) {
   Open();
   Choose("violin");
-  ASSERT_FALSE(Form->Editor->isReadOnly());
-  Form->Editor->moveCursor(QTextCursor::End);
-  QTest::keyClicks(Form->Editor, " More.");
+  ASSERT_FALSE(Editor()->isReadOnly());
+  Editor()->moveCursor(QTextCursor::End);
+  QTest::keyClicks(Editor(), " More.");
   Dialogs.FailUnexpected();
   Dialogs.Answer("No");
   ClickOn("viola");
   ASSERT_EQ(Dialogs.Seen().size(), 1u);
   EXPECT_TRUE(Dialogs.LastText().contains("violin")) << Dialogs.LastText().toStdString();
-  EXPECT_EQ(WordAt(Form->CurrentEntry), "viola");
+  EXPECT_EQ(WordAt(ShownEntry()), "viola");
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ class WordListTest : public MainWindowTest {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   }
   void Type(const QString& text) {
-    Form->Edit1->setFocus();
-    Form->Edit1->setText(text);
+    Edit1()->setFocus();
+    Edit1()->setText(text);
     QApplication::processEvents();
   }
 };
@@ -37,31 +37,29 @@ TEST_F(WordListTest, SearchMovesTheSelectionWithoutLoading) {
   } cases[] = {{"ab", 0}, {"abd", 1}, {"abx", 1}, {"b", 2}, {"bà", 3}, {"c", 4}, {"z", 4}, {"", 0}, {"A", 0}};
   for (const auto& c : cases) {
     Type(QString::fromUtf8(c.Typed));
-    EXPECT_EQ(Form->WordList->ItemIndex(), c.Row) << c.Typed;
-    EXPECT_EQ(Form->CurrentEntry, 0) << c.Typed;  // the editor keeps entry 0
-    EXPECT_EQ(Form->Panel4->text(), "abc");
+    EXPECT_EQ(WordList()->ItemIndex(), c.Row) << c.Typed;
+    EXPECT_EQ(ShownEntry(), 0) << c.Typed;  // the editor keeps entry 0
+    EXPECT_EQ(Panel4()->text(), "abc");
   }
   Type("ba");
-  QTest::keyClick(Form->Edit1, Qt::Key_Return);
-  EXPECT_EQ(Form->CurrentEntry, 2);
-  EXPECT_EQ(Form->Panel4->text(), "ba");
-  EXPECT_TRUE(Form->Editor->toPlainText().contains("ba text"));
-  EXPECT_EQ(Form->StatusBar1->text(), "3 / 5");
+  QTest::keyClick(Edit1(), Qt::Key_Return);
+  EXPECT_EQ(ShownEntry(), 2);
+  EXPECT_EQ(Panel4()->text(), "ba");
+  EXPECT_TRUE(Editor()->toPlainText().contains("ba text"));
+  EXPECT_EQ(StatusBar1()->text(), "3 / 5");
 }
 
 TEST_F(WordListTest, TypedMatchIsDrawnInLimeOnce) {
-  Form->Edit1->setText("ab");
-  EXPECT_TRUE(Form->FSearchTyped);
-  QImage shot = Form->WordList->viewport()->grab().toImage();
-  EXPECT_FALSE(Form->FSearchTyped);
+  Edit1()->setText("ab");
+  QImage shot = WordList()->viewport()->grab().toImage();
   // Somewhere in the selected row the typed part shows in lime.
-  QRect row = Form->WordList->visualRect(Form->WordList->Model()->index(0));
+  QRect row = WordList()->visualRect(WordList()->Model()->index(0));
   bool lime = false;
   for (int y = row.top(); y <= row.bottom() && !lime; ++y)
     for (int x = row.left(); x <= row.right() && !lime; ++x) lime = shot.pixelColor(x, y) == QColor(0, 255, 0);
   EXPECT_TRUE(lime);
   // The next drawing shows the row without it.
-  shot = Form->WordList->viewport()->grab().toImage();
+  shot = WordList()->viewport()->grab().toImage();
   lime = false;
   for (int y = row.top(); y <= row.bottom() && !lime; ++y)
     for (int x = row.left(); x <= row.right() && !lime; ++x) lime = shot.pixelColor(x, y) == QColor(0, 255, 0);
@@ -69,23 +67,23 @@ TEST_F(WordListTest, TypedMatchIsDrawnInLimeOnce) {
 }
 
 TEST_F(WordListTest, ClickShowsTheEntryAndTheCurrentRowIsNotReloaded) {
-  QRect row3 = Form->WordList->visualRect(Form->WordList->Model()->index(3));
-  QTest::mouseClick(Form->WordList->viewport(), Qt::LeftButton, {}, row3.center());
-  EXPECT_EQ(Form->CurrentEntry, 3);
-  EXPECT_EQ(Form->Edit1->text(), "bà");  // a click on the list fills the search box
-  EXPECT_EQ(Form->StatusBar1->text(), "4 / 5");
-  Form->Editor->setPlainText("changed on screen");
-  QTest::mouseClick(Form->WordList->viewport(), Qt::LeftButton, {}, row3.center());
-  EXPECT_EQ(Form->Editor->toPlainText(), "changed on screen");
+  QRect row3 = WordList()->visualRect(WordList()->Model()->index(3));
+  QTest::mouseClick(WordList()->viewport(), Qt::LeftButton, {}, row3.center());
+  EXPECT_EQ(ShownEntry(), 3);
+  EXPECT_EQ(Edit1()->text(), "bà");  // a click on the list fills the search box
+  EXPECT_EQ(StatusBar1()->text(), "4 / 5");
+  Editor()->setPlainText("changed on screen");
+  QTest::mouseClick(WordList()->viewport(), Qt::LeftButton, {}, row3.center());
+  EXPECT_EQ(Editor()->toPlainText(), "changed on screen");
 }
 
 TEST_F(WordListTest, TypingInTheListSelectsAndShows) {
-  Form->WordList->setFocus();
-  QTest::keyClicks(Form->WordList, "c");
-  EXPECT_EQ(Form->WordList->ItemIndex(), 4);
-  EXPECT_EQ(Form->CurrentEntry, 4);
-  QTest::keyClick(Form->WordList, Qt::Key_Up);
-  EXPECT_EQ(Form->CurrentEntry, 3);
+  WordList()->setFocus();
+  QTest::keyClicks(WordList(), "c");
+  EXPECT_EQ(WordList()->ItemIndex(), 4);
+  EXPECT_EQ(ShownEntry(), 4);
+  QTest::keyClick(WordList(), Qt::Key_Up);
+  EXPECT_EQ(ShownEntry(), 3);
 }
 
 TEST_F(WordListTest, AttachmentMarkOnSelectedAndOtherRows) {
@@ -99,8 +97,8 @@ TEST_F(WordListTest, AttachmentMarkOnSelectedAndOtherRows) {
   ASSERT_TRUE(ImportAttachment(0, path.toStdString()));
   ASSERT_TRUE(ImportAttachment(2, path.toStdString()));
   auto markShown = [this](int rowIndex) {
-    QImage shot = Form->WordList->viewport()->grab().toImage();
-    QRect row = Form->WordList->visualRect(Form->WordList->Model()->index(rowIndex));
+    QImage shot = WordList()->viewport()->grab().toImage();
+    QRect row = WordList()->visualRect(WordList()->Model()->index(rowIndex));
     // The clip's spine: column 2 of the mark, drawn at the row's left + 2, 3 pixels down.
     return shot.pixelColor(row.left() + 4, row.top() + 3 + 6) == QColor(64, 64, 64);
   };
@@ -110,44 +108,45 @@ TEST_F(WordListTest, AttachmentMarkOnSelectedAndOtherRows) {
 }
 
 TEST_F(WordListTest, HoverShowsTheWordInTheStatusBar) {
-  QRect row2 = Form->WordList->visualRect(Form->WordList->Model()->index(2));
-  QTest::mouseMove(Form->WordList->viewport(), row2.center());
-  Form->WordsListMouseMove(row2.center());
-  EXPECT_EQ(Form->StatusBar->currentMessage(), "ba");
-  EXPECT_TRUE(Form->WordList->toolTip().isEmpty());
+  QRect row2 = WordList()->visualRect(WordList()->Model()->index(2));
+  // The pointer moves over the row, as the platform reports it.
+  QMouseEvent move(QEvent::MouseMove, row2.center(), WordList()->viewport()->mapToGlobal(row2.center()), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(WordList()->viewport(), &move);
+  EXPECT_EQ(StatusBar()->currentMessage(), "ba");
+  EXPECT_TRUE(WordList()->toolTip().isEmpty());
 }
 
 TEST_F(WordListTest, SearchBoxMovesWithTheWordList) {
   // Hidden list, option off: no search box anywhere.
-  Form->Wordlist1->setChecked(false);
-  Form->Wordlist1Click();
-  EXPECT_FALSE(Form->Panel1->isVisible());
-  EXPECT_FALSE(Form->Edit1->isVisible());
-  Form->View1Click();
-  EXPECT_TRUE(Form->SearchTextEdit1->isEnabled());
-  Form->SearchTextEdit1->setChecked(true);
-  Form->SearchTextEdit1Click();
-  EXPECT_EQ(Form->Edit1->parentWidget(), Form->StatusBar);
-  EXPECT_TRUE(Form->Edit1->isVisible());
-  EXPECT_EQ(Form->StatusPanels[0]->text(), "Search Text");
+  ASSERT_TRUE(Action("Wordlist1")->isChecked());
+  Action("Wordlist1")->trigger();
+  EXPECT_FALSE(Panel1()->isVisible());
+  EXPECT_FALSE(Edit1()->isVisible());
+  OpenMenu("View1");
+  EXPECT_TRUE(Action("SearchTextEdit1")->isEnabled());
+  ASSERT_FALSE(Action("SearchTextEdit1")->isChecked());
+  Action("SearchTextEdit1")->trigger();
+  EXPECT_EQ(Edit1()->parentWidget(), StatusBar());
+  EXPECT_TRUE(Edit1()->isVisible());
+  EXPECT_EQ(StatusPanel(0)->text(), "Search Text");
   // Searching still works from there.
-  Form->Edit1->setText("ca");
-  EXPECT_EQ(Form->WordList->ItemIndex(), 4);
-  Form->Wordlist1->setChecked(true);
-  Form->Wordlist1Click();
-  EXPECT_EQ(Form->Edit1->parentWidget(), Form->Panel2);
-  EXPECT_TRUE(Form->Edit1->isVisible());
-  EXPECT_FALSE(Form->SearchTextEdit1->isChecked());
-  Form->View1Click();
-  EXPECT_FALSE(Form->SearchTextEdit1->isEnabled());
+  Edit1()->setText("ca");
+  EXPECT_EQ(WordList()->ItemIndex(), 4);
+  Action("Wordlist1")->trigger();
+  EXPECT_EQ(Edit1()->parentWidget(), Panel2());
+  EXPECT_TRUE(Edit1()->isVisible());
+  EXPECT_FALSE(Action("SearchTextEdit1")->isChecked());
+  OpenMenu("View1");
+  EXPECT_FALSE(Action("SearchTextEdit1")->isEnabled());
 }
 
 TEST_F(WordListTest, ToolBarToggle) {
-  Form->ToolsBar1->setChecked(false);
-  Form->ToolsBar1Click();
-  EXPECT_FALSE(Form->ToolBar->isVisible());
-  Form->View1Click();
-  EXPECT_FALSE(Form->ToolsBar1->isChecked());
+  ASSERT_TRUE(Action("ToolsBar1")->isChecked());
+  Action("ToolsBar1")->trigger();
+  EXPECT_FALSE(ToolBar()->isVisible());
+  OpenMenu("View1");
+  EXPECT_FALSE(Action("ToolsBar1")->isChecked());
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ void ExpectRoundTrip(const TDocument& d) {
   EXPECT_EQ(Describe(back), Describe(d)) << rtf;
   EXPECT_EQ(back, d) << rtf;
   EXPECT_EQ(WriteRtf(back), rtf);
+  // The compact text is read back the same, and is never longer.
+  std::string compact = WriteCompactRtf(d);
+  EXPECT_EQ(Describe(ReadRtf(compact)), Describe(d)) << compact;
+  EXPECT_EQ(ReadRtf(compact), d) << compact;
+  EXPECT_LE(compact.size(), rtf.size());
 }
 
 TEST(RoundTrip, EmptyDocumentAndEmptyParagraphs) {
@@ -196,6 +201,8 @@ TEST(RoundTrip, RandomModels) {
     TDocument back = ReadRtf(rtf);
     ASSERT_EQ(Describe(back), Describe(d)) << "seed " << seed << "\n" << rtf;
     ASSERT_EQ(back, d) << "seed " << seed;
+    std::string compact = WriteCompactRtf(d);
+    ASSERT_EQ(Describe(ReadRtf(compact)), Describe(d)) << "seed " << seed << "\n" << compact;
   }
 }
 
@@ -218,6 +225,49 @@ TEST(Writer, MarksSymbolFontsAndListsColoursOnce) {
   std::string rtf = WriteRtf(TDocument{{Para({a, b})}});
   EXPECT_NE(rtf.find("{\\f0\\fnil\\fcharset2 Wingdings;}"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("{\\colortbl;\\red1\\green2\\blue3;\\red4\\green5\\blue6;}"), std::string::npos) << rtf;
+}
+
+// Texts as an import makes them from plain text, in the entries' default look: the
+// compact text is the header the reader needs and then the text, and reads back to
+// the document that the full text gives.
+TEST(Writer, CompactTextOfPlainTextIsAShortHeaderAndTheText) {
+  auto entry = [](std::u32string text) { return MakeRun(std::move(text), "VNI-Palatin"); };
+  auto sized = [](TRun r) {
+    r.Format.SizeHalfPoints = 22;
+    return r;
+  };
+  TRun link = sized(entry(U"apple"));
+  link.Format.Link = "bword://apple";
+  TRun bold = sized(entry(U"Ab"));
+  bold.Format.Bold = true;
+  TParagraph centred = Para({sized(entry(U"x"))});
+  centred.Alignment = TAlignment::Center;
+  const struct {
+    const char* Name;
+    TDocument Document;
+    const char* Compact;
+  } cases[] = {
+      {"nothing", TDocument{}, "{\\rtf1\\ansi}"},
+      {"one empty paragraph", TDocument{{Para({})}}, "{\\rtf1\\ansi\\par\n}"},
+      {"plain text the one-byte code cannot hold", TDocument{{Para({sized(entry(U"Straße\u2028  line 2"))})}},
+       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 VNI-Palatin;}}\\fs22 Stra\\u223?e\\line   line 2}"},
+      {"in the reader's default size", TDocument{{Para({entry(U"a")})}},
+       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 VNI-Palatin;}}a}"},
+      {"a dictd text with a reference", TDocument{{Para({sized(entry(U"see ")), link, sized(entry(U"."))})}},
+       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 VNI-Palatin;}}\\fs22 see "
+       "{\\field{\\*\\fldinst HYPERLINK bword://apple}{\\fldrslt apple}}.}"},
+      {"joined under headwords", TDocument{{Para({bold}), Para({sized(entry(U"1"))}), Para({}), Para({bold})}},
+       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 VNI-Palatin;}}\\fs22 {\\b Ab}\\par\n1\\par\n\\par\n{\\b Ab}}"},
+      {"a paragraph laid out", TDocument{{Para({sized(entry(U"a"))}), centred, Para({sized(entry(U"b"))})}},
+       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 VNI-Palatin;}}\\fs22 a\\par\n\\pard\\qc x\\par\n\\pard b}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string full = WriteRtf(c.Document), compact = WriteCompactRtf(c.Document);
+    EXPECT_EQ(compact, c.Compact);
+    EXPECT_EQ(ReadRtf(compact), ReadRtf(full)) << compact;
+    EXPECT_LT(compact.size(), full.size());
+  }
 }
 
 }  // namespace

@@ -1,4 +1,10 @@
+#include <bzlib.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+#include <vector>
 
 #include "store/BZip2Block.h"
 
@@ -22,6 +28,56 @@ TEST(BZip2Block, RoundTrips) {
     ASSERT_TRUE(DecompressBlock(block, out, n));
     EXPECT_EQ(out, text);
   }
+}
+
+// The library's own one-call compression, with its own allocations, at the block size
+// the store uses: 100k per started 100,000 bytes, up to 900k.
+std::string PlainBZ2(const std::string& text) {
+  const int level = static_cast<int>(std::min<std::size_t>(9, text.size() / 100000 + 1));
+  std::string out(text.size() + text.size() / 100 + 600, '\0');
+  unsigned size = static_cast<unsigned>(out.size());
+  EXPECT_EQ(BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(text.data()),
+                                     static_cast<unsigned>(text.size()), level, 0, 0),
+            BZ_OK);
+  out.resize(size);
+  return out;
+}
+
+// Working memory that streams reuse changes no byte: blocks of every size, one after the
+// other so that the memory grows and shrinks between them, with decompressions between,
+// and on several threads at once, are those of plain library calls.
+TEST(BZip2Block, BlocksAreThoseOfPlainLibraryCalls) {
+  const std::vector<std::size_t> sizes = {0, 1, 700, 99999, 100000, 250000, 5, 850000, 40, 3000, 1};
+  std::vector<std::string> texts;
+  std::uint32_t seed = 1;
+  for (std::size_t size : sizes) {
+    // Words of a few letters drawn at random: text that compresses as a dictionary's does.
+    std::string t;
+    while (t.size() < size) {
+      seed = seed * 1664525u + 1013904223u;
+      t.append(2 + (seed >> 28) % 6, static_cast<char>('a' + (seed >> 8) % 26));
+      t += (seed >> 16) % 11 ? ' ' : '\n';
+    }
+    t.resize(size);
+    texts.push_back(std::move(t));
+  }
+  std::vector<std::string> expected;
+  for (const std::string& t : texts) expected.push_back(PlainBZ2(t));
+  auto check = [&](std::size_t shift) {
+    std::string out;
+    for (std::size_t n = 0; n < texts.size(); ++n) {
+      const std::size_t i = (n + shift) % texts.size();
+      std::string block = CompressBlock(texts[i]);
+      EXPECT_EQ(block, expected[i]) << "text of " << texts[i].size() << " bytes";
+      EXPECT_TRUE(DecompressBlock(block, out, texts[i].size()));
+      EXPECT_EQ(out, texts[i]);
+    }
+  };
+  check(0);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 1; t <= 2; ++t) threads.emplace_back(check, t * 5);
+  check(7);
+  for (std::thread& t : threads) t.join();
 }
 
 TEST(BZip2Block, StopsAtTheLimitInsteadOfGrowing) {

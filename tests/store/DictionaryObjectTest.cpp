@@ -90,8 +90,8 @@ TEST_F(DictionaryObjectTest, ObjectsOpenAtFirstUseAndIdleOnesGiveTheirFilesBack)
   EXPECT_EQ(TDictionaryRegistry::Instance().OpenCount(), static_cast<std::size_t>(InUse + 1));
   EXPECT_EQ(TDictionaryRegistry::Instance().ReleaseIdle(), 1);
   EXPECT_EQ(TDictionaryRegistry::Instance().OpenCount(), static_cast<std::size_t>(InUse));
-  // Held but unused for long gives its files back too.
-  EXPECT_EQ(TDictionaryRegistry::Instance().ReleaseIdle(std::chrono::seconds(0)), InUse);
+  // Held but unused since the last look gives its files back too.
+  EXPECT_EQ(TDictionaryRegistry::Instance().ReleaseIdle(), InUse);
   EXPECT_EQ(TDictionaryRegistry::Instance().OpenCount(), 0u);
   for (auto& d : held) EXPECT_EQ(d->EntryCount(), 0);
   EXPECT_EQ(OpenDescriptors() - before, InUse * static_cast<int>(StoreFileNames.size()));
