@@ -2,10 +2,8 @@
 
 #include "Tool.h"
 #include "formats/TsvFormat.h"
-#include "platform/FileSystem.h"
 #include "store/Shelf.h"
 #include "store/StoreConstants.h"
-#include "store/dictools.h"
 #include "vietnamese/Unicode.h"
 
 namespace tudien::tool {
@@ -40,34 +38,20 @@ int CreateCommand(const TArgs& args) {
           " bytes in the one-byte VNI code, more than the limit of " + std::to_string(MaxHeaderNameLength));
     return ExitFailure;
   }
-  // The shelf's rules: a name it would list as another, or a "+" folder it would not open,
-  // makes a dictionary that the program cannot choose.
-  std::string folderName = folder;
-  while (folderName.size() > 1 && folderName.back() == '/') folderName.pop_back();
-  folderName = folderName.substr(folderName.find_last_of('/') + 1);
-  for (const std::string& problem : {ShelfNameProblem(name.Bytes), ShelfFolderProblem(folderName)}) {
-    if (!problem.empty()) {
-      Error(problem);
-      return ExitFailure;
-    }
+  // The shelf's own rules and creation: a name it would list as another, or a "+" folder it
+  // would not open, makes a dictionary that the program cannot choose.
+  const TCreateResult made = CreateDictionary(folder, name.Bytes, TNewFolder::MayBeEmpty);
+  switch (made.Failure) {
+    case TCreateFailure::None: return ExitOk;
+    case TCreateFailure::Name: Error(made.Why); break;
+    case TCreateFailure::Taken:
+    case TCreateFailure::NotEmpty: Error(folder + ": exists and is not empty"); break;
+    case TCreateFailure::Folder: Error(folder + ": cannot create the folder: " + made.Why); break;
+    case TCreateFailure::Files:
+      Error(folder + ": cannot create the dictionary's files" + (made.Why.empty() ? "" : ": " + made.Why));
+      break;
   }
-  TFileSystem& fs = FileSystem();
-  if (!fs.MakeFolder(folder)) {
-    auto names = fs.List(folder);
-    if (!names) {
-      Error(folder + ": cannot create the folder");
-      return ExitFailure;
-    }
-    if (!names->empty()) {
-      Error(folder + ": exists and is not empty");
-      return ExitFailure;
-    }
-  }
-  if (!CreateDictionaryFiles(folder, name.Bytes)) {
-    Error(folder + ": cannot create the dictionary's files");
-    return ExitFailure;
-  }
-  return ExitOk;
+  return ExitFailure;
 }
 
 }  // namespace tudien::tool

@@ -57,7 +57,7 @@ int LookupCommand(const TArgs& argsIn) {
     }
     bool found;
     const int nearest = dict->FindWord(key, found);
-    const std::vector<int> equal = search::EntriesEqualButForCase(key);
+    const std::vector<int> equal = search::EntriesEqualButForCase(*dict, key);
     const std::vector<int> shown = exact ? equal : std::vector<int>{found || equal.empty() ? nearest : equal.front()};
     if (shown.empty()) {
       Error("\"" + word + "\": no entry of that word");

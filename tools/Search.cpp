@@ -106,7 +106,7 @@ int SearchCommand(const TArgs& argsIn) {
   const std::shared_ptr<TDictionary> dict = OpenFolder(folder, TOpenMode::ReadOnly);
   if (!dict) return ExitFailure;
   // Plain texts read as the program shows them: marked text only where "Formated" says so.
-  search::SetPlainTextsMarked(dict->Settings().Formated);
+  const TDictionarySettings& settings = dict->Settings();
 
   std::vector<int> found, unreadable;
   search::TSearchHooks hooks;
@@ -114,9 +114,9 @@ int SearchCommand(const TArgs& argsIn) {
   hooks.Unreadable = [&unreadable](int index) { unreadable.push_back(index); };
   bool ok = true;
   if (!data) {
-    ok = search::ScanWords(pattern.Bytes, loose, hooks);
+    ok = search::ScanWords(*dict, pattern.Bytes, loose, hooks);
   } else {
-    search::TSearchIndex index(folder);
+    search::TSearchIndex index(*dict, settings);
     std::optional<std::vector<int>> indexed;
     if (index.Usable() && RefreshIndex(index, *dict)) indexed = index.Search(pattern.Bytes, loose);
     if (indexed) {
@@ -124,7 +124,7 @@ int SearchCommand(const TArgs& argsIn) {
       unreadable = index.LastUnreadable();
     } else {
       if (!index.Notice().empty()) Error(index.Notice());
-      ok = search::ScanTexts(pattern.Bytes, loose, hooks);
+      ok = search::ScanTexts(*dict, settings, pattern.Bytes, loose, hooks);
     }
   }
   if (!ok) {

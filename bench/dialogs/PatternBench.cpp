@@ -1,5 +1,5 @@
 // The word pattern search over 1,000,000 words: the scan that the window runs (through
-// the store, yielding to the event loop every 10 ms) against the same matcher over the
+// the store, taking the events every 256 words) against the same matcher over the
 // same words held in memory, for "a*" (the block of one letter) and "*nh" (every word).
 //   pattern_bench [benchmark options]
 // The dictionary is $TUDIEN_BENCH_DIR/tudien-gui-bench/+Big (default: the system's temp
@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "../store/BenchWords.h"
-#include "dialogs/WordsPatternf.h"
 #include "platform/ProgramFolder.h"
+#include "search/SearchScan.h"
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
 #include "vietnamese/WordPattern.h"
@@ -55,13 +55,13 @@ void ScanStore(benchmark::State& state, const char* pattern) {
   int matches = 0;
   for (auto _ : state) {
     matches = 0;
-    TScanHooks hooks;
+    search::TSearchHooks hooks;
     hooks.Match = [&](int) { ++matches; };
-    hooks.Yield = [](int) {
+    hooks.Continue = [](int) {
       QCoreApplication::processEvents();
       return true;
     };
-    if (!ScanEntryWords(pattern, hooks)) state.SkipWithError("the scan stopped");
+    if (!search::ScanWords(*CurrentDictionary(), pattern, false, hooks)) state.SkipWithError("the scan stopped");
   }
   state.counters["matches"] = matches;
 }
@@ -72,13 +72,14 @@ int FindInMemory(const std::vector<std::string>& words, std::string_view key) {
   auto it = std::lower_bound(words.begin(), words.end(), key,
                              [](const std::string& w, std::string_view k) { return CompareVnText(w, k) == '<'; });
   const auto pos = static_cast<int>(it - words.begin());
-  if (it != words.end() && it->size() >= key.size() && CompareVnText(std::string_view(*it).substr(0, key.size()), key) == '=')
+  if (it != words.end() && it->size() >= key.size() &&
+      CompareVnText(std::string_view(*it).substr(0, key.size()), key) == '=')
     return pos;
   return pos > 0 ? pos - 1 : 0;
 }
 
-// PatternScanRange over the words in memory.
-TScanRange RangeInMemory(const std::vector<std::string>& words, std::string_view pattern) {
+// WordScanRange over the words in memory.
+search::TWordRange RangeInMemory(const std::vector<std::string>& words, std::string_view pattern) {
   const int count = static_cast<int>(words.size());
   const std::string_view prefix = pattern.substr(0, pattern.find_first_of("*?"));
   int first = prefix.empty() ? 0 : FindInMemory(words, prefix);
@@ -95,13 +96,13 @@ TScanRange RangeInMemory(const std::vector<std::string>& words, std::string_view
 // The same range, the same folding and the same matcher, over the words in memory.
 void ScanMemory(benchmark::State& state, const char* pattern) {
   const std::vector<std::string>& words = WordsInMemory();
-  if (RangeInMemory(words, pattern).First != PatternScanRange(pattern).First ||
-      RangeInMemory(words, pattern).Last != PatternScanRange(pattern).Last)
+  const search::TWordRange stored = search::WordScanRange(*CurrentDictionary(), pattern);
+  if (RangeInMemory(words, pattern).First != stored.First || RangeInMemory(words, pattern).Last != stored.Last)
     state.SkipWithError("the ranges differ");
   int matches = 0;
   for (auto _ : state) {
     matches = 0;
-    const TScanRange range = RangeInMemory(words, pattern);
+    const search::TWordRange range = RangeInMemory(words, pattern);
     const TWordPattern folded(FoldText(pattern));
     char word[256];
     for (int i = range.First; i <= range.Last; ++i) {
@@ -118,7 +119,7 @@ void ScanMemory(benchmark::State& state, const char* pattern) {
 
 // The store's share: reading the words of the range, nothing else.
 void ReadWords(benchmark::State& state, const char* pattern) {
-  const TScanRange range = PatternScanRange(pattern);
+  const search::TWordRange range = search::WordScanRange(*CurrentDictionary(), pattern);
   for (auto _ : state)
     for (int i = range.First; i <= range.Last; ++i) benchmark::DoNotOptimize(ReadWord(i));
   state.counters["words"] = range.Last - range.First + 1;

@@ -10,14 +10,15 @@
 #include <random>
 
 #include "BenchWords.h"
-#include "mainwindow/LooseIndex.h"
 #include "platform/ProgramFolder.h"
+#include "search/LooseIndex.h"
 #include "store/dictools.h"
 #include "vietnamese/LooseForm.h"
 
 namespace {
 
 using namespace tudien;
+using namespace tudien::search;
 using Clock = std::chrono::steady_clock;
 
 // Resident memory of one kind from /proc/self/status ("RssAnon:", "RssFile:"), in kB.

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  search::TSearchIndex index(folder);
+  search::TSearchIndex index(*CurrentDictionary(), CurrentDictionary()->Settings());
   const auto buildStart = TClock::now();
   while (!index.RefreshStep(std::chrono::milliseconds(500)).Finished) {
     if (!index.Usable()) {

@@ -1,15 +1,7 @@
 #include "dialogs/Choicef.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <stdio.h>
-
 #include <QEvent>
 #include <QMouseEvent>
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
-#include <vector>
 
 #include "dialogs/CreateDicf.h"
 #include "dialogs/DialogTexts.h"
@@ -18,14 +10,11 @@
 #include "platform/ProgramFolder.h"
 #include "store/Shelf.h"
 #include "store/dictools.h"
-#include "vietnamese/Collation.h"
 #include "widgets/VniText.h"
 
 namespace tudien {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int LineHeight = 14;
 constexpr int NameRole = Qt::UserRole;
@@ -33,19 +22,6 @@ constexpr int FolderRole = Qt::UserRole + 1;
 
 QByteArray ToBytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 std::string FromBytes(const QByteArray& b) { return std::string(b.constData(), static_cast<std::size_t>(b.size())); }
-
-// A move that never replaces: a rename onto an existing folder fails. A plain rename
-// would quietly take the place of an empty folder of that name.
-bool MoveFolder(const std::string& from, const std::string& to) {
-#ifdef __linux__
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-#endif
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(to, ec))) return false;
-  fs::rename(from, to, ec);
-  return !ec;
-}
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int x, int y) {
   auto* button = new QPushButton(caption, parent);
@@ -106,24 +82,7 @@ TChoiceForm::TChoiceForm(QWidget* parent, std::string current) : QDialog(parent)
 
 void TChoiceForm::FormCreate() {
   FProgramFolder = ProgramFolder();
-  struct TFound {
-    std::string Name, Folder;
-  };
-  std::vector<TFound> found;
-  std::error_code ec;
-  for (fs::directory_iterator it(FProgramFolder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string folder = it->path().filename().string();
-    if (folder.size() < 2 || folder[0] != '+') continue;
-    std::error_code typeError;
-    if (!it->is_directory(typeError)) continue;  // a plain file of that name is no dictionary
-    found.push_back({FromDigitForm(folder.substr(1)), folder});
-  }
-  // The system lists folders in no fixed order; the shelf shows them in the dictionary's.
-  std::stable_sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) {
-    const char order = CompareVnText(a.Name, b.Name);
-    return order == '<' || (order == '=' && a.Folder < b.Folder);
-  });
-  for (const TFound& f : found) AddLine(f.Name, f.Folder);
+  for (const TShelfLine& line : ListShelf(FProgramFolder)) AddLine(line.Name, line.Folder);
   if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
   ListBox1Click();
 }
@@ -199,25 +158,13 @@ std::optional<std::string> AskNewDictionaryName(QWidget* owner, const QString& c
 }
 
 std::optional<std::string> CreateShelfDictionary(const std::string& name, QString& problem) {
-  const std::string path = ProgramFolder() + DictionaryFolderName(name);
-  std::error_code ec;
-  bool made = fs::create_directory(path, ec);
-  QString why = ec ? QString::fromLocal8Bit(ec.message()) : QString();
-  if (!made && !ec) {
-    std::error_code statError;
-    if (fs::exists(fs::symlink_status(path, statError))) why = CanNotCreateTaken;
-  }
-  if (made && !CreateDictionaryFiles(path + "/", name)) {
-    why = QString::fromLocal8Bit(StoreErrorText());
-    // A folder without its files would be a shelf line that never opens.
-    fs::remove_all(path, ec);
-    made = false;
-  }
-  if (!made) {
-    problem = CanNotCreatePrefix + QuotedVni(name) + (why.isEmpty() ? QString() : "\n" + why);
-    return std::nullopt;
-  }
-  return path + "/";
+  std::string path;
+  const TCreateResult made = CreateShelfDictionary(ProgramFolder(), name, path);
+  if (made.Ok()) return path;
+  const QString why =
+      made.Failure == TCreateFailure::Taken ? QString(CanNotCreateTaken) : QString::fromStdString(made.Why);
+  problem = CanNotCreatePrefix + QuotedVni(name) + (why.isEmpty() ? QString() : "\n" + why);
+  return std::nullopt;
 }
 
 void TChoiceForm::BtnAddClick() {
@@ -236,10 +183,10 @@ void TChoiceForm::BtnRenameClick() {
   if (!SelectedName()) return;
   const std::optional<std::string> name = AskDictionaryName(RenameDictionaryCaption, LineName(row));
   if (!name) return;
-  const std::string from = LineFolder(row), to = DictionaryFolderName(*name);
+  const std::string from = LineFolder(row);
   // A failed move shows nothing; the line stays.
-  if (IsOpenDictionary(from) || !MoveFolder(FProgramFolder + from, FProgramFolder + to)) return;
-  SetLine(row, *name, to);
+  if (IsOpenDictionary(from) || !RenameShelfDictionary(FProgramFolder, from, *name)) return;
+  SetLine(row, *name, DictionaryFolderName(*name));
 }
 
 void TChoiceForm::BtnDeleteClick() {
@@ -249,10 +196,7 @@ void TChoiceForm::BtnDeleteClick() {
   if (ShowMessageDialog(DeleteQuestionPrefix + QuotedVni(name) + DeleteQuestionSuffix, dkConfirmation,
                         DialogButtons({dbYes, dbNo})) != mrYes)
     return;
-  // Off the shelf: the same folder without its "+", files and all.
-  const std::string target = folder.substr(1);
-  if (IsOpenDictionary(folder) || !UsableFolderName(target) ||
-      !MoveFolder(FProgramFolder + folder, FProgramFolder + target)) {
+  if (IsOpenDictionary(folder) || !TakeOffShelf(FProgramFolder, folder)) {
     ShowMessageDialog(CanNotDeletePrefix + QuotedVni(name), dkWarning, DialogButtons({dbOK}));
     return;
   }

@@ -6,14 +6,9 @@
 
 namespace tudien {
 
-std::u32string EntryPlainText(std::string_view text) {
+std::u32string EntryPlainText(std::string_view text, bool marked) {
   if (rtf::IsRtf(text)) return DecodeUtf8(rtf::PlainText(rtf::ReadRtf(text)));
-  return OneByteToUnicode(search::PlainSearchableBytes(text));
-}
-
-std::string EntryPlainBytes(std::string_view text) {
-  if (rtf::IsRtf(text)) return UnicodeToOneByte(EntryPlainText(text)).Bytes;
-  return search::PlainSearchableBytes(text);
+  return OneByteToUnicode(search::PlainSearchableBytes(text, marked));
 }
 
 }  // namespace tudien

@@ -5,16 +5,13 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <algorithm>
-#include <cstring>
+#include <functional>
 
 #include "dialogs/CreateDicf.h"
 #include "dialogs/DialogTexts.h"
-#include "dialogs/EntryText.h"
 #include "dialogs/MyDialog.h"
 #include "search/SearchScan.h"
 #include "store/dictools.h"
-#include "vietnamese/Collation.h"
-#include "vietnamese/WordPattern.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/VniText.h"
 #include "widgets/WordListBox.h"
@@ -40,98 +37,26 @@ int& YieldInterval() {
   return interval;
 }
 
-// Yields on time, looking at the clock only every so many cheap entries.
+// Yields on time: the scan asks every so many entries whether to go on, and the clock
+// says whether the interval has passed since the last yield.
 class TYieldClock {
  public:
-  TYieldClock(const TScanHooks& hooks, int cheapEntries)
-      : FHooks(hooks), FCheckEvery(hooks.YieldInterval <= 0 ? 1 : cheapEntries) {
+  TYieldClock(int interval, std::function<bool(int)> yield) : FInterval(interval), FYield(std::move(yield)) {
     FTimer.start();
   }
   // False when the scan is to stop.
   bool Step(int reached) {
-    if (++FSinceCheck < FCheckEvery) return true;
-    FSinceCheck = 0;
-    if (FTimer.elapsed() < FHooks.YieldInterval) return true;
-    const bool go = !FHooks.Yield || FHooks.Yield(reached);
+    if (FTimer.elapsed() < FInterval) return true;
+    const bool go = FYield(reached);
     FTimer.restart();
     return go;
   }
 
  private:
-  const TScanHooks& FHooks;
-  const unsigned FCheckEvery;
-  unsigned FSinceCheck = 0;
+  const int FInterval;
+  const std::function<bool(int)> FYield;
   QElapsedTimer FTimer;
 };
-
-// The entries the scan started on are still there: a closed dictionary counts none, and
-// a scan only starts on entries.
-bool Unchanged(int count) { return EntryCount() == count; }
-
-}  // namespace
-
-TScanRange PatternScanRange(std::string_view pattern) {
-  const search::TWordRange range = search::WordScanRange(pattern);
-  return {range.First, range.Last};
-}
-
-bool ScanEntryWords(std::string_view typed, const TScanHooks& hooks) {
-  const int count = EntryCount();
-  // Capitals and small letters alike, Á and á too; the range search compares folded.
-  const std::string pattern = MatchFoldText(typed);
-  const TScanRange range = PatternScanRange(pattern);
-  if (hooks.Begin) hooks.Begin(range.First, range.Last);
-  const TWordPattern folded(pattern);
-  TYieldClock clock(hooks, 256);
-  char word[MaxPatternLength + 1];
-  for (int i = range.First; i <= range.Last; ++i) {
-    if (!Unchanged(count)) return false;
-    if (const char* stored = ReadWord(i)) {
-      const std::size_t length = strnlen(stored, MaxPatternLength);
-      std::memcpy(word, stored, length);
-      word[length] = '\0';
-      for (std::size_t k = 0; k < length; ++k) word[k] = static_cast<char>(MatchFoldChar(static_cast<unsigned char>(word[k])));
-      if (folded.Matches(std::string_view(word, length)) && hooks.Match) hooks.Match(i);
-    }
-    if (!clock.Step(i)) return false;
-  }
-  return Unchanged(count);
-}
-
-bool ScanEntryTexts(std::string_view pattern, const TScanHooks& hooks) {
-  const int count = EntryCount();
-  if (hooks.Begin) hooks.Begin(0, count - 1);
-  const TWordPattern contains(MatchFoldText(ContainsPattern(pattern)));
-  TYieldClock clock(hooks, 1);  // each entry is a decompression: look at the clock every time
-  for (int i = 0; i < count; ++i) {
-    if (!Unchanged(count)) return false;
-    std::string plain;
-    bool inRange = false;
-    try {
-      if (const char* text = ReadEntryText(i, inRange)) plain = EntryPlainBytes(text);
-    } catch (const std::exception&) {
-      plain.clear();  // a damaged text holds nothing to find
-    }
-    for (char& b : plain) b = static_cast<char>(MatchFoldChar(static_cast<unsigned char>(b)));
-    if (contains.Matches(plain) && hooks.Match) hooks.Match(i);
-    if (!clock.Step(i)) return false;
-  }
-  return Unchanged(count);
-}
-
-namespace {
-
-// Words or texts matched without case, tones and marks: the search library's scans,
-// paced by the window's clock.
-bool ScanLoosely(std::string_view pattern, bool inData, const TScanHooks& hooks) {
-  const int count = EntryCount();
-  if (hooks.Begin) hooks.Begin(0, count - 1);  // a loose first letter bounds nothing
-  TYieldClock clock(hooks, 1);                 // the library asks only every several entries
-  search::TSearchHooks library;
-  library.Match = hooks.Match;
-  library.Continue = [&clock](int reached) { return clock.Step(reached); };
-  return inData ? search::ScanTexts(pattern, true, library) : search::ScanWords(pattern, true, library);
-}
 
 }  // namespace
 
@@ -324,25 +249,30 @@ void TWordsPattern::BitBtn1Click() {
   FScan = state;
   ShowScanning(true);
 
-  TScanHooks hooks;
-  hooks.YieldInterval = YieldInterval();
+  search::TSearchHooks hooks;
   hooks.Begin = [this](int first, int last) {
     ProgressBar->setRange(0, std::max(0, last - first + 1));
     ProgressBar->setValue(0);
     FScanFirst = first;
   };
   hooks.Match = [this](int index) { FResults.push_back(index); };
-  hooks.Yield = [this, state](int reached) {
+  TDictionary* dict = CurrentDictionary();
+  TYieldClock clock(YieldInterval(), [this, state, dict](int reached) {
     if (state->Stop) return false;
     ShowFound();
     ProgressBar->setValue(reached - FScanFirst);
     QApplication::processEvents();
-    // The window may be closed, even gone, by now: only the state may be looked at.
-    return !state->Stop;
-  };
-  const bool finished = loose    ? ScanLoosely(*pattern, inData, hooks)
-                        : inData ? ScanEntryTexts(*pattern, hooks)
-                                 : ScanEntryWords(*pattern, hooks);
+    // The window may be closed, even gone, by now: only the state may be looked at. A
+    // dictionary closed meanwhile would open again at the scan's next read: it ends.
+    return !state->Stop && CurrentDictionary() == dict;
+  });
+  hooks.Continue = [&clock](int reached) { return clock.Step(reached); };
+  // A text is a decompression: the clock is looked at after each. Words are cheap, and
+  // read at the scan's own pace, but for a yield after every one.
+  hooks.ContinueEvery = inData || YieldInterval() == 0 ? 1 : 0;
+  const bool finished = !dict    ? true
+                        : inData ? search::ScanTexts(*dict, dict->Settings(), *pattern, loose, hooks)
+                                 : search::ScanWords(*dict, *pattern, loose, hooks);
   if (state->Gone) return;
   FScan.reset();
   ShowFound();

@@ -2,7 +2,8 @@
 // whose word matches a wildcard pattern, or (Search in Data) whose text contains it.
 // Clicking a result selects that entry in the main window through OnSelectEntry.
 //
-// The scan yields to the event loop every few milliseconds, so the main window works
+// The scans are the search library's (search/SearchScan.h), as the index and the tool
+// match. The scan yields to the event loop every few milliseconds, so the main window works
 // during a long scan. It stops within one entry when the window closes, when StopScan or
 // DictionaryChanged is called, and when the open dictionary's entry count changes.
 //
@@ -24,39 +25,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace tudien {
 
 class TVirtualListBox;
-
-// The scan itself, without a window, as the window and the benchmark run it.
-struct TScanHooks {
-  // Before the first entry: the range that will be scanned (last < first for none).
-  std::function<void(int first, int last)> Begin;
-  std::function<void(int index)> Match;
-  // Every YieldInterval milliseconds (0: after every entry), with the entry reached; the
-  // scan stops when it answers false.
-  std::function<bool(int reached)> Yield;
-  int YieldInterval = 10;
-};
-
-// The entries from the pattern's literal prefix (the bytes before its first wildcard or
-// á) up to the end of the block of its first letter; all entries when it begins with a
-// wildcard or a byte outside the collation order. last < first when there are none.
-struct TScanRange {
-  int First = 0;
-  int Last = -1;
-};
-TScanRange PatternScanRange(std::string_view pattern);
-
-// Words of the open dictionary matching the pattern (one-byte code), both sides folded.
-// True when the range was scanned to its end; false when stopped or when the dictionary
-// changed under it.
-bool ScanEntryWords(std::string_view pattern, const TScanHooks& hooks);
-// Entries whose current text, as plain text and folded, contains the pattern.
-bool ScanEntryTexts(std::string_view pattern, const TScanHooks& hooks);
 
 class TWordsPattern : public QDialog {
   Q_OBJECT
@@ -98,9 +73,9 @@ class TWordsPattern : public QDialog {
   QPushButton* BitBtn1;  // Search
   QPushButton* BitBtn2;  // Close
   TVirtualListBox* SelectWordList;
-  QProgressBar* ProgressBar;  // shown during a scan
-  QPushButton* StopButton;    // in the Search button's place during a scan
-  QCheckBox* IgnoreMarks;     // loose matching
+  QProgressBar* ProgressBar;    // shown during a scan
+  QPushButton* StopButton;      // in the Search button's place during a scan
+  QCheckBox* IgnoreMarks;       // loose matching
   QProgressBar* IndexProgress;  // the index being brought up to date
   QLabel* IndexNotice;          // why the index is not kept
 

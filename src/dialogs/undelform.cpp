@@ -20,7 +20,8 @@ void LoadPlainText(QTextEdit& editor, const char* text) {
     editor.clear();
     return;
   }
-  const std::u32string plain = EntryPlainText(text);
+  const TDictionary* dict = CurrentDictionary();
+  const std::u32string plain = EntryPlainText(text, dict && dict->Settings().Formated);
   editor.setPlainText(QString::fromUcs4(plain.data(), static_cast<qsizetype>(plain.size())));
 }
 

@@ -53,6 +53,7 @@ void TDataIndex::DictionaryOpened(const std::string& folder) {
   FTimer.stop();
   FIndex.reset();
   FFolder = folder;
+  FDict = folder.empty() ? nullptr : CurrentDictionaryHandle();
   FNotice.clear();
   ShowProgress(0, 0);
   ShowIn(TWordsPattern::Current());
@@ -60,7 +61,7 @@ void TDataIndex::DictionaryOpened(const std::string& folder) {
 }
 
 void TDataIndex::Step() {
-  if (FFolder.empty() || !DictionaryIsOpen()) {
+  if (FFolder.empty() || !FDict || !FDict->IsOpen()) {
     ShowProgress(0, 0);
     return;
   }
@@ -68,7 +69,7 @@ void TDataIndex::Step() {
     FTimer.start(ModalRetry);
     return;
   }
-  if (!FIndex) FIndex = std::make_unique<search::TSearchIndex>(FFolder);
+  if (!FIndex) FIndex = std::make_unique<search::TSearchIndex>(*FDict, FDict->Settings());
   search::TRefreshProgress progress;
   if (FIndex->Usable()) progress = FIndex->RefreshStep(std::chrono::milliseconds(SliceBudget));
   if (!FIndex->Usable()) {

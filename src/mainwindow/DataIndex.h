@@ -25,6 +25,7 @@
 
 namespace tudien {
 
+class TDictionary;
 namespace search {
 class TSearchIndex;
 }
@@ -92,6 +93,8 @@ class TDataIndex : public QObject {
   void ShowProgress(int done, int total);
 
   std::string FFolder;
+  // The dictionary of that folder, held for the index that reads it.
+  std::shared_ptr<TDictionary> FDict;
   std::unique_ptr<search::TSearchIndex> FIndex;
   QTimer FTimer;
   QString FNotice;

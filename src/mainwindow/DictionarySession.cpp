@@ -1,10 +1,10 @@
 #include "mainwindow/DictionarySession.h"
 
 #include "mainwindow/DataIndex.h"
-#include "mainwindow/LooseIndex.h"
 #include "mainwindow/MainTexts.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "search/LooseIndex.h"
 #include "store/Dictionary.h"
 #include "store/StoreConstants.h"
 #include "store/dictools.h"

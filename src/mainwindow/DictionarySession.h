@@ -13,8 +13,10 @@ namespace tudien {
 class TCDDatForm;
 class TDataIndex;
 class TDictionary;
-class TLooseIndex;
 class TLooseSuggestions;
+namespace search {
+class TLooseIndex;
+}
 
 class TDictionarySession {
  public:
@@ -40,7 +42,7 @@ class TDictionarySession {
   // The full-text index behind Search in Data; one for each session.
   TDataIndex& DataIndex() const { return *FDataIndex; }
   // The entries ordered by the loose forms of their words, once built; null before.
-  const TLooseIndex* LooseIndex() const { return FLooseIndex.get(); }
+  const search::TLooseIndex* LooseIndex() const { return FLooseIndex.get(); }
 
  private:
   friend class TCDDatForm;
@@ -55,7 +57,7 @@ class TDictionarySession {
   bool FAccess = false;
   bool FFormated = false;
   std::unique_ptr<TDataIndex> FDataIndex;
-  std::unique_ptr<TLooseIndex> FLooseIndex;
+  std::unique_ptr<search::TLooseIndex> FLooseIndex;
 };
 
 }  // namespace tudien

@@ -141,8 +141,7 @@ void TCDDatForm::UpdateCaretStatus() {
   const int line = std::max(0, Editor->LineFromChar(start));
   const int lineStart = Editor->LineIndex(line);
   const int column = lineStart >= 0 ? start - lineStart : 0;
-  if (!SearchTextEdit1->isChecked())
-    StatusPanels[0]->setText(QString::asprintf(CaretFormat, line + 1, column + 1));
+  if (!SearchTextEdit1->isChecked()) StatusPanels[0]->setText(QString::asprintf(CaretFormat, line + 1, column + 1));
   const bool selected = cursor.hasSelection();
   for (QAction* a : {EditCopyItem, EditCutItem}) a->setEnabled(selected);
   for (QToolButton* b : {CopyButton, CutButton}) b->setEnabled(selected);
@@ -195,8 +194,9 @@ void TCDDatForm::FollowWordLink(const QString& href) {
     const int at = FindWord(*key, found);
     if (found) {
       index = at;
-    } else if (const std::vector<int> equal = search::EntriesEqualButForCase(*key); !equal.empty()) {
-      index = equal.front();
+    } else if (TDictionary* dict = CurrentDictionary()) {
+      if (const std::vector<int> equal = search::EntriesEqualButForCase(*dict, *key); !equal.empty())
+        index = equal.front();
     }
   }
   if (index < 0 || index >= EntryCount()) {

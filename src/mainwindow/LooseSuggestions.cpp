@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringListModel>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -34,8 +35,8 @@ constexpr int SortPollMs = 10;
 // The ordering runs on a thread of its own that owns its share of the job: a job that
 // is no longer wanted finishes unseen.
 struct TLooseSuggestions::TSortJob {
-  TLooseWords Words;
-  std::unique_ptr<TLooseIndex> Result;
+  search::TLooseWords Words;
+  std::unique_ptr<search::TLooseIndex> Result;
   std::atomic<bool> Done{false};
 };
 
@@ -77,7 +78,7 @@ void TLooseSuggestions::StartBuild() {
   if (!FForm.FSession->Access() || !DictionaryIsOpen()) return;
   FCount = EntryCount();
   FNext = 0;
-  FWords = std::make_unique<TLooseWords>();
+  FWords = std::make_unique<search::TLooseWords>();
   FWords->Starts.reserve(static_cast<std::size_t>(FCount) + 1);
   FWords->Text.reserve(static_cast<std::size_t>(FCount) * 12);
   FBuildTimer.start(0);
@@ -102,18 +103,25 @@ void TLooseSuggestions::BuildStep() {
   }
   QElapsedTimer slice;
   slice.start();
+  TDictionary* dict = CurrentDictionary();
+  if (!dict) {
+    FWords.reset();
+    FBuildTimer.stop();
+    return;
+  }
   while (FNext < FCount) {
-    const char* word = ReadWord(FNext++);
-    FWords->Add(word ? word : "");
-    if ((FNext & 255) == 0 && slice.nsecsElapsed() > ReadSliceNs) return;
+    const int end = std::min(FCount, (FNext | 255) + 1);
+    FWords->AddEntries(*dict, FNext, end);
+    FNext = end;
+    if (slice.nsecsElapsed() > ReadSliceNs) return;
   }
   auto job = std::make_shared<TSortJob>();
   job->Words = std::move(*FWords);
   FWords.reset();
   FSorting = job;
   std::thread([job] {
-    job->Result = std::make_unique<TLooseIndex>(job->Words);
-    job->Words = TLooseWords();
+    job->Result = std::make_unique<search::TLooseIndex>(job->Words);
+    job->Words = search::TLooseWords();
     job->Done.store(true, std::memory_order_release);
   }).detach();
   FBuildTimer.start(SortPollMs);
@@ -140,7 +148,7 @@ void TLooseSuggestions::SearchTextChanged() {
       return;
     }
   }
-  const TLooseIndex* index = FForm.FSession->LooseIndex();
+  const search::TLooseIndex* index = FForm.FSession->LooseIndex();
   if (!index) {
     // Built on first need, not on opening: a reader who never types an unmatched word
     // keeps the memory of a plain start. Typing goes on meanwhile.

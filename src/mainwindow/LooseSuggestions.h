@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "mainwindow/LooseIndex.h"
+#include "search/LooseIndex.h"
 
 class QCompleter;
 class QStringListModel;
@@ -51,7 +51,7 @@ class TLooseSuggestions : public QObject {
   QCompleter* FCompleter;
   QStringListModel* FModel;
   QTimer FBuildTimer;
-  std::unique_ptr<TLooseWords> FWords;  // while reading
+  std::unique_ptr<search::TLooseWords> FWords;  // while reading
   int FNext = 0, FCount = 0;
   std::shared_ptr<TSortJob> FSorting;  // while ordering
   std::vector<int> FShown;

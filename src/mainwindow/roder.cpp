@@ -527,7 +527,6 @@ void TCDDatForm::OpenCurrentDictionary() {
   // A session of its own: what was built for the dictionary before is not this one's.
   FSession = std::make_unique<TDictionarySession>(FCaption);
   LooseSuggestions->DictionaryChanged();
-  search::SetPlainTextsMarked(FSession->Formated());
   // The session gives access only once the password, if any, is given.
   bool access = OpenDictionary(FSession->FolderName());
   bool cancelled = false;  // the user chose not to open it: nothing to report
@@ -712,7 +711,8 @@ void TCDDatForm::Edit1KeyPress() {
     WordList->SetItemIndex(typed);
   }
   if (!found) {
-    if (const std::vector<int> equal = search::EntriesEqualButForCase(key); !equal.empty()) chosen = equal.front();
+    if (const std::vector<int> equal = search::EntriesEqualButForCase(*CurrentDictionary(), key); !equal.empty())
+      chosen = equal.front();
     if (chosen >= 0 && chosen < EntryCount()) {
       TClickDetached quiet(*WordList);
       WordList->SetItemIndex(chosen);

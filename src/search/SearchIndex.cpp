@@ -19,8 +19,8 @@
 #include "platform/ProgramFolder.h"
 #include "search/SearchScan.h"
 #include "search/SearchTexts.h"
+#include "store/Dictionary.h"
 #include "store/StoreConstants.h"
-#include "store/dictools.h"
 #include "vietnamese/LooseForm.h"
 #include "vietnamese/WordPattern.h"
 
@@ -71,20 +71,21 @@ std::string StampText(const std::optional<TFileStamp>& s) {
          std::to_string(s->ModifiedNs) + ';';
 }
 
-// The seven files as they are now, as one text.
-std::string FilesStamps(const std::string& folder) {
+// The seven files as the dictionary last saw them, as one text.
+std::string FilesStamps(const TDictionary& dict) {
   std::string stamps;
-  for (std::string_view file : StoreFileNames) stamps += StampText(FileSystem().Stamp(folder + std::string(file)));
+  for (const std::optional<TFileStamp>& stamp : dict.FileStamps()) stamps += StampText(stamp);
   return stamps;
 }
 
 // The files whose bytes the texts are read from, and their sizes: replaced, every record
 // may point to other bytes; cut shorter (they only ever grow), a text read before may be
 // gone.
-std::string TextFilesIdentity(const std::string& folder) {
+std::string TextFilesIdentity(const TDictionary& dict) {
   std::string id;
   for (std::string_view file : {DataFileName, UserFileName}) {
-    const std::optional<TFileStamp> s = FileSystem().Stamp(folder + std::string(file));
+    const auto at = std::find(StoreFileNames.begin(), StoreFileNames.end(), file) - StoreFileNames.begin();
+    const std::optional<TFileStamp>& s = dict.FileStamps()[static_cast<std::size_t>(at)];
     id += s ? std::to_string(s->Device) + ':' + std::to_string(s->Inode) + ':' + std::to_string(s->Size) + ';' : "-;";
   }
   return id;
@@ -324,11 +325,12 @@ using TStatement = TSearchIndex::TDatabase::TStatement;
 
 // ---- Opening ----
 
-TSearchIndex::TSearchIndex(const std::string& folder) : FFolder(folder) {
+TSearchIndex::TSearchIndex(TDictionary& dict, const TDictionarySettings& settings)
+    : FDict(dict), FSettings(settings), FFolder(dict.Folder()) {
   if (!FFolder.empty() && FFolder.back() != '/') FFolder += '/';
   // An index keeps texts as they read; a dictionary read the other way is another key.
-  FCanonical = Canonical(folder) + (PlainTextsMarked() ? "" : "\n(plain texts as they stand)");
-  FPath = IndexFileOf(folder);
+  FCanonical = Canonical(FFolder) + (FSettings.Formated ? "" : "\n(plain texts as they stand)");
+  FPath = IndexFileOf(FFolder);
   FKey = DictionaryKey(FFolder);
   FKey = [](std::uint64_t h) {
     char hex[17];
@@ -470,7 +472,7 @@ void TSearchIndex::Discard() {
 // ---- Staying current ----
 
 bool TSearchIndex::Current() {
-  if (!FDb || !DictionaryIsOpen() || DictionaryChanged()) return false;
+  if (!FDb || !FDict.IsOpen() || FDict.Changed()) return false;
   TStatement& stamps = FDb->Prepared("SELECT value FROM meta WHERE key='stamps'");
   const int rc = stamps.Step();
   if (rc != SQLITE_ROW) {
@@ -480,7 +482,7 @@ bool TSearchIndex::Current() {
     }
     return false;
   }
-  const bool current = stamps.ColumnBlob(0) == FilesStamps(FFolder);
+  const bool current = stamps.ColumnBlob(0) == FilesStamps(FDict);
   stamps.Reset();
   return current;
 }
@@ -537,7 +539,7 @@ bool TSearchIndex::VerifyStep() {
       const bool current = Current();
       if (current) {
         TStatement rows(FDb->Db, "SELECT count(*) FROM entry");
-        ok = rows.Step() == SQLITE_ROW && rows.ColumnInt(0) == EntryCount();
+        ok = rows.Step() == SQLITE_ROW && rows.ColumnInt(0) == FDict.EntryCount();
       }
       ok = ok && SpotCheck(current);
       FVerified = ok;
@@ -554,14 +556,14 @@ bool TSearchIndex::VerifyStep() {
 // A few entries taken at random: each has the row of its current record, and the index
 // finds it by its tokens. Texts of another dictionary, or taken out, show here.
 bool TSearchIndex::SpotCheck(bool current) {
-  const int count = EntryCount();
+  const int count = FDict.EntryCount();
   std::mt19937 random(std::random_device{}());
   std::string text;
   for (int n = 0; n < std::min(count, 16); ++n) {
     const int index = static_cast<int>(random() % static_cast<unsigned>(count));
-    const char* stored = ReadWord(index);
+    const char* stored = FDict.ReadWord(index);
     IndexRecord record;
-    if (!stored || !ReadIndexRecord(index, record)) continue;
+    if (!stored || !FDict.ReadIndexRecord(index, record)) continue;
     TStatement& row = FDb->Prepared("SELECT id, record, whole FROM entry WHERE word=?1");
     row.Blob(1, std::string_view(stored, strnlen(stored, MaxWordLength)));
     const bool there = row.Step() == SQLITE_ROW;
@@ -571,7 +573,7 @@ bool TSearchIndex::SpotCheck(bool current) {
     const long long id = there ? row.ColumnInt(0) : -1;
     const bool whole = there && row.ColumnInt(2) != 0;
     row.Reset();
-    if (due || whole || !ReadSearchableBytes(index, text)) continue;
+    if (due || whole || !ReadSearchableBytes(FDict, FSettings, index, text)) continue;
     FoldForSearch(text, true);
     std::vector<std::string_view> tokens;
     ForEachToken(text, [&](std::string_view token) { tokens.push_back(token); });
@@ -594,23 +596,23 @@ TRefreshProgress TSearchIndex::RefreshStep(std::chrono::milliseconds budget) {
   const auto until = std::chrono::steady_clock::now() + budget;
   TRefreshProgress progress;
   if (!FDb && (FRebuilt || !Open())) return progress;
-  if (!DictionaryIsOpen() || DictionaryChanged()) {
+  if (!FDict.IsOpen() || FDict.Changed()) {
     FPhase = TPhase::Idle;
     return progress;
   }
   bool ok = true;
-  if (FPhase != TPhase::Idle && FilesStamps(FFolder) != FWalkStamps) FPhase = TPhase::Idle;  // changed again
+  if (FPhase != TPhase::Idle && FilesStamps(FDict) != FWalkStamps) FPhase = TPhase::Idle;  // changed again
   if (FPhase == TPhase::Idle) {
     if (!FVerified) {
       // The check of the file, a step a slice; its progress shows as the walk's start.
       if (!VerifyStep() || !FDb) return progress;
       if (!FVerified) {
-        progress.Total = std::max(EntryCount(), 1);
+        progress.Total = std::max(FDict.EntryCount(), 1);
         return progress;
       }
     }
     if (Current()) {
-      progress.Done = progress.Total = EntryCount();
+      progress.Done = progress.Total = FDict.EntryCount();
       progress.Finished = true;
       return progress;
     }
@@ -737,7 +739,7 @@ bool TSearchIndex::StartWalk() {
   }
   TTransaction t(*FDb);
   if (!t.Ok() || !BeginWrite()) return false;
-  const std::string texts = TextFilesIdentity(FFolder);
+  const std::string texts = TextFilesIdentity(FDict);
   TStatement& known = FDb->Prepared("SELECT (SELECT value FROM meta WHERE key='texts'), (SELECT count(*) FROM entry)");
   const int rc = known.Step();
   if (rc != SQLITE_ROW) {
@@ -754,8 +756,8 @@ bool TSearchIndex::StartWalk() {
   set.Blob(1, texts);
   if (const int rc2 = set.Step(); rc2 != SQLITE_DONE) FDb->Failure = rc2;
   if (!EndWrite() || !t.Commit()) return false;
-  FWalkStamps = FilesStamps(FFolder);
-  FTotal = EntryCount();
+  FWalkStamps = FilesStamps(FDict);
+  FTotal = FDict.EntryCount();
   FNext = 0;
   FSweepId = 0;
   FPhase = TPhase::Walk;
@@ -766,7 +768,7 @@ bool TSearchIndex::IndexEntry(int index, std::string_view word) {
   // A record that cannot be read gets a row all the same, checked at every search, so
   // that every entry has its row.
   IndexRecord record;
-  const std::string recordBytes = ReadIndexRecord(index, record) ? TextRecord(record) : std::string();
+  const std::string recordBytes = FDict.ReadIndexRecord(index, record) ? TextRecord(record) : std::string();
   TStatement& find = FDb->Prepared("SELECT id, record FROM entry WHERE word=?1");
   find.Blob(1, word);
   int rc = find.Step();
@@ -783,7 +785,7 @@ bool TSearchIndex::IndexEntry(int index, std::string_view word) {
   std::string text;
   // A text that cannot be read, or one with a token longer than the index keeps, is
   // left to be read at every search.
-  bool whole = recordBytes.empty() || !ReadSearchableBytes(index, text);
+  bool whole = recordBytes.empty() || !ReadSearchableBytes(FDict, FSettings, index, text);
   FoldForSearch(text, true);
   const std::string mapped = Mapped(text);
   if (!whole)
@@ -863,14 +865,14 @@ bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
   TTransaction t(*FDb);
   if (!t.Ok() || !BeginWrite()) return false;
   // Under the write lock: a walk of files that changed meanwhile starts again.
-  if (FilesStamps(FFolder) != FWalkStamps) {
+  if (FilesStamps(FDict) != FWalkStamps) {
     FPhase = TPhase::Idle;
     return true;
   }
   std::string word;
   for (int done = 0; FNext < FTotal; ++done) {
     if (done % 16 == 15 && std::chrono::steady_clock::now() >= until) break;
-    if (const char* stored = ReadWord(FNext)) {
+    if (const char* stored = FDict.ReadWord(FNext)) {
       word.assign(stored, strnlen(stored, MaxWordLength));
       if (!IndexEntry(FNext, word)) break;
     }
@@ -896,7 +898,7 @@ bool TSearchIndex::SweepSlice(std::chrono::steady_clock::time_point until) {
   for (;;) {
     TTransaction t(*FDb);
     if (!t.Ok() || !BeginWrite()) return false;
-    if (FilesStamps(FFolder) != FWalkStamps) {
+    if (FilesStamps(FDict) != FWalkStamps) {
       FPhase = TPhase::Idle;
       return true;
     }
@@ -914,8 +916,8 @@ bool TSearchIndex::SweepSlice(std::chrono::steady_clock::time_point until) {
     }
     for (const auto& [id, word] : rows) {
       bool found = false;
-      const int index = FindWord(word, found);
-      const char* stored = found ? ReadWord(index) : nullptr;
+      const int index = FDict.FindWord(word, found);
+      const char* stored = found ? FDict.ReadWord(index) : nullptr;
       if (stored && word == std::string_view(stored, strnlen(stored, MaxWordLength))) continue;
       if (!DropEntry(id)) return false;
     }
@@ -933,7 +935,7 @@ bool TSearchIndex::Finish() {
   TTransaction t(*FDb);
   if (!t.Ok()) return false;
   // Only the files the walk read are vouched for.
-  if (FilesStamps(FFolder) != FWalkStamps) return true;
+  if (FilesStamps(FDict) != FWalkStamps) return true;
   TStatement& set = FDb->Prepared("UPDATE meta SET value=?1 WHERE key='stamps'");
   set.Blob(1, FWalkStamps);
   if (const int rc = set.Step(); rc != SQLITE_DONE) {
@@ -952,7 +954,7 @@ void TSearchIndex::BeforeChange() {
 }
 
 void TSearchIndex::EntryChanged(std::string_view word) {
-  if (!FDb || !DictionaryIsOpen()) {
+  if (!FDb || !FDict.IsOpen()) {
     FChangeMissed = true;
     return;
   }
@@ -966,8 +968,8 @@ void TSearchIndex::EntryChanged(std::string_view word) {
   const TPhase phase = FPhase;
   FPhase = TPhase::Idle;
   bool found = false;
-  const int index = FindWord(word, found);
-  const char* stored = found ? ReadWord(index) : nullptr;
+  const int index = FDict.FindWord(word, found);
+  const char* stored = found ? FDict.ReadWord(index) : nullptr;
   bool ok;
   if (stored && word == std::string_view(stored, strnlen(stored, MaxWordLength))) {
     ok = IndexEntry(index, word);
@@ -988,11 +990,11 @@ void TSearchIndex::AfterChange() {
   FWasCurrent = false;
   // Another program's change met inside ours shows as DictionaryChanged: then only a
   // walk can vouch for the index.
-  if (!wasCurrent || !FDb || DictionaryChanged()) return;
+  if (!wasCurrent || !FDb || FDict.Changed()) return;
   TTransaction t(*FDb);
   if (!t.Ok()) return;
   TStatement& set = FDb->Prepared("UPDATE meta SET value=?1 WHERE key='stamps'");
-  set.Blob(1, FilesStamps(FFolder));
+  set.Blob(1, FilesStamps(FDict));
   if (const int rc = set.Step(); rc != SQLITE_DONE) FDb->Failure = rc;
   t.Commit();
 }
@@ -1143,7 +1145,7 @@ bool TSearchIndex::BeginSearch(std::string_view pattern, bool loose) {
   }
   FSearch = std::make_unique<TSlicedSearch>(FoldPattern(contains, loose));
   FSearch->Loose = loose;
-  FSearch->Count = EntryCount();
+  FSearch->Count = FDict.EntryCount();
   // Stepped across slices: nothing else may use this statement until the search ends.
   FSearch->Candidates = none ? &FDb->Prepared(WholeSql) : &FDb->Prepared(CandidatesSql).Text(1, expression);
   return true;
@@ -1151,7 +1153,7 @@ bool TSearchIndex::BeginSearch(std::string_view pattern, bool loose) {
 
 TSearchProgress TSearchIndex::SearchStep(std::chrono::milliseconds budget, std::vector<int>& found) {
   TSearchProgress progress;
-  if (!FSearch || !FDb || !DictionaryIsOpen() || EntryCount() != FSearch->Count) {
+  if (!FSearch || !FDb || !FDict.IsOpen() || FDict.EntryCount() != FSearch->Count) {
     EndSearch();
     progress.Failed = true;
     return progress;
@@ -1211,8 +1213,8 @@ TSearchProgress TSearchIndex::SearchStep(std::chrono::milliseconds budget, std::
     for (; s.Next < s.Words.size() && go(); ++s.Next) {
       const std::string& word = s.Words[s.Next];
       bool exact = false;
-      const int index = FindWord(word, exact);
-      const char* stored = exact ? ReadWord(index) : nullptr;
+      const int index = FDict.FindWord(word, exact);
+      const char* stored = exact ? FDict.ReadWord(index) : nullptr;
       if (stored && word == std::string_view(stored, strnlen(stored, MaxWordLength))) s.Entries.push_back(index);
     }
     if (s.Next == s.Words.size()) {
@@ -1227,7 +1229,7 @@ TSearchProgress TSearchIndex::SearchStep(std::chrono::milliseconds budget, std::
     std::string text;
     for (; s.Next < toCheck && go(); ++s.Next) {
       const int index = s.Everything ? static_cast<int>(s.Next) : s.Entries[s.Next];
-      if (!ReadSearchableBytes(index, text)) {
+      if (!ReadSearchableBytes(FDict, FSettings, index, text)) {
         FLastUnreadable.push_back(index);
         continue;
       }

@@ -11,10 +11,10 @@
 // loose match, so one index serves both, and every candidate is checked against the
 // real text from the store before it is returned.
 //
-// Use from the program (one thread; the store is not thread-safe):
-//   - After opening a dictionary: `TSearchIndex index(folder)`. Opening never builds and
-//     takes a few milliseconds; after ReopenDictionary the same object goes on, another
-//     dictionary needs another object.
+// Use from the program (the thread that uses the dictionary object):
+//   - After opening a dictionary: `TSearchIndex index(dict, settings)`. Opening never
+//     builds and takes a few milliseconds; after the dictionary's Reopen the same object
+//     goes on, another dictionary needs another object.
 //   - Keep it current from a timer: `RefreshStep(budget)` does a slice of work and says
 //     how far it got; while `Current()` is false Search in Data scans as before
 //     (`ScanTexts`), and `Search` answers nullopt. A slice may overrun its budget by
@@ -36,7 +36,8 @@
 //     that no pattern costs much more than the scan. Texts the index cannot vouch for (a
 //     token longer than SQLite keeps, a text that cannot be read) are checked at every
 //     search beside the candidates.
-// Changes from outside (another process, tudien-tool import) show in the files' stamps:
+// Changes from outside (another process, tudien-tool import) show in the files' stamps
+// as the dictionary object saw them when it last opened or changed them:
 // the next refresh walks the index records and re-reads only entries whose record
 // changed. Several processes may use one index at once: WAL, a busy timeout, and one
 // short transaction per slice. A refresh killed midway loses only its unfinished slice;
@@ -59,6 +60,12 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "store/DictionarySettings.h"
+
+namespace tudien {
+class TDictionary;
+}  // namespace tudien
 
 namespace tudien::search {
 
@@ -84,8 +91,10 @@ struct TRefreshProgress {
 
 class TSearchIndex {
  public:
-  // The dictionary of `folder` must be open in the store.
-  explicit TSearchIndex(const std::string& folder);
+  // The index of that dictionary, whose plain texts read as `settings` say. The
+  // dictionary outlives the index and is used from the index's thread only; the
+  // caller keeps it open.
+  TSearchIndex(TDictionary& dict, const TDictionarySettings& settings);
   ~TSearchIndex();
   TSearchIndex(const TSearchIndex&) = delete;
   TSearchIndex& operator=(const TSearchIndex&) = delete;
@@ -99,8 +108,8 @@ class TSearchIndex {
   // The index holds every entry of the dictionary's files as they are now.
   bool Current();
   // Brings the index up to date by at most about `budget` of work; Finished when current.
-  // Waits (returns unfinished, doing nothing) while the store has not followed another
-  // program's change (DictionaryChanged), since it would read the old files.
+  // Waits (returns unfinished, doing nothing) while the dictionary has not followed
+  // another program's change (its Changed()), since it would read the old files.
   TRefreshProgress RefreshStep(std::chrono::milliseconds budget);
 
   void BeforeChange();
@@ -157,7 +166,9 @@ class TSearchIndex {
   bool BeginWrite();
   bool EndWrite();
 
-  std::string FFolder;     // as given
+  TDictionary& FDict;
+  const TDictionarySettings FSettings;
+  std::string FFolder;     // the dictionary's
   std::string FCanonical;  // the key
   std::string FPath;
   std::string FNotice;

@@ -1,8 +1,16 @@
 #include "store/Shelf.h"
 
-#include <algorithm>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/FileSystem.h"
 #include "store/StoreConstants.h"
+#include "store/Dictionary.h"
 #include "vietnamese/Collation.h"
 #include "vietnamese/Unicode.h"
 
@@ -13,6 +21,26 @@ namespace {
 constexpr std::size_t FolderNameMax = 255;  // bytes of one folder name on the common file systems
 
 std::string Quoted(std::string_view oneByte) { return "\"" + EncodeUtf8(OneByteToUnicode(oneByte)) + "\""; }
+
+namespace fs = std::filesystem;
+
+// A move that never replaces: a rename onto an existing folder fails. A plain rename
+// would quietly take the place of an empty folder of that name.
+bool MoveFolder(const std::string& from, const std::string& to) {
+#ifdef __linux__
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(to, ec))) return false;
+  fs::rename(from, to, ec);
+  return !ec;
+}
+
+std::string LastPart(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path.substr(path.find_last_of('/') + 1);
+}
 
 }  // namespace
 
@@ -83,6 +111,68 @@ std::string ShelfFolderProblem(std::string_view folderName) {
   return std::string(BadFolderPrefix) + "\"" + std::string(folderName) + "\"" + std::string(BadFolderMiddle) +
          Quoted(listed) + std::string(BadFolderOpens) + "\"" + EncodeUtf8(OneByteToUnicode(opened)) + "\"" +
          std::string(BadFolderSuffix);
+}
+
+std::vector<TShelfLine> ListShelf(const std::string& programFolder) {
+  std::vector<TShelfLine> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(programFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string folder = it->path().filename().string();
+    if (folder.size() < 2 || folder[0] != DictionaryFolderPrefix) continue;
+    std::error_code typeError;
+    if (!it->is_directory(typeError)) continue;  // a plain file of that name is no dictionary
+    found.push_back({FromDigitForm(folder.substr(1)), folder});
+  }
+  // The system lists folders in no fixed order; the shelf shows them in the dictionary's.
+  std::stable_sort(found.begin(), found.end(), [](const TShelfLine& a, const TShelfLine& b) {
+    const char order = CompareVnText(a.Name, b.Name);
+    return order == '<' || (order == '=' && a.Folder < b.Folder);
+  });
+  return found;
+}
+
+TCreateResult CreateDictionary(const std::string& path, std::string_view name, TNewFolder folder) {
+  for (const std::string& problem : {ShelfNameProblem(name), ShelfFolderProblem(LastPart(path))})
+    if (!problem.empty()) return {TCreateFailure::Name, problem};
+  TFileSystem& files = FileSystem();
+  bool made = files.MakeFolder(path);
+  if (!made) {
+    const int error = errno;
+    std::error_code ec;
+    const bool isFolder = error == EEXIST && fs::is_directory(path, ec);
+    if (!isFolder) return {TCreateFailure::Folder, std::generic_category().message(error)};
+    if (folder == TNewFolder::MustBeNew) return {TCreateFailure::Taken, {}};
+    const auto names = files.List(path);
+    if (!names) return {TCreateFailure::Folder, std::generic_category().message(errno)};
+    if (!names->empty()) return {TCreateFailure::NotEmpty, {}};
+  }
+  TStoreError error;
+  if (CreateDictionaryFiles(path, name, error)) return {};
+  TCreateResult failed{TCreateFailure::Files, StoreErrorText(error)};
+  std::error_code ec;
+  if (made) {
+    fs::remove_all(path, ec);
+  } else if (const auto names = files.List(path)) {
+    // The folder was empty: what it holds now is what this call wrote.
+    for (const std::string& file : *names) fs::remove_all(fs::path(path) / file, ec);
+  }
+  return failed;
+}
+
+TCreateResult CreateShelfDictionary(const std::string& programFolder, std::string_view name, std::string& path) {
+  path = programFolder + DictionaryFolderName(name) + "/";
+  return CreateDictionary(path, name, TNewFolder::MustBeNew);
+}
+
+bool RenameShelfDictionary(const std::string& programFolder, const std::string& folder, std::string_view name) {
+  if (!ShelfNameProblem(name).empty() || !UsableFolderName(folder)) return false;
+  return MoveFolder(programFolder + folder, programFolder + DictionaryFolderName(name));
+}
+
+bool TakeOffShelf(const std::string& programFolder, const std::string& folder) {
+  if (folder.empty() || folder[0] != DictionaryFolderPrefix || !UsableFolderName(folder)) return false;
+  const std::string target = folder.substr(1);
+  return UsableFolderName(target) && MoveFolder(programFolder + folder, programFolder + target);
 }
 
 }  // namespace tudien

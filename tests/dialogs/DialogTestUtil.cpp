@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <filesystem>
 
+#include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "store/dictools.h"
 
@@ -40,6 +41,8 @@ void DictionaryTest::SetUp() {
   SetSettingsFileName(Root + "/tudien.ini");
   std::filesystem::create_directory(Root + "/+test");
   ASSERT_TRUE(CreateDictionaryFiles(Root + "/+test/", "test"));
+  // The tests' plain texts are marked text: the first byte of each line is a mark.
+  ASSERT_TRUE(TIniFile(Root + "/tudien.ini").WriteString("test", SettingsFormatedKey, "1"));
   ASSERT_TRUE(OpenDictionary("test"));
 }
 

@@ -9,6 +9,7 @@
 #include "ScriptedModals.h"
 #include "dialogs/WordsPatternf.h"
 #include "rtf/RtfDocument.h"
+#include "search/SearchScan.h"
 #include "store/dictools.h"
 #include "widgets/QDKeyboard.h"
 #include "widgets/VniText.h"
@@ -130,12 +131,12 @@ TEST_F(WordsPattern, ScansFromTheLiteralPrefixToTheEndOfTheFirstLettersBlock) {
     const char* First;
     const char* Last;
   } cases[] = {
-      {"a*", "a", "anh"},  {"ab*c", "ab", "anh"}, {"b?", "b", "ba"},    {"x*", "xanh", "xanh"},
-      {"*nh", "1b", "xanh"}, {"?b", "1b", "xanh"}, {"AB*", "ab", "xanh"},  // 'A' is outside the order
+      {"a*", "a", "anh"},     {"ab*c", "ab", "anh"}, {"b?", "b", "ba"},     {"x*", "xanh", "xanh"},
+      {"*nh", "1b", "xanh"},  {"?b", "1b", "xanh"},  {"AB*", "ab", "xanh"},  // 'A' is outside the order
       {"z*", "xanh", "xanh"},
   };
   for (const auto& c : cases) {
-    const TScanRange range = PatternScanRange(c.Pattern);
+    const search::TWordRange range = search::WordScanRange(*CurrentDictionary(), c.Pattern);
     EXPECT_EQ(range.First, IndexOf(c.First)) << c.Pattern;
     EXPECT_EQ(range.Last, IndexOf(c.Last)) << c.Pattern;
   }
@@ -229,7 +230,12 @@ TEST_F(WordsPattern, ADictionaryChangeStopsTheScan) {
     int Results;
   } cases[] = {
       {"an entry deleted", [](TWordsPattern*) { ASSERT_TRUE(DeleteEntry(0)); }, 1},
-      {"an entry added", [](TWordsPattern*) { int i; ASSERT_TRUE(AddEntry("zz", i)); }, 1},
+      {"an entry added",
+       [](TWordsPattern*) {
+         int i;
+         ASSERT_TRUE(AddEntry("zz", i));
+       },
+       1},
       {"the dictionary closed", [](TWordsPattern*) { CloseDictionary(); }, 1},
       {"the main window says so", [](TWordsPattern* w) { w->DictionaryChanged(); }, 0},
       {"Stop", [](TWordsPattern* w) { w->StopButton->click(); }, 1},

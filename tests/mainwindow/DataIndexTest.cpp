@@ -86,15 +86,9 @@ class DataIndexTest : public MainWindowTest {
   static QStringList Scan(const QString& pattern, bool ignoreMarks) {
     const std::string bytes = *QStringToVni(pattern);
     std::vector<int> found;
-    if (ignoreMarks) {
-      search::TSearchHooks hooks;
-      hooks.Match = [&found](int i) { found.push_back(i); };
-      EXPECT_TRUE(search::ScanTexts(bytes, true, hooks));
-    } else {
-      TScanHooks hooks;
-      hooks.Match = [&found](int i) { found.push_back(i); };
-      EXPECT_TRUE(ScanEntryTexts(bytes, hooks));
-    }
+    search::TSearchHooks hooks;
+    hooks.Match = [&found](int i) { found.push_back(i); };
+    EXPECT_TRUE(search::ScanTexts(*CurrentDictionary(), CurrentDictionary()->Settings(), bytes, ignoreMarks, hooks));
     QStringList words;
     for (int i : found) words << VniToQString(ReadWord(i));
     return words;
@@ -282,8 +276,8 @@ TEST_F(DataIndexTest, IgnoreMarksAlsoMatchesWords) {
 
 TEST_F(DataIndexTest, TheIndexAnswersAsTheScanDoes) {
   std::vector<std::pair<QString, QString>> entries = Entries;
-  const QStringList syllables = {"ba", "bà", "bá", "cá", "ca", "đá", "da", "nhà", "nha", "người", "ngươi", "việt",
-                                 "viet", "tiếng", "xe", "ô", "ơ", "ư", "đ"};
+  const QStringList syllables = {"ba",    "bà",   "bá",   "cá",    "ca", "đá", "da", "nhà", "nha", "người",
+                                 "ngươi", "việt", "viet", "tiếng", "xe", "ô",  "ơ",  "ư",   "đ"};
   for (int i = 0; i < 60; ++i) {
     QString text = "*";
     for (int k = 0; k < 2 + i % 5; ++k) text += syllables[(i * 7 + k * 3) % syllables.size()] + " ";
@@ -293,8 +287,8 @@ TEST_F(DataIndexTest, TheIndexAnswersAsTheScanDoes) {
   Open(entries);
   ASSERT_TRUE(WaitForIndex());
   TWordsPattern* window = PatternWindow();
-  const QStringList patterns = {"ba",   "bà",  "BÁ",      "da",  "đá", "nha n", "ng?ời", "vi*t", "ô",
-                                "ư",    "xe",  "a 1",     "?a",  "c*", "tiếng v", "zz",  "người việt", "2"};
+  const QStringList patterns = {"ba", "bà", "BÁ",  "da", "đá", "nha n",   "ng?ời", "vi*t",       "ô",
+                                "ư",  "xe", "a 1", "?a", "c*", "tiếng v", "zz",    "người việt", "2"};
   for (const QString& pattern : patterns) {
     for (const bool loose : {false, true}) {
       SCOPED_TRACE(pattern.toStdString() + (loose ? " loose" : ""));
@@ -381,7 +375,8 @@ TEST_F(DataIndexTest, AnImportByAnotherProgramIsIndexedInTheBackground) {
   ASSERT_TRUE(WaitForIndex());
   TWordsPattern* window = PatternWindow();
   QByteArray tsv;
-  for (int i = 0; i < 300; ++i) tsv += "nhap" + QByteArray::number(1000 + i) + "\t-kangaroo " + QByteArray::number(i) + "\n";
+  for (int i = 0; i < 300; ++i)
+    tsv += "nhap" + QByteArray::number(1000 + i) + "\t-kangaroo " + QByteArray::number(i) + "\n";
   Tool({"import", "--quiet", Folder, "-"}, tsv);
 
   int largestTotal = 0;

@@ -29,6 +29,19 @@ inline std::string OneByte(std::u32string_view text) {
 }
 inline std::string OneByte(std::string_view utf8) { return OneByte(DecodeUtf8(utf8)); }
 
+// The dictionary open in the store, which the fixture opens and the tests reopen.
+inline TDictionary& Current() { return *CurrentDictionary(); }
+
+// The generated texts are marked text: the first byte of each line is a mark.
+inline const TDictionarySettings& MarkedTexts() {
+  static const TDictionarySettings settings = [] {
+    TDictionarySettings s;
+    s.Formated = true;
+    return s;
+  }();
+  return settings;
+}
+
 class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -122,7 +135,7 @@ class SearchTest : public ::testing::Test {
     std::vector<int> found;
     TSearchHooks hooks;
     hooks.Match = [&found](int i) { found.push_back(i); };
-    EXPECT_TRUE(ScanTexts(pattern, loose, hooks));
+    EXPECT_TRUE(ScanTexts(Current(), MarkedTexts(), pattern, loose, hooks));
     return found;
   }
 
@@ -146,7 +159,7 @@ class SearchTest : public ::testing::Test {
     EXPECT_TRUE(OpenDictionaryFolder(other, "other"));
     fill();
     {
-      TSearchIndex index(other);
+      TSearchIndex index(Current(), MarkedTexts());
       RefreshAll(index);
     }
     CloseDictionary();

@@ -71,7 +71,7 @@ class SearchDoubtTest : public SearchTest {
 // query stays within its caps, and the answer is the scan's.
 TEST_F(SearchDoubtTest, RepeatedAndHugePatternsKeepTheQuerySmall) {
   GenerateWithThe();
-  TSearchIndex index(Dict);
+  TSearchIndex index(Current(), MarkedTexts());
   RefreshAll(index);
   ASSERT_TRUE(index.Current());
   std::string syllables;  // 128 KB of different words
@@ -116,7 +116,7 @@ TEST_F(SearchDoubtTest, TokensLongerThanTheIndexKeepsAreFound) {
   ASSERT_TRUE(WriteEntryText(i, "\x01" + std::string(40000, 'a') + "qqzz end"));
   ASSERT_TRUE(AddEntry("long marked", i));
   ASSERT_TRUE(WriteEntryText(i, "\x01" + Repeated(OneByte("ườ"), 20000, "") + "kiwi"));
-  TSearchIndex index(Dict);
+  TSearchIndex index(Current(), MarkedTexts());
   RefreshAll(index);
   index.BeforeChange();
   ASSERT_TRUE(AddEntry("long own", i));
@@ -141,7 +141,7 @@ TEST_F(SearchDoubtTest, ACacheWithFalseRowsIsBuiltAgain) {
   const std::string other = OtherDictionaryWithIndex([&] { Generate(150, 99); });
   auto build = [&] {
     std::filesystem::remove(file);
-    TSearchIndex index(Dict);
+    TSearchIndex index(Current(), MarkedTexts());
     RefreshAll(index);
     ASSERT_TRUE(index.Current());
   };
@@ -183,7 +183,7 @@ TEST_F(SearchDoubtTest, ACacheWithFalseRowsIsBuiltAgain) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     c.Damage();
-    TSearchIndex index(Dict);
+    TSearchIndex index(Current(), MarkedTexts());
     ASSERT_TRUE(index.Usable()) << index.Notice();
     RefreshAll(index);
     ASSERT_TRUE(index.Current());
@@ -198,7 +198,7 @@ TEST_F(SearchDoubtTest, ACacheWithFalseRowsIsBuiltAgain) {
   EXPECT_NE(key, TIniFile(Root + "/tudien.ini").ReadString("other", "SearchIndexKey", ""));
   // A key that changes (the settings of another machine) makes the file another's.
   TIniFile(Root + "/tudien.ini").WriteString("test", "SearchIndexKey", std::string(32, '7'));
-  TSearchIndex index(Dict);
+  TSearchIndex index(Current(), MarkedTexts());
   EXPECT_FALSE(index.Current()) << "a file of another key was taken";
 }
 
@@ -231,7 +231,7 @@ TEST_F(SearchDoubtTest, LinksAndForeignCacheFoldersAreNotFollowed) {
     std::filesystem::remove(file + "-wal");
     std::filesystem::create_symlink(c.Target, c.Link);
     {
-      TSearchIndex index(Dict);
+      TSearchIndex index(Current(), MarkedTexts());
       ASSERT_TRUE(index.Usable()) << index.Notice();
       RefreshAll(index);
       ExpectSameAsScan(index, "synthesis", false);
@@ -247,7 +247,7 @@ TEST_F(SearchDoubtTest, LinksAndForeignCacheFoldersAreNotFollowed) {
   const std::string planted = cache + "/search-0000000000000000.sqlite";
   std::ofstream(planted) << "planted";
   {
-    TSearchIndex index(Dict);
+    TSearchIndex index(Current(), MarkedTexts());
     ASSERT_TRUE(index.Usable()) << index.Notice();
     RefreshAll(index);
     ExpectSameAsScan(index, "synthesis", false);
@@ -266,7 +266,7 @@ TEST_F(SearchDoubtTest, LinksAndForeignCacheFoldersAreNotFollowed) {
   std::filesystem::create_symlink(elsewhere, linked);
   SetCacheFolder(linked);
   {
-    TSearchIndex index(Dict);
+    TSearchIndex index(Current(), MarkedTexts());
     EXPECT_FALSE(index.Usable());
     EXPECT_NE(index.Notice().find(linked), std::string::npos) << index.Notice();
     EXPECT_FALSE(index.Search("synthesis", false));
@@ -278,7 +278,7 @@ TEST_F(SearchDoubtTest, LinksAndForeignCacheFoldersAreNotFollowed) {
     ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
     ::chmod(foreign.c_str(), 0700);
     SetCacheFolder(foreign);
-    TSearchIndex index(Dict);
+    TSearchIndex index(Current(), MarkedTexts());
     EXPECT_FALSE(index.Usable());
     EXPECT_NE(index.Notice().find("another user"), std::string::npos) << index.Notice();
     EXPECT_TRUE(std::filesystem::is_empty(foreign));

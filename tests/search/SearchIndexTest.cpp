@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "SearchFixture.h"
+#include "store/DictionaryRegistry.h"
 #include "store/StoreConstants.h"
 #include "vietnamese/WordPattern.h"
 
@@ -30,7 +31,8 @@ bool HasLongRun(std::string_view pattern) {
 // put in, capitals and small letters swapped.
 std::string RandomPattern(std::mt19937& random, int count) {
   std::string text;
-  for (int tries = 0; text.size() < 4 && tries < 50; ++tries) text = EntrySearchableBytes(random() % count);
+  for (int tries = 0; text.size() < 4 && tries < 50; ++tries)
+    text = EntrySearchableBytes(Current(), MarkedTexts(), random() % count);
   if (text.size() < 4) return "xin";
   const std::size_t length = 3 + random() % std::min<std::size_t>(12, text.size() - 3);
   const std::size_t start = random() % (text.size() - length + 1);
@@ -57,7 +59,7 @@ std::int64_t InodeOf(const std::string& path) {
 
 TEST_F(SearchTest, IndexFindsWhatTheScanFindsInTheSameOrder) {
   Generate(600);
-  TSearchIndex index(Dict);
+  TSearchIndex index(Current(), MarkedTexts());
   ASSERT_TRUE(index.Usable()) << index.Notice();
   EXPECT_FALSE(index.Search("xin", false)) << "an index never built does not answer";
   RefreshAll(index);
@@ -83,7 +85,7 @@ TEST_F(SearchTest, IndexFindsWhatTheScanFindsInTheSameOrder) {
 
 TEST_F(SearchTest, FixedPatterns) {
   Generate(300);
-  TSearchIndex index(Dict);
+  TSearchIndex index(Current(), MarkedTexts());
   RefreshAll(index);
   // Brackets are no GLOB sets, '?' is one character, stars at the ends change nothing,
   // separators inside a run, a piece found in no text.
@@ -101,7 +103,7 @@ TEST_F(SearchTest, LooseMatchIgnoresCaseTonesAndMarks) {
   ASSERT_TRUE(WriteEntryText(i, "\x01" + OneByte("Tiếng Việt, ngôn ngữ của người Việt: ĐƯỜNG đi")));
   ASSERT_TRUE(AddEntry("tia", i));
   ASSERT_TRUE(WriteEntryText(i, "\x01tieng viet khong dau"));
-  TSearchIndex index(Dict);
+  TSearchIndex index(Current(), MarkedTexts());
   RefreshAll(index);
   struct TCase {
     std::string Pattern;
@@ -131,7 +133,7 @@ TEST_F(SearchTest, LooseMatchIgnoresCaseTonesAndMarks) {
   std::vector<int> words;
   TSearchHooks hooks;
   hooks.Match = [&words](int k) { words.push_back(k); };
-  ASSERT_TRUE(ScanWords("TIENG*", true, hooks));
+  ASSERT_TRUE(ScanWords(Current(), "TIENG*", true, hooks));
   ASSERT_EQ(words.size(), 1u);
   EXPECT_EQ(std::string(ReadWord(words[0])), tiengViet);
 }
@@ -151,7 +153,7 @@ TEST(SearchFold, LooseFoldIsByteForByteAndKeepsWildcards) {
 
 TEST_F(SearchTest, OwnChangesKeepTheIndexCurrent) {
   Generate(120);
-  TSearchIndex index(Dict);
+  TSearchIndex index(Current(), MarkedTexts());
   RefreshAll(index);
   ASSERT_TRUE(index.Current());
   auto change = [&](const std::vector<std::string>& words, const auto& operation) {
@@ -193,7 +195,7 @@ TEST_F(SearchTest, OwnChangesKeepTheIndexCurrent) {
 TEST_F(SearchTest, OutsideChangesAreFoundFromTheFiles) {
   Generate(200);
   {
-    TSearchIndex index(Dict);
+    TSearchIndex index(Current(), MarkedTexts());
     RefreshAll(index);
   }
   // Another process changes the dictionary: new entries, a new text, one deleted.
@@ -210,7 +212,7 @@ TEST_F(SearchTest, OutsideChangesAreFoundFromTheFiles) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_EQ(WEXITSTATUS(status), 0);
   ASSERT_TRUE(DictionaryChanged());
-  TSearchIndex index(Dict);
+  TSearchIndex index(Current(), MarkedTexts());
   EXPECT_FALSE(index.Current());
   EXPECT_FALSE(index.RefreshStep(std::chrono::milliseconds(100)).Finished) << "the store has not followed yet";
   ASSERT_TRUE(ReopenDictionary());
@@ -231,7 +233,7 @@ TEST_F(SearchTest, DamagedForeignAndCutIndexFilesAreRebuilt) {
   });
   auto build = [&] {
     std::filesystem::remove(file);
-    TSearchIndex index(Dict);
+    TSearchIndex index(Current(), MarkedTexts());
     RefreshAll(index);
   };
   auto sql = [&](const char* statements) {
@@ -284,7 +286,7 @@ TEST_F(SearchTest, DamagedForeignAndCutIndexFilesAreRebuilt) {
     std::filesystem::remove(kept);
     std::filesystem::create_hard_link(file, kept);
     const std::int64_t before = InodeOf(file);
-    TSearchIndex index(Dict);
+    TSearchIndex index(Current(), MarkedTexts());
     ASSERT_TRUE(index.Usable()) << index.Notice();
     RefreshAll(index);
     ASSERT_TRUE(index.Current());
@@ -293,7 +295,7 @@ TEST_F(SearchTest, DamagedForeignAndCutIndexFilesAreRebuilt) {
   }
   // A sound, current index is used as it is.
   const std::int64_t before = InodeOf(file);
-  TSearchIndex index(Dict);
+  TSearchIndex index(Current(), MarkedTexts());
   EXPECT_TRUE(index.Current());
   EXPECT_EQ(InodeOf(file), before);
 }
@@ -302,7 +304,7 @@ TEST_F(SearchTest, UnwritableCacheFolderLeavesTheScanWithOneNotice) {
   Generate(40);
   std::ofstream(Root + "/plain-file") << "x";
   SetCacheFolder(Root + "/plain-file/tudien");
-  TSearchIndex index(Dict);
+  TSearchIndex index(Current(), MarkedTexts());
   EXPECT_FALSE(index.Usable());
   EXPECT_NE(index.Notice().find(Root + "/plain-file/tudien"), std::string::npos) << index.Notice();
   EXPECT_FALSE(index.RefreshStep(std::chrono::milliseconds(10)).Finished);
@@ -315,7 +317,7 @@ TEST_F(SearchTest, TwoProcessesRefreshingAndChangingAtOnceLoseNothing) {
   CloseDictionary();
   auto worker = [&](bool writer) {
     if (!OpenDictionaryFolder(Dict, "test")) _exit(2);
-    TSearchIndex index(Dict);
+    TSearchIndex index(Current(), MarkedTexts());
     for (int round = 0; round < 40; ++round) {
       if (writer && round % 4 == 0) {
         int i = -1;
@@ -342,7 +344,7 @@ TEST_F(SearchTest, TwoProcessesRefreshingAndChangingAtOnceLoseNothing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
   ASSERT_TRUE(OpenDictionaryFolder(Dict, "test"));
-  TSearchIndex index(Dict);
+  TSearchIndex index(Current(), MarkedTexts());
   RefreshAll(index);
   for (const char* p : {"zebra", "kumquat", "number 12", "xin", "synthesis"})
     for (bool loose : {false, true}) ExpectSameAsScan(index, p, loose);
@@ -355,7 +357,7 @@ TEST_F(SearchTest, ARefreshKilledMidwayLeavesAnIndexThatIsCompletedLater) {
   const pid_t child = fork();
   if (child == 0) {
     if (!OpenDictionaryFolder(Dict, "test")) _exit(2);
-    TSearchIndex index(Dict);
+    TSearchIndex index(Current(), MarkedTexts());
     for (;;) {
       const TRefreshProgress p = index.RefreshStep(std::chrono::milliseconds(0));
       if (p.Finished) _exit(3);
@@ -366,7 +368,7 @@ TEST_F(SearchTest, ARefreshKilledMidwayLeavesAnIndexThatIsCompletedLater) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   ASSERT_TRUE(OpenDictionaryFolder(Dict, "test"));
-  TSearchIndex index(Dict);
+  TSearchIndex index(Current(), MarkedTexts());
   EXPECT_FALSE(index.Current());
   EXPECT_FALSE(index.Search("xin", false));
   RefreshAll(index);
@@ -387,6 +389,50 @@ TEST(SearchCache, FolderAndFileName) {
   EXPECT_EQ(IndexFileOf("/tmp"), IndexFileOf("/usr/../tmp"));
   EXPECT_NE(IndexFileOf("/tmp"), IndexFileOf("/usr"));
   EXPECT_EQ(IndexFileOf("/tmp").rfind("/home/someone/.cache/tudien/", 0), 0u);
+}
+
+}  // namespace tudien::search::test
+
+namespace tudien::search::test {
+
+// The index and the scans read the dictionary object they are given, with the settings
+// they are given, while the store's current dictionary is another.
+TEST_F(SearchTest, TheIndexAndTheScansReadTheirOwnDictionary) {
+  Generate(60);
+  const std::string folder = Root + "/+other/";
+  std::filesystem::create_directory(folder);
+  TStoreError error;
+  ASSERT_TRUE(CreateDictionaryFiles(folder, "other", error));
+  const std::shared_ptr<TDictionary> other = TDictionaryRegistry::Instance().Get(folder, {});
+  ASSERT_TRUE(other->Open());
+  std::vector<TImportEntry> entries(2);
+  entries[0] = {"alpha", "\x01zebra crossing", true};
+  entries[1] = {"beta", "\x01no stripes", true};
+  std::vector<TImportSkipped> skipped;
+  ASSERT_TRUE(other->ImportEntries(entries, skipped));
+  ASSERT_NE(CurrentDictionary(), other.get());
+
+  TSearchIndex index(*other, MarkedTexts());
+  RefreshAll(index);
+  EXPECT_EQ(index.Search("zebra", false), std::vector<int>{0});
+  EXPECT_EQ(index.Search("ZEBRA", true), std::vector<int>{0});
+  auto scan = [&](const TDictionarySettings& settings, std::string_view pattern, bool words) {
+    std::vector<int> found;
+    TSearchHooks hooks;
+    hooks.Match = [&found](int i) { found.push_back(i); };
+    EXPECT_TRUE(words ? ScanWords(*other, pattern, false, hooks) : ScanTexts(*other, settings, pattern, false, hooks));
+    return found;
+  };
+  EXPECT_EQ(scan(MarkedTexts(), "b*", true), std::vector<int>{1});
+  EXPECT_EQ(scan(MarkedTexts(), "zebra", false), std::vector<int>{0});
+  // Marked, a line's first byte is no text; read as it stands, it is one more character.
+  EXPECT_EQ(scan(MarkedTexts(), "?zebra", false), std::vector<int>{});
+  EXPECT_EQ(scan(TDictionarySettings{}, "?zebra", false), std::vector<int>{0});
+  EXPECT_EQ(EntrySearchableBytes(*other, MarkedTexts(), 1), "no stripes");
+  EXPECT_EQ(EntriesEqualButForCase(*other, "ALPHA"), std::vector<int>{0});
+  // The current dictionary is as it was.
+  EXPECT_NE(CurrentDictionary(), other.get());
+  EXPECT_GT(EntryCount(), 2);
 }
 
 }  // namespace tudien::search::test

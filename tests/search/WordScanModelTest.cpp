@@ -5,8 +5,8 @@
 #include <map>
 #include <set>
 
+#include "CaseModel.h"
 #include "SearchFixture.h"
-#include "dialogs/WordsPatternf.h"
 
 namespace tudien::search::test {
 
@@ -15,22 +15,6 @@ namespace {
 const std::u32string Letters =
     U"aáàảãạăắằẳẵặâấầẩẫậeéèẻẽẹêếềểễệiíìỉĩịoóòỏõọôốồổỗộơớờởỡợuúùủũụưứừửữựyýỳỷỹỵđ"
     U"bcdfghjklmnpqrstvwxz";
-
-// Capitals of the Latin blocks that Vietnamese uses.
-char32_t ModelUpper(char32_t c) {
-  if (c >= U'a' && c <= U'z') return c - 0x20;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
-  if ((c >= 0x100 && c <= 0x17F) || (c >= 0x1EA0 && c <= 0x1EF9)) return c & 1 ? c - 1 : c;
-  if (c == 0x1A1 || c == 0x1B0) return c - 1;  // ơ ư
-  return c;
-}
-char32_t ModelLower(char32_t c) {
-  if (c >= U'A' && c <= U'Z') return c + 0x20;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
-  if ((c >= 0x100 && c <= 0x17F) || (c >= 0x1EA0 && c <= 0x1EF9)) return c | 1;
-  if (c == 0x1A0 || c == 0x1AF) return c + 1;  // Ơ Ư
-  return c;
-}
 
 // '*' any run, '?' one character, capitals as their small letters.
 bool ModelMatch(std::u32string_view word, std::u32string_view pattern) {
@@ -112,20 +96,15 @@ class WordScanModel : public SearchTest, public ::testing::WithParamInterface<TC
     return words;
   }
 
-  // The library's scan (the tool's) and the window's, each against the model.
+  // The library's scan, which the window and the tool run, against the model.
   void Check(const std::u32string& pattern) {
     const std::string bytes = OneByte(pattern);
-    std::vector<int> library, window;
+    std::vector<int> library;
     TSearchHooks hooks;
     hooks.Match = [&library](int i) { library.push_back(i); };
-    ASSERT_TRUE(ScanWords(bytes, false, hooks));
-    TScanHooks windowHooks;
-    windowHooks.YieldInterval = 1000000;
-    windowHooks.Match = [&window](int i) { window.push_back(i); };
-    ASSERT_TRUE(ScanEntryWords(bytes, windowHooks));
+    ASSERT_TRUE(ScanWords(Current(), bytes, false, hooks));
     const std::multiset<std::u32string> expected = Model(pattern);
     EXPECT_EQ(WordsOf(library), expected) << "library, pattern " << EncodeUtf8(pattern);
-    EXPECT_EQ(WordsOf(window), expected) << "window, pattern " << EncodeUtf8(pattern);
     ++Checked;
     Matched += expected.size();
   }

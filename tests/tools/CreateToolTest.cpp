@@ -2,6 +2,10 @@
 // that the shelf would list as another name, makes nothing, and says why in the shelf's
 // words.
 #include "ToolFixture.h"
+#include "platform/ProgramFolder.h"
+#include "store/Shelf.h"
+#include "vietnamese/Collation.h"
+#include "vietnamese/Unicode.h"
 
 namespace tudien {
 
@@ -40,6 +44,44 @@ TEST_F(ToolTest, CreateRefusesWhatTheShelfCouldNotOpen) {
     EXPECT_EQ(Run({"check", Root + "/" + folder}).Status, 0) << folder;
   }
   EXPECT_NE(Run({"create", "--help"}).Out.find("shelf"), std::string::npos);
+}
+
+// The tool and the program share one rule and one listing: a name that the shelf refuses,
+// the tool refuses in the same words; a dictionary that the tool makes on the shelf, the
+// shelf lists under the name given and the program opens.
+TEST_F(ToolTest, WhatTheToolMakesTheShelfListsAndOpens) {
+  const std::string program = Root + "/program/";
+  std::filesystem::create_directory(program);
+  SetProgramFolder(program);
+  std::vector<TShelfLine> made;
+  for (const char* utf8 :
+       {"Big2", "Lop10", "Thơ", "Tiếng Việt", "10 Phở", "Từ (1)", "Anh-Việt", "Hán Việt 2", "quốc ngữ"}) {
+    SCOPED_TRACE(utf8);
+    const std::string name = UnicodeToOneByte(ComposeLatin(DecodeUtf8(utf8))).Bytes;
+    const std::string refused = ShelfNameProblem(name);
+    const std::string folder = DictionaryFolderName(name);
+    const TRun r = Run({"create", program + folder, utf8});
+    if (!refused.empty()) {
+      EXPECT_EQ(r.Status, 1);
+      EXPECT_EQ(r.Err, "tudien-tool: " + refused + "\n");
+      continue;
+    }
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    made.push_back({name, folder});
+  }
+  ASSERT_EQ(made.size(), 5u);
+  const std::vector<TShelfLine> listed = ListShelf(program);
+  ASSERT_EQ(listed.size(), made.size());
+  for (const TShelfLine& line : listed) {
+    SCOPED_TRACE(line.Folder);
+    EXPECT_TRUE(std::any_of(made.begin(), made.end(),
+                            [&](const TShelfLine& m) { return m.Name == line.Name && m.Folder == line.Folder; }));
+    // As the window opens a chosen line.
+    EXPECT_TRUE(OpenDictionary(ToDigitForm(line.Name))) << StoreErrorText();
+    EXPECT_EQ(EntryCount(), 0);
+    CloseDictionary();
+  }
+  SetProgramFolder("");
 }
 
 }  // namespace tudien

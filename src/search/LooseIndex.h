@@ -1,4 +1,4 @@
-// The open dictionary's entries ordered by the loose form of their words, for the
+// A dictionary's entries ordered by the loose form of their words, for the
 // suggestions under the search box. One buffer holds the loose forms in that order, with
 // 32-bit offsets into it and the 32-bit entry number of each; a keystroke's suggestions
 // then need no reading of the store.
@@ -11,6 +11,10 @@
 #include <vector>
 
 namespace tudien {
+class TDictionary;
+}  // namespace tudien
+
+namespace tudien::search {
 
 // The loose forms of words in entry order, gathered on the thread that may read the store.
 struct TLooseWords {
@@ -18,6 +22,9 @@ struct TLooseWords {
   std::vector<std::uint32_t> Starts{0};  // where each begins; one more than words
 
   void Add(std::string_view oneByteWord);
+  // The words of entries [first, end) of the dictionary; one that cannot be read as an
+  // empty one, so that places stay entry numbers.
+  void AddEntries(TDictionary& dict, int first, int end);
   std::size_t Count() const { return Starts.size() - 1; }
   std::string_view At(std::size_t i) const {
     return std::string_view(Text).substr(Starts[i], Starts[i + 1] - Starts[i]);
@@ -58,4 +65,4 @@ class TLooseIndex {
   std::vector<std::uint64_t> FBlockPrefix;
 };
 
-}  // namespace tudien
+}  // namespace tudien::search

@@ -1,12 +1,13 @@
-#include "mainwindow/LooseIndex.h"
+#include "search/LooseIndex.h"
 
 #include <algorithm>
 #include <numeric>
 #include <queue>
 
+#include "store/Dictionary.h"
 #include "vietnamese/LooseForm.h"
 
-namespace tudien {
+namespace tudien::search {
 
 namespace {
 
@@ -23,6 +24,13 @@ std::uint64_t PrefixNumber(std::string_view s) {
 void TLooseWords::Add(std::string_view oneByteWord) {
   AppendLooseFormOfVniWord(Text, oneByteWord);
   Starts.push_back(static_cast<std::uint32_t>(Text.size()));
+}
+
+void TLooseWords::AddEntries(TDictionary& dict, int first, int end) {
+  for (int i = first; i < end; ++i) {
+    const char* word = dict.ReadWord(i);
+    Add(word ? word : "");
+  }
 }
 
 TLooseIndex::TLooseIndex(const TLooseWords& words) {
@@ -130,4 +138,4 @@ void TLooseIndex::Suggest(std::string_view looseKey, std::vector<int>& entries, 
   if (place < end && entries.size() < limit) SmallestEntries(place, end, limit - entries.size(), entries);
 }
 
-}  // namespace tudien
+}  // namespace tudien::search
