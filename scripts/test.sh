@@ -25,4 +25,4 @@ else
   scripts/build.sh
 fi
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "${TUDIEN_BUILD_DIR:-build}" --output-on-failure -j2
+ctest --test-dir "${TUDIEN_BUILD_DIR:-build}" --output-on-failure -j2 --timeout 300

@@ -1166,20 +1166,25 @@ bool CreateDictionaryFiles(const std::string& folderPath, std::string_view displ
   std::memcpy(header + PasswordSlotOffset, NoPasswordMarker.data(), NoPasswordMarker.size());
   EncodePassword(header + PasswordSlotOffset);
   bool ok = true;
+  // The first failure is told, with errno taken at once.
+  auto failed = [&](std::string_view file) {
+    if (ok) error = {TStoreFailure::File, std::string(file), errno};
+    ok = false;
+  };
   for (std::string_view file : StoreFileNames) {
     // Only new files: a name already taken, by a file or a planted link, is not
     // overwritten.
     TFileHandle h = fs.CreateNew(folder + std::string(file));
     if (h == InvalidHandle) {
-      if (ok) error = {TStoreFailure::File, std::string(file), errno};
-      ok = false;
+      failed(file);
       continue;
     }
-    if (file == DataFileName) ok = fs.Write(h, 0, header, sizeof header) && ok;
-    ok = fs.Sync(h) && ok;
-    ok = fs.Close(h) && ok;
+    if (file == DataFileName && !fs.Write(h, 0, header, sizeof header)) failed(file);
+    if (!fs.Sync(h)) failed(file);
+    if (!fs.Close(h)) failed(file);
   }
-  return fs.SyncFolder(folder) && ok;
+  if (!fs.SyncFolder(folder)) failed(folder);
+  return ok;
 }
 
 // ---- The object ----

@@ -53,7 +53,7 @@ enum class TCreateFailure {
   Taken,     // the folder exists already (MustBeNew)
   NotEmpty,  // the folder exists and holds files (MayBeEmpty)
   Folder,    // the folder cannot be made; Why is the system's reason
-  Files,     // the files cannot be written; Why is the store's reason when it gives one
+  Files,     // the files cannot be written; Why is the store's reason
 };
 
 struct TCreateResult {

@@ -27,6 +27,7 @@ TEST_F(ShelfCreate, AFailureAnywhereLeavesTheFolderAsItWas) {
       if (made.Ok() && failing.Failures() == 0) break;
       if (made.Ok()) continue;  // a failure that the creation does not depend on
       ++failures;
+      EXPECT_FALSE(made.Why.empty());  // every failure says why
       std::error_code ec;
       if (kind == TNewFolder::MustBeNew)
         EXPECT_FALSE(std::filesystem::exists(path, ec));
