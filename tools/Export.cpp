@@ -11,7 +11,7 @@
 #include "platform/SafeFileName.h"
 #include "rtf/RtfDocument.h"
 #include "store/StoreConstants.h"
-#include "store/dictools.h"
+#include "store/Dictionary.h"
 
 namespace tudien::tool {
 

@@ -8,7 +8,7 @@
 
 #include "Tool.h"
 #include "formats/ImportSource.h"
-#include "store/dictools.h"
+#include "store/Dictionary.h"
 
 namespace tudien::tool {
 

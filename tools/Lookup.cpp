@@ -4,7 +4,7 @@
 #include "Tool.h"
 #include "formats/TsvFormat.h"
 #include "search/SearchScan.h"
-#include "store/dictools.h"
+#include "store/Dictionary.h"
 
 namespace tudien::tool {
 

@@ -9,7 +9,7 @@
 #include "platform/ProgramFolder.h"
 #include "search/SearchIndex.h"
 #include "search/SearchScan.h"
-#include "store/dictools.h"
+#include "store/Dictionary.h"
 #include "vietnamese/LooseForm.h"
 #include "vietnamese/Unicode.h"
 

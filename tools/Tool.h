@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "store/dictools.h"
+#include "store/Dictionary.h"
 
 namespace tudien::tool {
 

@@ -9,7 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "store/StoreConstants.h"
-#include "store/dictools.h"
+#include "store/DictionaryRegistry.h"
 
 namespace tudien::tool {
 
@@ -43,10 +43,12 @@ bool SayWaiting(const std::string& folder, double waited) {
 }  // namespace
 
 std::shared_ptr<TDictionary> OpenFolder(const std::string& folder, TOpenMode mode) {
-  SetLockWaitHandler([folder](double waited) { return SayWaiting(folder, waited); });
-  // Through the current dictionary, which the pattern scans still read.
-  if (OpenDictionaryFolder(folder, SettingsSectionOf(folder), mode)) return CurrentDictionaryHandle();
-  CloseDictionary();
+  std::shared_ptr<TDictionary> dict = TDictionaryRegistry::Instance().Get(
+      folder, {.Settings = TDictionarySettings::Read(SettingsSectionOf(folder)),
+               .Mode = mode,
+               .LockWait = [folder](double waited) { return SayWaiting(folder, waited); }});
+  if (dict->Open()) return dict;
+  dict->Close();
   TFileSystem& fs = FileSystem();
   if (!fs.List(folder)) {
     Error(folder + ": no such folder");
