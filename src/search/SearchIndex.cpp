@@ -7,18 +7,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "search/SearchScan.h"
 #include "search/SearchTexts.h"
+#include "store/BZip2Block.h"
 #include "store/Dictionary.h"
 #include "store/StoreConstants.h"
 #include "vietnamese/LooseForm.h"
@@ -764,34 +767,58 @@ bool TSearchIndex::StartWalk() {
   return true;
 }
 
+bool TSearchIndex::KnownRow(std::string_view word, const std::string& recordBytes, long long& id, bool& unchanged) {
+  TStatement& find = FDb->Prepared("SELECT id, record FROM entry WHERE word=?1");
+  find.Blob(1, word);
+  const int rc = find.Step();
+  id = -1;
+  unchanged = false;
+  if (rc == SQLITE_ROW) {
+    id = find.ColumnInt(0);
+    unchanged = !recordBytes.empty() && find.ColumnBlob(1) == recordBytes;
+    find.Reset();
+  } else if (rc != SQLITE_DONE) {
+    FDb->Failure = rc;
+    return false;
+  }
+  return true;
+}
+
+TSearchIndex::TEntryText TSearchIndex::EntryText(std::string text, bool readable) {
+  TEntryText e;
+  // A text that cannot be read, or one with a token longer than the index keeps, is
+  // left to be read at every search.
+  e.Whole = !readable;
+  FoldForSearch(text, true);
+  e.Mapped = Mapped(text);
+  if (!e.Whole)
+    ForEachToken(text, [&](std::string_view token) {
+      if (!e.Whole && token.size() * 2 > MaxKeptToken && Mapped(token).size() > MaxKeptToken) e.Whole = true;
+    });
+  e.Folded = std::move(text);
+  return e;
+}
+
 bool TSearchIndex::IndexEntry(int index, std::string_view word) {
   // A record that cannot be read gets a row all the same, checked at every search, so
   // that every entry has its row.
   IndexRecord record;
   const std::string recordBytes = FDict.ReadIndexRecord(index, record) ? TextRecord(record) : std::string();
-  TStatement& find = FDb->Prepared("SELECT id, record FROM entry WHERE word=?1");
-  find.Blob(1, word);
-  int rc = find.Step();
-  long long id = -1;
-  if (rc == SQLITE_ROW) {
-    id = find.ColumnInt(0);
-    const bool unchanged = !recordBytes.empty() && find.ColumnBlob(1) == recordBytes;
-    find.Reset();
-    if (unchanged) return true;
-  } else if (rc != SQLITE_DONE) {
-    FDb->Failure = rc;
-    return false;
-  }
+  long long id;
+  bool unchanged;
+  if (!KnownRow(word, recordBytes, id, unchanged)) return false;
+  if (unchanged) return true;
   std::string text;
-  // A text that cannot be read, or one with a token longer than the index keeps, is
-  // left to be read at every search.
-  bool whole = recordBytes.empty() || !ReadSearchableBytes(FDict, FSettings, index, text);
-  FoldForSearch(text, true);
-  const std::string mapped = Mapped(text);
-  if (!whole)
-    ForEachToken(text, [&](std::string_view token) {
-      if (!whole && token.size() * 2 > MaxKeptToken && Mapped(token).size() > MaxKeptToken) whole = true;
-    });
+  const bool readable = !recordBytes.empty() && ReadSearchableBytes(FDict, FSettings, index, text);
+  return WriteRow(word, recordBytes, id, EntryText(std::move(text), readable));
+}
+
+bool TSearchIndex::WriteRow(std::string_view word, const std::string& recordBytes, long long id,
+                            const TEntryText& entry) {
+  const bool whole = entry.Whole;
+  const std::string& mapped = entry.Mapped;
+  const std::string& text = entry.Folded;
+  int rc;
   const std::string loose = LooseFormOfVniWord(word);
   const long long newId = FNextId++;
   if (id < 0) {
@@ -861,6 +888,63 @@ bool TSearchIndex::SyncTerms() {
   return EndWrite() && t.Commit();
 }
 
+bool TSearchIndex::ReadWalkBatch(std::vector<TWalkItem>& batch) {
+  // Small enough that a slice of the program's timer overruns its budget by little.
+  constexpr std::size_t BatchEntries = 128;
+  batch.clear();
+  for (; FNext < FTotal && batch.size() < BatchEntries; ++FNext) {
+    const char* stored = FDict.ReadWord(FNext);
+    if (!stored) continue;
+    TWalkItem item;
+    item.Word.assign(stored, strnlen(stored, MaxWordLength));
+    IndexRecord record;
+    const bool recordRead = FDict.ReadIndexRecord(FNext, record);
+    item.Record = recordRead ? TextRecord(record) : std::string();
+    bool unchanged;
+    if (!KnownRow(item.Word, item.Record, item.Id, unchanged)) return false;
+    if (unchanged) continue;
+    if (recordRead) {
+      // As the store chooses: the user's version when there is one.
+      const bool user = record.UserOffset >= 0;
+      const std::int32_t offset = user ? record.UserOffset : record.OriginalOffset;
+      const std::int32_t size = user ? record.UserSize : record.OriginalSize;
+      item.HasText = offset >= 0 && size > 0;
+      item.Readable = !item.HasText || FDict.ReadCurrentBlock(record, item.Block);
+    }
+    batch.push_back(std::move(item));
+  }
+  return true;
+}
+
+void TSearchIndex::ParallelEntryTexts(std::vector<TWalkItem>& batch) const {
+  const std::size_t limit = static_cast<std::size_t>(FDict.BufferSize());
+  auto work = [&](TWalkItem& item) {
+    std::string text;
+    bool readable = item.Readable && !item.Record.empty();
+    if (readable && item.HasText) {
+      try {
+        std::string raw;
+        readable = DecompressBlock(item.Block, raw, limit);
+        // The store hands texts out as C strings: they end at their first zero.
+        if (readable) text = SearchableBytes(std::string_view(raw.data(), strnlen(raw.data(), raw.size())), FSettings);
+      } catch (const std::exception&) {
+        readable = false;  // a damaged block
+      }
+    }
+    item.Block = std::string();
+    item.Text = EntryText(std::move(text), readable);
+  };
+  std::atomic<std::size_t> next{0};
+  auto run = [&] {
+    for (std::size_t i; (i = next++) < batch.size();) work(batch[i]);
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> helpers;
+  for (unsigned k = 1; k < cores && k < batch.size(); ++k) helpers.emplace_back(run);
+  run();
+  for (std::thread& h : helpers) h.join();
+}
+
 bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
   TTransaction t(*FDb);
   if (!t.Ok() || !BeginWrite()) return false;
@@ -869,15 +953,19 @@ bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
     FPhase = TPhase::Idle;
     return true;
   }
-  std::string word;
-  for (int done = 0; FNext < FTotal; ++done) {
-    if (done % 16 == 15 && std::chrono::steady_clock::now() >= until) break;
-    if (const char* stored = FDict.ReadWord(FNext)) {
-      word.assign(stored, strnlen(stored, MaxWordLength));
-      if (!IndexEntry(FNext, word)) break;
-    }
-    ++FNext;
-  }
+  // A batch at a time: the store is read here, the texts decompressed and taken apart
+  // on every core, and the rows written here, in order.
+  std::vector<TWalkItem> batch;
+  bool failed = false;
+  do {
+    const int start = FNext;
+    failed = !ReadWalkBatch(batch);
+    if (!failed) ParallelEntryTexts(batch);
+    for (const TWalkItem& item : batch)
+      if (!failed && !WriteRow(item.Word, item.Record, item.Id, item.Text)) failed = true;
+    // Taken up again from the batch's start: the rows written stand, and are passed over.
+    if (failed) FNext = start;
+  } while (!failed && FNext < FTotal && std::chrono::steady_clock::now() < until);
   if (!EndWrite() || !t.Commit()) return false;
   if (FNext >= FTotal) {
     if (FTermsBehind && !SyncTerms()) return false;

@@ -158,6 +158,25 @@ class TSearchIndex {
   bool SweepSlice(std::chrono::steady_clock::time_point until);
   bool Finish();
   bool IndexEntry(int index, std::string_view word);
+  // What the index keeps of a text: folded, mapped for the body, and whether it is left
+  // to be read at every search (unreadable, or a token longer than SQLite keeps).
+  struct TEntryText {
+    std::string Folded, Mapped;
+    bool Whole = false;
+  };
+  static TEntryText EntryText(std::string searchable, bool readable);
+  // The row of the word: its id (-1 for none), and whether its record is the one given.
+  bool KnownRow(std::string_view word, const std::string& recordBytes, long long& id, bool& unchanged);
+  bool WriteRow(std::string_view word, const std::string& recordBytes, long long id, const TEntryText& entry);
+  // An entry of the walk: read from the store on this thread, its text worked on any.
+  struct TWalkItem {
+    std::string Word, Record, Block;
+    long long Id = -1;
+    bool HasText = false, Readable = false;
+    TEntryText Text;
+  };
+  bool ReadWalkBatch(std::vector<TWalkItem>& batch);
+  void ParallelEntryTexts(std::vector<TWalkItem>& batch) const;
   bool DropEntry(long long id);
   bool ClearRows();
   bool SyncTerms();
