@@ -178,28 +178,42 @@ class TWriter {
     if (FCompact) return WriteCompact(document, fonts, colors);
     std::string out = "{\\rtf1\\ansi\\ansicpg1252";
     if (!fonts.empty()) out += "\\deff0";
-    out += "\\uc1\n{\\fonttbl";
-    for (std::size_t i = 0; i < fonts.size(); ++i) {
-      out += '{';
-      AppendNumber(out, "f", static_cast<long long>(i));
-      out += fonts[i]->Symbol ? "\\fnil\\fcharset2 " : "\\fnil ";
-      AppendEscaped(out, DecodeUtf8(fonts[i]->Name), U";");
-      out += ";}";
-    }
-    out += "}\n{\\colortbl;";
-    for (const TColor& c : colors) {
-      AppendNumber(out, "red", c.Red);
-      AppendNumber(out, "green", c.Green);
-      AppendNumber(out, "blue", c.Blue);
-      out += ';';
-    }
-    out += "}\n";
+    out += "\\uc1\n";
+    AppendFontTable(out, fonts, "\\fnil");
+    out += "\n";
+    AppendColorTable(out, colors);
+    out += "\n";
     for (const TParagraph& p : document.Paragraphs) WriteParagraph(out, p);
     out += "}";
     return out;
   }
 
  private:
+  // The font table; `family` is the family control each font carries, if any.
+  static void AppendFontTable(std::string& out, const std::vector<const TFontKey*>& fonts, const char* family) {
+    out += "{\\fonttbl";
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+      out += '{';
+      AppendNumber(out, "f", static_cast<long long>(i));
+      out += family;
+      out += fonts[i]->Symbol ? "\\fcharset2 " : " ";
+      AppendEscaped(out, DecodeUtf8(fonts[i]->Name), U";");
+      out += ";}";
+    }
+    out += '}';
+  }
+
+  static void AppendColorTable(std::string& out, const std::vector<TColor>& colors) {
+    out += "{\\colortbl;";
+    for (const TColor& c : colors) {
+      AppendNumber(out, "red", c.Red);
+      AppendNumber(out, "green", c.Green);
+      AppendNumber(out, "blue", c.Blue);
+      out += ';';
+    }
+    out += '}';
+  }
+
   // Tables in order of first use, looked up by value: a document may use many fonts and
   // colours.
   int FontIndex(const TCharFormat& f) {
@@ -297,26 +311,10 @@ class TWriter {
                            const std::vector<TColor>& colors) {
     std::string out = "{\\rtf1\\ansi";
     if (!fonts.empty()) {
-      out += "\\deff0{\\fonttbl";
-      for (std::size_t i = 0; i < fonts.size(); ++i) {
-        out += '{';
-        AppendNumber(out, "f", static_cast<long long>(i));
-        out += fonts[i]->Symbol ? "\\fcharset2 " : " ";
-        AppendEscaped(out, DecodeUtf8(fonts[i]->Name), U";");
-        out += ";}";
-      }
-      out += '}';
+      out += "\\deff0";
+      AppendFontTable(out, fonts, "");
     }
-    if (!colors.empty()) {
-      out += "{\\colortbl;";
-      for (const TColor& c : colors) {
-        AppendNumber(out, "red", c.Red);
-        AppendNumber(out, "green", c.Green);
-        AppendNumber(out, "blue", c.Blue);
-        out += ';';
-      }
-      out += '}';
-    }
+    if (!colors.empty()) AppendColorTable(out, colors);
     for (const TParagraph& p : document.Paragraphs)
       if (!p.Runs.empty()) {
         FBaseSize = p.Runs.front().Format.SizeHalfPoints;

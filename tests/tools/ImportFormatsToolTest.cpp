@@ -7,26 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "PeerBytes.h"
 #include "ToolFixture.h"
 
 namespace tudien {
 namespace {
-
-std::string BigEndian(std::uint64_t value, int bytes) {
-  std::string out;
-  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-  return out;
-}
-
-std::string Base64Number(std::uint64_t value) {
-  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  do {
-    out.insert(out.begin(), digits[value % 64]);
-    value /= 64;
-  } while (value);
-  return out;
-}
 
 class ImportFormats : public ToolTest {
  protected:

@@ -8,27 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "PeerBytes.h"
 #include "ToolFixture.h"
 #include "rtf/RtfDocument.h"
 
 namespace tudien {
 namespace {
-
-std::string BigEndian(std::uint64_t value, int bytes) {
-  std::string out;
-  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-  return out;
-}
-
-std::string Base64Number(std::uint64_t value) {
-  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  do {
-    out.insert(out.begin(), digits[value % 64]);
-    value /= 64;
-  } while (value);
-  return out;
-}
 
 // Words of English, of Vietnamese (which the one-byte code holds) and a few characters
 // it does not hold, drawn by a fixed sequence.
