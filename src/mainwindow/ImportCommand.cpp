@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QTimer>
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <thread>
 
 #include "dialogs/Choicef.h"
@@ -69,21 +72,16 @@ struct TAside {
 class TImportProgress {
  public:
   explicit TImportProgress(QWidget* owner, int delay = ProgressDelay)
-      : FDialog(QString(), Utf8(ImportCancelCaption), 0, 0, owner), FDelay(delay) {
-    FDialog.setObjectName("ImportProgress");
-    FDialog.setWindowTitle(Utf8(ImportCaption));
-    FDialog.setWindowModality(Qt::ApplicationModal);
-    FDialog.setAutoReset(false);
-    FDialog.setAutoClose(false);
-    // Shown by Step, never by the dialog's own timer, which would need the event loop.
-    FDialog.setMinimumDuration(std::numeric_limits<int>::max());
-    FDialog.hide();
+      : FOwner(owner), FDelay(delay) {
     FClock.start();
   }
 
   void Begin(const QString& label) {
-    FDialog.setLabelText(label);
-    FDialog.setRange(0, 0);
+    FLabel = label;
+    if (FDialog) {
+      FDialog->setLabelText(label);
+      FDialog->setRange(0, 0);
+    }
     FValue = -1;
     Step(0, 0);
   }
@@ -91,7 +89,7 @@ class TImportProgress {
   // False once the user has cancelled. Looks at the dialog when the bar moves, or
   // every few milliseconds when it cannot.
   bool Step(std::size_t done, std::size_t total) {
-    if (FDialog.wasCanceled()) return false;
+    if (Cancelled()) return false;
     const qint64 now = FClock.elapsed();
     const int value = total > 0 ? static_cast<int>(std::min(done, total) * BarSteps / total) : 0;
     if (value == FValue && now - FLastPump < PumpInterval) return true;
@@ -100,7 +98,7 @@ class TImportProgress {
     if (!Show(done, total)) return true;
     // Application-modal: only the dialog takes input meanwhile.
     QApplication::processEvents();
-    return !FDialog.wasCanceled();
+    return !Cancelled();
   }
 
   // Runs work on a thread of its own and returns when it has ended. Meanwhile this
@@ -125,36 +123,56 @@ class TImportProgress {
       QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     while (!aside.Finished) {
-      if (FDialog.wasCanceled()) aside.Cancel = true;
+      if (Cancelled()) aside.Cancel = true;
       Show(aside.Done, aside.Total);
       if (!aside.Finished)
-        loop.exec(FDialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        loop.exec(Visible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
     worker.join();
-    if (FDialog.wasCanceled()) aside.Cancel = true;
+    if (Cancelled()) aside.Cancel = true;
     if (failure) std::rethrow_exception(failure);
   }
 
-  bool Cancelled() const { return FDialog.wasCanceled(); }
-  void Close() { FDialog.hide(); }
+  bool Cancelled() const { return FDialog && FDialog->wasCanceled(); }
+  void Close() {
+    if (FDialog) FDialog->hide();
+  }
 
  private:
   // Shows the dialog once the delay has passed, with the bar at done of total; false
   // while it is not shown.
   bool Show(std::size_t done, std::size_t total) {
-    if (FDialog.wasCanceled()) return FDialog.isVisible();
-    if (!FDialog.isVisible()) {
+    if (Cancelled()) return Visible();
+    if (!Visible()) {
       if (FClock.elapsed() < FDelay) return false;
-      FDialog.show();
+      // Made only now: a progress dialog starts a timer of its own when it is made, which
+      // would show it after the import of a small file had ended, in front of its summary.
+      if (!FDialog) Make();
+      FDialog->show();
     }
     if (total > 0) {
-      if (FDialog.maximum() != BarSteps) FDialog.setRange(0, BarSteps);
-      FDialog.setValue(static_cast<int>(std::min(done, total) * BarSteps / total));
+      if (FDialog->maximum() != BarSteps) FDialog->setRange(0, BarSteps);
+      FDialog->setValue(static_cast<int>(std::min(done, total) * BarSteps / total));
     }
     return true;
   }
 
-  QProgressDialog FDialog;
+  bool Visible() const { return FDialog && FDialog->isVisible(); }
+
+  void Make() {
+    FDialog = std::make_unique<QProgressDialog>(FLabel, Utf8(ImportCancelCaption), 0, 0, FOwner);
+    FDialog->setObjectName("ImportProgress");
+    FDialog->setWindowTitle(Utf8(ImportCaption));
+    FDialog->setWindowModality(Qt::ApplicationModal);
+    FDialog->setAutoReset(false);
+    FDialog->setAutoClose(false);
+    // Shown by Step, never by the dialog's own timer, which would need the event loop.
+    FDialog->setMinimumDuration(std::numeric_limits<int>::max());
+  }
+
+  QWidget* FOwner;
+  QString FLabel;
+  std::unique_ptr<QProgressDialog> FDialog;
   QElapsedTimer FClock;
   int FDelay;
   qint64 FLastPump = 0;
@@ -322,8 +340,15 @@ void TCDDatForm::ImportDictionary1Click() {
     return;
   }
 
-  // The new dictionary, shown as the shelf shows a chosen one.
+  // The new dictionary, shown as the shelf shows a chosen one. The user goes on from the
+  // search box, with the shown word in it, as after a start: the editor that had the
+  // keys was let go while the edit was settled.
   SwitchToDictionary(*name);
+  FReady = false;
+  Edit1->setText(Panel4->text());
+  FReady = true;
+  Edit1->selectAll();
+  Edit1->setFocus();
 
   for (const TImportSkipped& s : skipped)
     if (problems.size() < ProblemsShown)

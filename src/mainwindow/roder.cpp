@@ -628,7 +628,10 @@ void TCDDatForm::WordListClick(QObject* source) {
     if (w) chosen = w;
   }
   AskSaveChanges();
-  if (FollowExternalChanges() && !chosen.empty()) {
+  // Saving may have taken up the change already, and put the list back on the entry
+  // saved: the row chosen is found by its word either way.
+  FollowExternalChanges();
+  if (!chosen.empty()) {
     bool found;
     TClickDetached quiet(*WordList);
     WordList->SetItemIndex(FindWord(chosen, found));

@@ -349,6 +349,31 @@ TEST_F(ImportDictionaryTest, TheShownEntryItsCaretAndItsEditStayWhileAnImportSto
   expectUntouched();
 }
 
+// A small import with an edit pending: the edit is settled, the new dictionary shown, and
+// then the keys go to the search box, which shows its word; no progress dialog comes
+// up later, after the import has ended, to take the next key.
+TEST_F(ImportDictionaryTest, AfterAnImportTheSearchBoxHasTheKeysAndNoProgressComesLater) {
+  const QString file = WriteFile("small.tsv", "bac\tnorth\nnam\tsouth\n");
+  Choose(QString::fromUtf8("mới"));
+  Editor()->setFocus();
+  QTest::keyClicks(Editor(), "x");
+  ASSERT_EQ(StatusPanel(1)->text(), "Modified");
+  ChooseFile(file);
+  NameIt(QString::fromUtf8("Nhỏ"));
+  Dialogs.Answer("Yes");  // save the edit
+  Dialogs.Answer("OK");   // the summary
+  Import();
+  ASSERT_TRUE(WaitFor([this] { return Dialogs.Pending() == 0; }));
+  EXPECT_EQ(Panel4()->text(), "bac");
+  EXPECT_EQ(Edit1()->text(), "bac");
+  EXPECT_EQ(QApplication::focusWidget(), Edit1());
+  // Longer than the progress dialog's own timer of four seconds.
+  QTest::qWait(4500);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible()) << "a progress dialog came up";
+  EXPECT_EQ(QApplication::focusWidget(), Edit1());
+}
+
 TEST_F(ImportDictionaryTest, ABadFileIsNamedAndMakesNothing) {
   const QString noMagic = WriteFile("nomagic.ifo", "version=2.4.2\nwordcount=1\nbookname=x\n");
   ChooseFile(noMagic);

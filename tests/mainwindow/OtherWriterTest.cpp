@@ -143,6 +143,21 @@ TEST_F(OtherWriterTest, AnEditSavedAfterAnImportLandsOnItsEntry) {
   EXPECT_EQ(out.count('\n'), 3003);
 }
 
+// A click on another word after another program's change saves the edit, when asked to,
+// and then shows the word clicked, wherever the change moved it.
+TEST_F(OtherWriterTest, AClickAfterAnImportSavesTheEditAndShowsTheWordClicked) {
+  SelectByTyping("ca");
+  StartEditing("sua");
+  Tool({"import", "--quiet", Folder, "-"}, "aa\tmoi\n");  // every row moves by one
+  Dialogs.Answer("Yes");
+  ClickRow(1);  // "ba" in the list as it stood before the change
+  EXPECT_EQ(Dialogs.Pending(), 0u);
+  EXPECT_EQ(Panel4()->text(), "ba");
+  EXPECT_EQ(WordAt(WordList()->ItemIndex()), "ba");
+  Close();
+  EXPECT_TRUE(Tool({"export", Folder}).contains(QString::fromUtf8("ca\tsua\n")));
+}
+
 // Another process changes the very entry being edited: saving asks before replacing
 // that text, and No keeps both the other text on disk and the edit on screen.
 TEST_F(OtherWriterTest, SavingOverAnEntryChangedUnderneathAsks) {
