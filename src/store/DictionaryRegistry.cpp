@@ -6,8 +6,10 @@
 namespace tudien {
 
 TDictionaryRegistry& TDictionaryRegistry::Instance() {
-  static TDictionaryRegistry registry;
-  return registry;
+  // Never destroyed: at exit its objects would close their files through a file system
+  // layer that may already be gone, and the system closes them anyway.
+  static TDictionaryRegistry* registry = new TDictionaryRegistry;
+  return *registry;
 }
 
 std::string TDictionaryRegistry::CanonicalFolder(const std::string& folder) {

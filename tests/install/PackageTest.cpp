@@ -65,9 +65,10 @@ TEST_F(InstallTest, DebianPackageHoldsTheLayoutAndPassesLintian) {
   }
   for (const auto& e : fs::recursive_directory_iterator(unpacked)) {
     if (!e.is_regular_file()) continue;
-    // A sanitizer build's programs name their sources for its reports; no package ships one.
-    if (SanitizerBuild && e.path().parent_path().filename() == "bin") continue;
     const std::string bytes = ReadAll(e.path());
+    // A sanitizer build's programs name their sources for its reports, wherever they are
+    // installed; no package ships one.
+    if (SanitizerBuild && bytes.starts_with("\x7f" "ELF")) continue;
     EXPECT_EQ(bytes.find(TUDIEN_BUILD_DIR), std::string::npos) << e.path();
     EXPECT_EQ(bytes.find(TUDIEN_SOURCE_DIR), std::string::npos) << e.path();
   }
