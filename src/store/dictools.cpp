@@ -14,6 +14,10 @@ TStoreError GError;
 bool GErrorIsOwn = false;
 
 // The current dictionary for a call; the call's error is then its.
+// The current dictionary opened and was not closed since; it may have been let go
+// while idle.
+bool GOpened = false;
+
 TDictionary* Cur() {
   GErrorIsOwn = false;
   return GCurrent.get();
@@ -30,7 +34,7 @@ bool OpenDictionaryFolder(const std::string& folder, std::string_view settingsSe
   GErrorIsOwn = false;
   GCurrent = TDictionaryRegistry::Instance().Get(
       folder, TDictionaryOptions{TDictionarySettings::Read(settingsSection), mode, nullptr, GLockWait});
-  return GCurrent->Open();
+  return GOpened = GCurrent->Open();
 }
 
 void CloseDictionary() {
@@ -39,9 +43,11 @@ void CloseDictionary() {
   GErrorIsOwn = true;
   GCurrent->Close();
   GCurrent.reset();
+  GOpened = false;
 }
 
-bool DictionaryIsOpen() { return GCurrent && GCurrent->IsOpen(); }
+// A current dictionary let go while idle is open to its callers: it opens again here.
+bool DictionaryIsOpen() { return GCurrent && (GCurrent->IsOpen() || (GOpened && GCurrent->EnsureOpen())); }
 TDictionary* CurrentDictionary() { return GCurrent.get(); }
 std::shared_ptr<TDictionary> CurrentDictionaryHandle() { return GCurrent; }
 
@@ -55,8 +61,8 @@ void SetLockWaitHandler(std::function<bool(double)> handler) {
 
 // Without a current dictionary every call answers as for a closed one.
 bool DictionaryChanged() { return Cur() && Cur()->Changed(); }
-bool ReopenDictionary() { return Cur() && Cur()->Reopen(); }
-int BufferSize() { return Cur() && Cur()->IsOpen() ? Cur()->BufferSize() : 0; }
+bool ReopenDictionary() { return Cur() && (GOpened = Cur()->Reopen()); }
+int BufferSize() { return DictionaryIsOpen() ? Cur()->BufferSize() : 0; }
 int EntryCount() { return Cur() ? Cur()->EntryCount() : 0; }
 const char* ReadWord(int index) { return Cur() ? Cur()->ReadWord(index) : nullptr; }
 int FindWord(std::string_view key, bool& found) {

@@ -129,6 +129,12 @@ TEST_F(DictionaryObjectTest, TheCurrentDictionaryLetGoWhileIdleStillTellsOfAnoth
   TDictionaryRegistry::Instance().ReleaseIdle();  // notes its uses
   TDictionaryRegistry::Instance().ReleaseIdle();  // none since: let go
   ASSERT_FALSE(CurrentDictionary()->IsOpen());
+  // Still the window's open dictionary: it opens again when asked.
+  EXPECT_TRUE(DictionaryIsOpen());
+  EXPECT_GT(BufferSize(), 0);
+  TDictionaryRegistry::Instance().ReleaseIdle();
+  TDictionaryRegistry::Instance().ReleaseIdle();
+  ASSERT_FALSE(CurrentDictionary()->IsOpen());
   {
     TDictionary other(Folder());
     int index;
