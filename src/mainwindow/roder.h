@@ -40,6 +40,7 @@ class TUpDown;
 class TVirtualListBox;
 class TDataIndex;
 class TDictionarySession;
+class TEverywhereMode;
 
 class TCDDatForm : public QMainWindow {
   Q_OBJECT
@@ -51,6 +52,10 @@ class TCDDatForm : public QMainWindow {
   // until the window opens another dictionary.
   const TDictionarySession& Session() const { return *FSession; }
 
+  // Turns the all-dictionaries mode on and shows the answers for word.
+  void LookUpEverywhere(const QString& word);
+  bool EverywhereMode() const;
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,6 +66,7 @@ class TCDDatForm : public QMainWindow {
  private:
   // The window's own part under the search box.
   friend class TLooseSuggestions;
+  friend class TEverywhereMode;
 
   // The current dictionary's name in the one-byte code; the window shows it in Unicode.
   const std::string& Caption() const { return FCaption; }
@@ -214,6 +220,7 @@ class TCDDatForm : public QMainWindow {
   TOnlyInstance* OnlyInstance1;
   TQDKeyboard* QDKeyboard1 = nullptr;
   TLooseSuggestions* LooseSuggestions = nullptr;  // under the search box
+  TEverywhereMode* Everywhere = nullptr;          // every dictionary of the group at once
 
   // The selected row's colour and the attachment mark.
   static QColor ListSelectionColor();
