@@ -170,6 +170,7 @@ TEverywhereMode::TEverywhereMode(TCDDatForm& form) : QObject(&form), FForm(form)
   FScratch->setFont(FForm.Editor->font());
   FView->document()->setDefaultFont(FForm.Editor->document()->defaultFont());
 
+  FForm.Edit1->installEventFilter(this);
   connect(FForm.Edit1, &QLineEdit::textChanged, this, [this] {
     if (FOn) SearchTextChanged();
   });
@@ -423,6 +424,13 @@ bool TEverywhereMode::eventFilter(QObject* watched, QEvent* event) {
   const bool enter = event->type() == QEvent::KeyPress &&
                      (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
                       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+  if (watched == FForm.Edit1 && event->type() == QEvent::KeyPress) {
+    // Down and Up in the search box choose the group that Enter opens.
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key != Qt::Key_Down && key != Qt::Key_Up) || FList->count() == 0) return false;
+    FList->setCurrentRow(std::clamp(FList->currentRow() + (key == Qt::Key_Down ? 1 : -1), 0, FList->count() - 1));
+    return true;
+  }
   if (watched == FList && enter) {
     OpenChosen();
     return true;

@@ -161,6 +161,15 @@ TEST_F(EverywhereModeTest, AClickOrEnterOnAGroupOpensItsEntryInItsOwnDictionary)
   EXPECT_EQ(Form->windowTitle(), "Anh Việt");
   EXPECT_TRUE(Editor()->toPlainText().contains("con chó"));
 
+  // Down in the search box chooses the next group for Enter.
+  QTest::keyClick(Edit1(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  Retype("tie61ng");
+  QTest::keyClick(Edit1(), Qt::Key_Down);
+  EXPECT_EQ(List()->currentRow(), 1);
+  QTest::keyClick(Edit1(), Qt::Key_Return);
+  EXPECT_EQ(Form->windowTitle(), "Việt Việt");
+  EXPECT_TRUE(Editor()->toPlainText().contains("âm thanh"));
+
   // A word of the loose list opens that word.
   QTest::keyClick(Edit1(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
   Retype("tien");
