@@ -48,4 +48,6 @@ print(f"  the 20 FindWord calls {find:.3f} ms + rendering the shown entries {ren
 print(f"  the normal view of one dictionary: {float(o['key_median_ms']):.2f} ms")
 print(f"resident memory: the mode on 20 {int(a['rss_kb'])/1024:.1f} MB, one dictionary {int(o['rss_kb'])/1024:.1f} MB, "
       f"difference {(int(a['rss_kb'])-int(o['rss_kb']))/1024:.1f} MB (goal < +30 MB)")
+print(f"  of which private {(int(a['rss_anon_kb'])-int(o['rss_anon_kb']))/1024:.1f} MB (the loose indexes "
+      f"{int(a['loose_kb'])/1024:.1f} MB) and the dictionaries' mapped files {(int(a['rss_file_kb'])-int(o['rss_file_kb']))/1024:.1f} MB")
 PY
