@@ -268,7 +268,8 @@ void TEverywhereMode::DisableEntryCommands() {
 
 void TEverywhereMode::SearchTextChanged() {
   if (!FOn) return;
-  MakeLookup();
+  // The shelf is listed when the mode turns on, not at every key.
+  if (!FLookup) MakeLookup();
   const std::optional<std::string> key = QStringToVni(FForm.Edit1->text());
   FKey = key.value_or(std::string());
   if (FKey.size() > MaxSearchBytes) FKey.resize(MaxSearchBytes);
@@ -498,8 +499,13 @@ bool TEverywhereMode::eventFilter(QObject* watched, QEvent* event) {
 void TEverywhereMode::ChooseGroup() {
   TGroupDialog dialog(ReadGroup(ProgramFolder()), &FForm);
   if (dialog.exec() != QDialog::Accepted) return;
-  WriteGroup(dialog.Group());
-  if (FOn) SearchTextChanged();
+  if (!WriteGroup(dialog.Group())) {
+    FForm.StatusBar->showMessage(Text(GroupNotKeptText));
+    return;
+  }
+  if (!FOn) return;
+  MakeLookup();
+  SearchTextChanged();
 }
 
 void TCDDatForm::LookUpEverywhere(const QString& word) {
