@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
       if (box->text() != w) box->setText(w);  // a last letter that the key does not give
       settle();
       keyMs.push_back(key);
+      if (qEnvironmentVariableIsSet("EVERYWHERE_KEYS")) std::fprintf(stderr, "round %d %s %.2f ms\n", round, qPrintable(w), key);
       if (!all) continue;
 
       const std::string vni = tudien::QStringToVni(w).value_or(std::string());
