@@ -17,6 +17,7 @@
 #include "mainwindow/DictionarySession.h"
 #include "mainwindow/LooseSuggestions.h"
 #include "mainwindow/MainTexts.h"
+#include "mainwindow/EverywhereMode.h"
 #include "mainwindow/roder.h"
 #include "platform/SafeFileName.h"
 #include "store/dictools.h"
@@ -182,6 +183,8 @@ void TCDDatForm::OpenDictionary1Click() {
 }
 
 void TCDDatForm::SwitchToDictionary(const std::string& name) {
+  // Another dictionary opened is shown in the normal view.
+  if (EverywhereMode()) Everywhere->SetOn(false);
   Editor->setEnabled(false);
   AskSaveChanges();
   ClosePatternSearch();

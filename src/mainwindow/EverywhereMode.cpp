@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QAbstractTextDocumentLayout>
 #include <algorithm>
 #include <cstring>
 
@@ -42,6 +43,21 @@ constexpr std::size_t MaxSearchBytes = 255;
 constexpr char EntryLinkPrefix[] = "tudien-entry:";
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A layout that lays out nothing, for a document that is only read.
+class TNoLayout : public QAbstractTextDocumentLayout {
+ public:
+  explicit TNoLayout(QTextDocument* doc) : QAbstractTextDocumentLayout(doc) {}
+  void draw(QPainter*, const PaintContext&) override {}
+  int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+  int pageCount() const override { return 1; }
+  QSizeF documentSize() const override { return {}; }
+  QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
+  QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
+
+ protected:
+  void documentChanged(int, int, int) override {}
+};
 
 QString Names(const std::vector<std::string>& names) {
   QStringList shown;
@@ -168,8 +184,13 @@ TEverywhereMode::TEverywhereMode(TCDDatForm& form) : QObject(&form), FForm(form)
   // Never shown: each entry is rendered here by the entry view's own code, then copied.
   FScratch = std::make_unique<TRichEdit>();
   FScratch->setFont(FForm.Editor->font());
-  FView->document()->setDefaultFont(FForm.Editor->document()->defaultFont());
+  FFont = FForm.Editor->document()->defaultFont();
+  FView->setDocument(new QTextDocument(this));
+  FView->document()->setDefaultFont(FFont);
+  // The scratch's text is only copied, never shown: laying it out would be wasted.
+  FScratch->document()->setDocumentLayout(new TNoLayout(FScratch->document()));
 
+  FForm.Edit1->installEventFilter(this);
   connect(FForm.Edit1, &QLineEdit::textChanged, this, [this] {
     if (FOn) SearchTextChanged();
   });
@@ -247,7 +268,8 @@ void TEverywhereMode::DisableEntryCommands() {
 
 void TEverywhereMode::SearchTextChanged() {
   if (!FOn) return;
-  MakeLookup();
+  // The shelf is listed when the mode turns on, not at every key.
+  if (!FLookup) MakeLookup();
   const std::optional<std::string> key = QStringToVni(FForm.Edit1->text());
   FKey = key.value_or(std::string());
   if (FKey.size() > MaxSearchBytes) FKey.resize(MaxSearchBytes);
@@ -279,8 +301,10 @@ void TEverywhereMode::BuildNextLoose() {
 void TEverywhereMode::Show() {
   FList->clear();
   FGroupStarts.clear();
-  QTextDocument* doc = FView->document();
-  doc->clear();
+  // Built apart and then shown: a document on screen would lay itself out again at
+  // every insertion.
+  auto* doc = new QTextDocument(this);  // not the view's: it deletes what it leaves
+  doc->setDefaultFont(FFont);
   QTextCursor cursor(doc);
   QTextCharFormat plain;
   QTextCharFormat note;
@@ -363,6 +387,10 @@ void TEverywhereMode::Show() {
     cursor.insertFragment(QTextDocumentFragment(FScratch->document()));
   }
   FGroupStarts.push_back(cursor.position() + 1);
+  // Laid out once, as a whole.
+  QTextDocument* before = FView->document();
+  FView->setDocument(doc);
+  delete before;
   if (FList->count() > 0) {
     QSignalBlocker quiet(FList);
     FList->setCurrentRow(0);
@@ -423,6 +451,13 @@ bool TEverywhereMode::eventFilter(QObject* watched, QEvent* event) {
   const bool enter = event->type() == QEvent::KeyPress &&
                      (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
                       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+  if (watched == FForm.Edit1 && event->type() == QEvent::KeyPress) {
+    // Down and Up in the search box choose the group that Enter opens.
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key != Qt::Key_Down && key != Qt::Key_Up) || FList->count() == 0) return false;
+    FList->setCurrentRow(std::clamp(FList->currentRow() + (key == Qt::Key_Down ? 1 : -1), 0, FList->count() - 1));
+    return true;
+  }
   if (watched == FList && enter) {
     OpenChosen();
     return true;
@@ -464,8 +499,13 @@ bool TEverywhereMode::eventFilter(QObject* watched, QEvent* event) {
 void TEverywhereMode::ChooseGroup() {
   TGroupDialog dialog(ReadGroup(ProgramFolder()), &FForm);
   if (dialog.exec() != QDialog::Accepted) return;
-  WriteGroup(dialog.Group());
-  if (FOn) SearchTextChanged();
+  if (!WriteGroup(dialog.Group())) {
+    FForm.StatusBar->showMessage(Text(GroupNotKeptText));
+    return;
+  }
+  if (!FOn) return;
+  MakeLookup();
+  SearchTextChanged();
 }
 
 void TCDDatForm::LookUpEverywhere(const QString& word) {

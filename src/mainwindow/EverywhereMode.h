@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <QObject>
 #include <QPoint>
 #include <QTimer>
@@ -20,6 +21,7 @@ class QAction;
 class QLabel;
 class QListWidget;
 class QTextBrowser;
+class QTextDocument;
 class QToolButton;
 
 namespace tudien {
@@ -83,6 +85,7 @@ class TEverywhereMode : public QObject {
   QTextBrowser* FView;
   QLabel* FStatus;
   std::unique_ptr<TRichEdit> FScratch;  // renders each entry as the entry view does
+  QFont FFont;  // the entry view's
   std::unique_ptr<search::TShelfLookup> FLookup;
   search::TShelfResult FResult;
   std::string FKey;  // the word looked up, in the one-byte code

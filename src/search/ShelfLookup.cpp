@@ -1,5 +1,13 @@
 #include "search/ShelfLookup.h"
 
+#include <algorithm>
+#include <numeric>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "search/LooseIndex.h"
 #include "search/SearchScan.h"
 #include "store/DictionaryRegistry.h"
 #include "vietnamese/LooseForm.h"
@@ -25,48 +33,64 @@ bool TShelfLookup::LooseReady(std::size_t i) {
   TDictionary* dict = DictionaryOf(i);
   if (!dict) return false;
   const TState& state = FStates[i];
-  return state.Loose && state.BuiltAtChange == dict->ChangeCount() && state.BuiltCount == dict->EntryCount();
+  return state.HasLoose && state.BuiltAtChange == dict->ChangeCount() && state.BuiltCount == dict->EntryCount();
 }
 
 void TShelfLookup::BuildLoose(std::size_t i) {
   TDictionary* dict = DictionaryOf(i);
   if (!dict) return;
   TState& state = FStates[i];
-  state.Loose.reset();
-  TLooseWords words;
-  const int count = dict->EntryCount();
-  words.Starts.reserve(static_cast<std::size_t>(std::max(count, 0)) + 1);
-  words.AddEntries(*dict, 0, count);
-  state.Loose = std::make_unique<TLooseIndex>(words);
+  state.HasLoose = false;
+  state.LooseOrder.clear();
+  const int count = std::max(dict->EntryCount(), 0);
+  {
+    TLooseWords words;
+    words.Starts.reserve(static_cast<std::size_t>(count) + 1);
+    words.AddEntries(*dict, 0, count);
+    std::vector<std::uint32_t> order(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return words.At(a) < words.At(b); });
+    state.LooseOrder = std::move(order);
+  }
+  state.HasLoose = true;
   state.BuiltAtChange = dict->ChangeCount();
   state.BuiltCount = count;
+#if defined(__GLIBC__)
+  malloc_trim(0);  // the words gathered for ordering are gone: give their pages back
+#endif
+  // Every word was read: the index's pages that that brought in go back with the files,
+  // unless another part of the program holds the dictionary. The next lookup opens it
+  // again and reads only what it needs.
+  if (state.Dictionary.use_count() <= 2) dict->Release();
 }
 
 std::size_t TShelfLookup::LooseMemoryBytes() const {
   std::size_t bytes = 0;
-  for (const TState& state : FStates)
-    if (state.Loose) bytes += state.Loose->MemoryBytes();
+  for (const TState& state : FStates) bytes += state.LooseOrder.capacity() * sizeof(std::uint32_t);
   return bytes;
 }
 
 bool TShelfLookup::LooseMatches(std::size_t i, std::string_view looseKey, std::size_t limit,
                                 std::vector<int>& entries) {
   TDictionary& dict = *FStates[i].Dictionary;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    FStates[i].Loose->Suggest(looseKey, entries, limit);
-    // Another process may have changed the words since the index was built: every match
-    // must still be one, else the index is built again.
-    bool current = true;
-    for (std::size_t k = 0; current && k < entries.size(); ++k) {
-      const char* word = dict.ReadWord(entries[k]);
-      current = word && LooseFormOfVniWord(word).starts_with(looseKey);
-    }
-    if (current) return true;
-    BuildLoose(i);
-    if (!FStates[i].Loose) return false;
-  }
+  const std::vector<std::uint32_t>& order = FStates[i].LooseOrder;
+  std::string form;
+  auto formOf = [&](std::uint32_t entry) -> const std::string& {
+    form.clear();
+    // A word that cannot be read counts as empty, as when the index was built.
+    if (const char* word = dict.ReadWord(static_cast<int>(entry))) AppendLooseFormOfVniWord(form, word);
+    return form;
+  };
   entries.clear();
-  return false;
+  auto at = std::lower_bound(order.begin(), order.end(), looseKey,
+                             [&](std::uint32_t entry, std::string_view key) { return formOf(entry) < key; });
+  // Those equal to the key come first, then the longer ones, in the order of their forms.
+  for (; at != order.end() && entries.size() < limit; ++at) {
+    if (!formOf(*at).starts_with(looseKey)) break;
+    entries.push_back(static_cast<int>(*at));
+  }
+  return true;
 }
 
 TShelfResult TShelfLookup::LookUp(std::string_view word, const TShelfLookupOptions& options) {
@@ -102,7 +126,7 @@ TShelfResult TShelfLookup::LookUp(std::string_view word, const TShelfLookupOptio
         }
         BuildLoose(i);
       }
-      if (FStates[i].Loose) LooseMatches(i, looseKey, options.LooseLimit, answer.Entries);
+      if (FStates[i].HasLoose) LooseMatches(i, looseKey, options.LooseLimit, answer.Entries);
     }
     if (!answer.Entries.empty()) result.Answers.push_back(std::move(answer));
   }

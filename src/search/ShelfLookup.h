@@ -5,7 +5,9 @@
 //
 // The dictionaries come from the registry, so a dictionary that the window shows is the
 // same object here. Each keeps its loose index between lookups; it is built on first
-// need, since a reader whose words are all found never pays for it.
+// need, since a reader whose words are all found never pays for it. With many
+// dictionaries held at once the index is only the entry numbers in the order of their
+// loose forms, 4 bytes a word: a lookup reads the few words it compares from the store.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "search/LooseIndex.h"
 #include "store/Dictionary.h"
 
 namespace tudien::search {
@@ -72,7 +73,8 @@ class TShelfLookup {
  private:
   struct TState {
     std::shared_ptr<TDictionary> Dictionary;
-    std::unique_ptr<TLooseIndex> Loose;
+    bool HasLoose = false;
+    std::vector<std::uint32_t> LooseOrder;  // entries by (loose form, entry)
     // What the index was built from: a change through this process or a new entry count
     // makes it stale.
     std::uint64_t BuiltAtChange = 0;

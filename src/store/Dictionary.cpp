@@ -302,6 +302,11 @@ bool EnsureSample() {
     return false;
   }
   Sample.Valid = true;
+  // The sample read a word from every page of the maps; searches now touch a few. The
+  // maps are made again at the next read, without those pages: a process that holds
+  // many dictionaries keeps only what it reads.
+  Touch(fIndex);
+  Touch(fWords);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include "MainWindowFixture.h"
+#include "dialogs/Choicef.h"
 #include "store/DictionaryRegistry.h"
 #include "store/ShelfGroup.h"
 
@@ -161,6 +162,15 @@ TEST_F(EverywhereModeTest, AClickOrEnterOnAGroupOpensItsEntryInItsOwnDictionary)
   EXPECT_EQ(Form->windowTitle(), "Anh Việt");
   EXPECT_TRUE(Editor()->toPlainText().contains("con chó"));
 
+  // Down in the search box chooses the next group for Enter.
+  QTest::keyClick(Edit1(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  Retype("tie61ng");
+  QTest::keyClick(Edit1(), Qt::Key_Down);
+  EXPECT_EQ(List()->currentRow(), 1);
+  QTest::keyClick(Edit1(), Qt::Key_Return);
+  EXPECT_EQ(Form->windowTitle(), "Việt Việt");
+  EXPECT_TRUE(Editor()->toPlainText().contains("âm thanh"));
+
   // A word of the loose list opens that word.
   QTest::keyClick(Edit1(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
   Retype("tien");
@@ -228,6 +238,26 @@ TEST_F(EverywhereModeTest, TheGroupDialogChoosesTheDictionariesAndTheirOrder) {
   EXPECT_EQ(Rows(), QStringList{});
   EXPECT_TRUE(Shown().contains("No dictionary of the group has \"dog\""));
   EXPECT_EQ(ModePanel()->text(), "All dictionaries: 0 of 3 answered");
+}
+
+TEST_F(EverywhereModeTest, AnotherDictionaryOpenedFromTheShelfIsShownInTheNormalView) {
+  StartShown();
+  Action("Everywhere1")->trigger();
+  Retype("dog");
+  Dialogs.Answer([](QWidget* w) {
+    auto* shelf = qobject_cast<TChoiceForm*>(w);
+    ASSERT_NE(shelf, nullptr);
+    auto found = shelf->ListBox1->findItems("Anh Việt", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    shelf->ListBox1->setCurrentItem(found.front());
+    shelf->BtnSelect->click();
+  });
+  Action("OpenDictionary1")->trigger();
+  EXPECT_FALSE(Form->EverywhereMode());
+  EXPECT_EQ(Form->windowTitle(), "Anh Việt");
+  EXPECT_TRUE(WordList()->isVisible());
+  EXPECT_TRUE(Editor()->isVisible());
+  EXPECT_FALSE(ModePanel()->isVisible());
 }
 
 TEST_F(EverywhereModeTest, LookUpEverywhereShowsTheWordInTheMode) {
