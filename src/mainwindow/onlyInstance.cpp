@@ -12,8 +12,10 @@
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <filesystem>
 
 #include "mainwindow/MainTexts.h"
@@ -24,8 +26,14 @@ namespace tudien {
 namespace {
 
 bool Terminating = false;
+bool HandOverMissed = false;
+std::optional<QString> StartLookup;
 
 constexpr char RaiseRequest[] = "raise\n";
+constexpr char LookupHead[] = "lookup ";
+constexpr char TakenAnswer[] = "ok\n";
+// What a peer still owes of a lookup's word, kept on the peer's socket.
+constexpr char WordLength[] = "wordLength";
 constexpr qint64 LongestRequest = 64;
 constexpr int ConnectWait = 1000;  // ms
 constexpr int WatchInterval = 1000;  // ms between two looks at the socket
@@ -105,7 +113,46 @@ void AskToRaise(const QString& path) {
   running.disconnectFromServer();
 }
 
+// The length a lookup request's head gives, or -1 for a head that is not one or asks
+// for more than the bound.
+qint64 LookupLength(const QByteArray& line) {
+  const qsizetype head = static_cast<qsizetype>(sizeof LookupHead - 1);
+  if (!line.startsWith(LookupHead) || !line.endsWith('\n')) return -1;
+  const QByteArray digits = line.mid(head, line.size() - head - 1);
+  if (digits.isEmpty() || digits.size() > 9) return -1;
+  for (char c : digits)
+    if (c < '0' || c > '9') return -1;
+  const qint64 length = digits.toLongLong();
+  return length <= InstanceLongestLookup ? length : -1;
+}
+
 }  // namespace
+
+QByteArray LookupRequest(const QString& word) {
+  // Cut whole characters off the end until it fits the bound.
+  QString kept = word;
+  QByteArray bytes = kept.toUtf8();
+  while (bytes.size() > InstanceLongestLookup) {
+    kept.chop(kept.size() >= 2 && kept.at(kept.size() - 1).isLowSurrogate() ? 2 : 1);
+    bytes = kept.toUtf8();
+  }
+  return LookupHead + QByteArray::number(bytes.size()) + '\n' + bytes;
+}
+
+bool SendLookup(const QString& path, const QString& word) {
+  QLocalSocket running;
+  running.connectToServer(path);
+  if (!running.waitForConnected(ConnectWait) || !PeerIsUs(static_cast<int>(running.socketDescriptor()))) return false;
+  running.write(LookupRequest(word));
+  if (!running.waitForBytesWritten(ConnectWait)) return false;
+  QByteArray answer;
+  while (!answer.contains('\n') && answer.size() < 8) {
+    if (!running.bytesAvailable() && !running.waitForReadyRead(InstancePeerTimeout)) break;
+    answer += running.read(8);
+  }
+  running.disconnectFromServer();
+  return answer == TakenAnswer;
+}
 
 QString ApplicationTitle() { return QCoreApplication::applicationName(); }
 
@@ -131,6 +178,24 @@ std::vector<QString> InstanceSockets(const QString& title) {
 bool InstanceGuardUsable() { return MakePrivateFolder(RuntimeFolder()); }
 
 bool TOnlyInstance::TerminateRequested() { return Terminating; }
+
+void TOnlyInstance::SetStartLookup(const QString& word) { StartLookup = word; }
+
+bool TOnlyInstance::HandOverFailed() { return HandOverMissed; }
+
+bool TOnlyInstance::HandOverEarly() {
+  if (!StartLookup || !InstanceGuardUsable()) return false;
+  const QString title = ApplicationTitle();
+  QString running;
+  {
+    TGuardLock lock(InstanceAtomName(title));
+    running = FirstRunning(title);
+  }
+  if (running.isEmpty()) return false;
+  if (!SendLookup(running, *StartLookup)) HandOverMissed = true;
+  Terminating = true;
+  return true;
+}
 
 TOnlyInstance::TOnlyInstance(QObject* owner) : QObject(owner) {
   CheckOtherInstance();
@@ -165,6 +230,13 @@ void TOnlyInstance::CheckOtherInstance() {
       Listen();
       return;
     }
+  }
+  if (StartLookup) {
+    // A word to look up: the running instance answers it, nothing is asked.
+    if (!SendLookup(running, *StartLookup)) HandOverMissed = true;
+    Terminating = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    return;
   }
   // From here on this instance cannot be taken for the running one.
   QCoreApplication::setApplicationName(QString::fromUtf8(DestroyMeTitle));
@@ -228,18 +300,50 @@ void TOnlyInstance::TakePeers() {
     // descriptors than these. The oldest goes first, so a flood that stops leaves room.
     if (FPeers.size() >= static_cast<std::size_t>(InstancePeersHeld)) Drop(FPeers.front());
     FPeers.push_back(peer);
-    peer->setReadBufferSize(LongestRequest);
-    connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-      if (peer->canReadLine()) {
-        if (peer->readLine(LongestRequest) == RaiseRequest) emit RaiseRequested();
-        Drop(peer);
-      } else if (peer->bytesAvailable() >= LongestRequest) {
-        Drop(peer);
-      }
-    });
+    // Room for a request's head and the longest word, and no more.
+    peer->setReadBufferSize(LongestRequest + InstanceLongestLookup);
+    connect(peer, &QLocalSocket::readyRead, this, [this, peer] { ReadRequest(peer); });
     connect(peer, &QLocalSocket::disconnected, this, [this, peer] { Drop(peer); });
     QTimer::singleShot(InstancePeerTimeout, peer, [this, peer] { Drop(peer); });
   }
+}
+
+void TOnlyInstance::ReadRequest(QLocalSocket* peer) {
+  const QVariant owed = peer->property(WordLength);
+  if (!owed.isValid()) {
+    if (!peer->canReadLine()) {
+      // A head longer than any request is not one.
+      if (peer->bytesAvailable() >= LongestRequest) Drop(peer);
+      return;
+    }
+    const QByteArray line = peer->readLine(LongestRequest);
+    if (line == RaiseRequest) {
+      emit RaiseRequested();
+      Drop(peer);
+      return;
+    }
+    const qint64 length = LookupLength(line);
+    if (length < 0) {
+      Drop(peer);
+      return;
+    }
+    peer->setProperty(WordLength, length);
+  }
+  const qint64 length = peer->property(WordLength).toLongLong();
+  if (peer->bytesAvailable() < length) return;  // the rest comes, or the time runs out
+  const QByteArray bytes = peer->read(length);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString word = utf8.decode(bytes);
+  if (utf8.hasError()) {
+    Drop(peer);
+    return;
+  }
+  // Said before the word is looked at: the other start ends at once, and the word may
+  // wait for this program to be idle.
+  peer->write(TakenAnswer);
+  peer->flush();
+  Drop(peer);
+  emit LookUpRequested(word);
 }
 
 void TOnlyInstance::Drop(QLocalSocket* peer) {
