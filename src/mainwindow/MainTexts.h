@@ -22,6 +22,7 @@ inline constexpr char UserFoldersFailedText[] = "tudien: cannot prepare the sett
 // Settings file sections and keys.
 inline constexpr char OptionsSection[] = "Options";
 inline constexpr char DictionaryKey[] = "Dictionary";
+inline constexpr char LookUpSelectionKey[] = "LookUpSelection";
 inline constexpr char FontKey[] = "Font";
 inline constexpr char TopKey[] = "Top";
 inline constexpr char LeftKey[] = "Left";

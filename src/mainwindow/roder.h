@@ -33,6 +33,7 @@ class TCDAddWordDlg;
 class TFontComboBox;
 class TLooseSuggestions;
 class TOnlyInstance;
+class TOutsideLookup;
 class TQDKeyboard;
 class TRichEdit;
 class TRulerMarker;
@@ -51,6 +52,10 @@ class TCDDatForm : public QMainWindow {
   // until the window opens another dictionary.
   const TDictionarySession& Session() const { return *FSession; }
 
+  // A word from outside the window (another start, another program): the window comes
+  // to the front and shows it.
+  void LookUpFromOutside(const QString& word);
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,6 +66,7 @@ class TCDDatForm : public QMainWindow {
  private:
   // The window's own part under the search box.
   friend class TLooseSuggestions;
+  friend class TOutsideLookup;
 
   // The current dictionary's name in the one-byte code; the window shows it in Unicode.
   const std::string& Caption() const { return FCaption; }
@@ -214,6 +220,10 @@ class TCDDatForm : public QMainWindow {
   TOnlyInstance* OnlyInstance1;
   TQDKeyboard* QDKeyboard1 = nullptr;
   TLooseSuggestions* LooseSuggestions = nullptr;  // under the search box
+  // Words handed over by other starts, and the selection watched in other programs.
+  TOutsideLookup* OutsideLookup = nullptr;
+  QAction* LookUpSelection1 = nullptr;
+  void SetUpOutsideLookup();
 
   // The selected row's colour and the attachment mark.
   static QColor ListSelectionColor();
