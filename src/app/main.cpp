@@ -49,6 +49,27 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  {
+    // Only words: handed to the running instance before the toolkit starts, which would
+    // take most of this start's time. Anything else waits for the toolkit's own options.
+    QStringList words;
+    bool onlyWords = argc > 1;
+    for (int i = 1; i < argc && onlyWords; ++i) {
+      if (std::strcmp(argv[i], "--") == 0) {
+        for (int j = i + 1; j < argc; ++j) words << QString::fromLocal8Bit(argv[j]);
+        break;
+      }
+      onlyWords = argv[i][0] != '-';
+      words << QString::fromLocal8Bit(argv[i]);
+    }
+    if (onlyWords) {
+      // The title the toolkit gives: the program file's name.
+      const char* slash = std::strrchr(argv[0], '/');
+      QCoreApplication::setApplicationName(QString::fromLocal8Bit(slash ? slash + 1 : argv[0]));
+      tudien::TOnlyInstance::SetStartLookup(words.join(' ').simplified());
+      if (tudien::TOnlyInstance::HandOverEarly()) return HandOverStatus();
+    }
+  }
   QApplication app(argc, argv);
   // What is left once the toolkit took its own options: the word, or where to find it.
   std::optional<QString> lookup;

@@ -2,8 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -78,17 +84,41 @@ class TGuardLock {
 
 enum class TAnswer { Ours, Nobody, Unknown };
 
+// A connection to the socket at path, or -1 with errno set. Plain system calls, with
+// time limits of their own: a start with a word uses them before the toolkit is up.
+int ConnectLocal(const QString& path, int receiveWait) {
+  const QByteArray name = QFile::encodeName(path);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (static_cast<std::size_t>(name.size()) >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  // A full queue makes connect wait; the send limit bounds that wait too.
+  const timeval send{ConnectWait / 1000, (ConnectWait % 1000) * 1000};
+  const timeval receive{receiveWait / 1000, (receiveWait % 1000) * 1000};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof receive);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
 // Who answers on the socket: an instance of this user, nobody (a socket a crash left
 // behind), or somebody else or nothing in time.
 TAnswer Knock(const QString& path) {
-  QLocalSocket socket;
-  socket.connectToServer(path);
-  if (socket.waitForConnected(ConnectWait)) {
-    const bool ours = PeerIsUs(static_cast<int>(socket.socketDescriptor()));
-    socket.abort();
-    return ours ? TAnswer::Ours : TAnswer::Unknown;
-  }
-  return socket.error() == QLocalSocket::ConnectionRefusedError ? TAnswer::Nobody : TAnswer::Unknown;
+  const int fd = ConnectLocal(path, ConnectWait);
+  if (fd < 0) return errno == ECONNREFUSED ? TAnswer::Nobody : TAnswer::Unknown;
+  const bool ours = PeerIsUs(fd);
+  ::close(fd);
+  return ours ? TAnswer::Ours : TAnswer::Unknown;
 }
 
 // The first socket a running instance of this user answers on. Sockets nobody answers
@@ -140,18 +170,33 @@ QByteArray LookupRequest(const QString& word) {
 }
 
 bool SendLookup(const QString& path, const QString& word) {
-  QLocalSocket running;
-  running.connectToServer(path);
-  if (!running.waitForConnected(ConnectWait) || !PeerIsUs(static_cast<int>(running.socketDescriptor()))) return false;
-  running.write(LookupRequest(word));
-  if (!running.waitForBytesWritten(ConnectWait)) return false;
-  QByteArray answer;
-  while (!answer.contains('\n') && answer.size() < 8) {
-    if (!running.bytesAvailable() && !running.waitForReadyRead(InstancePeerTimeout)) break;
-    answer += running.read(8);
+  // The instance answers as soon as it has read the word, or after what it is doing now.
+  const int fd = ConnectLocal(path, InstancePeerTimeout);
+  if (fd < 0) return false;
+  bool taken = false;
+  if (PeerIsUs(fd)) {
+    const QByteArray request = LookupRequest(word);
+    qsizetype sent = 0;
+    while (sent < request.size()) {
+      const ssize_t n = ::send(fd, request.constData() + sent, static_cast<std::size_t>(request.size() - sent),
+                               MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      sent += n;
+    }
+    char answer[8];
+    std::size_t got = 0;
+    while (sent == request.size() && got < sizeof answer) {
+      const ssize_t n = ::recv(fd, answer + got, sizeof answer - got, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+      if (std::memchr(answer, '\n', got)) break;
+    }
+    taken = std::string_view(answer, got) == TakenAnswer;
   }
-  running.disconnectFromServer();
-  return answer == TakenAnswer;
+  ::close(fd);
+  return taken;
 }
 
 QString ApplicationTitle() { return QCoreApplication::applicationName(); }
