@@ -9,7 +9,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 #include "mainwindow/DictionarySession.h"
@@ -19,9 +22,7 @@
 #include "mainwindow/roder.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
-#include "search/SearchScan.h"
-#include "store/BZip2Block.h"
-#include "store/dictools.h"
+#include "store/ShelfGroup.h"
 #include "widgets/RichEdit.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/VniText.h"
@@ -36,6 +37,8 @@ constexpr int SettleInterval = 250;  // ms a selection stays put before it is lo
 // Longer selected texts are a passage, not a word to look up.
 constexpr qsizetype LongestSelectedWord = 64;
 constexpr QSize PopupSize(380, 240);
+// As many bytes of a word as the search box looks up.
+constexpr std::size_t MaxSearchBytes = 255;
 
 }  // namespace
 
@@ -65,27 +68,57 @@ TLookupPopup::TLookupPopup(QWidget* owner) : QFrame(owner, Qt::Popup) {
   resize(PopupSize);
 }
 
-void TLookupPopup::ShowAnswer(const QString& title, const char* text, bool formated) {
-  FTitle->setText(title);
-  FText->clear();
-  try {
-    ShowEntryText(*FText, text, formated);
-  } catch (const std::exception&) {
-    // A text that cannot be rendered leaves the popup with the word alone.
-  }
-  FText->show();
-  ShowNearPointer();
-}
+TLookupPopup::~TLookupPopup() = default;
 
-void TLookupPopup::ShowNothing(const QString& word) {
-  FTitle->setText(QString::fromUtf8(LinkedWordMissingFormat).arg(word));
-  FText->clear();
-  FText->hide();
+void TLookupPopup::ShowAnswers(const QString& word, const search::TShelfResult& result) {
+  FTitle->setText(word);
+  QTextDocument* doc = FText->document();
+  doc->clear();
+  QTextCursor cursor(doc);
+  QTextCharFormat note;
+  note.setForeground(Qt::darkGray);
+  note.setFontItalic(true);
+  QTextCharFormat heading;
+  heading.setFontWeight(QFont::Bold);
+  heading.setForeground(Qt::blue);
+  bool first = true;
+  auto block = [&](const QTextCharFormat& format) {
+    if (!first) cursor.insertBlock(QTextBlockFormat(), format);
+    first = false;
+    cursor.setCharFormat(format);
+  };
+  if (result.Answers.empty()) {
+    block(note);
+    cursor.insertText(QString::fromUtf8(PopupNothingFormat).arg(word));
+  }
+  if (!result.SkippedLocked.empty()) {
+    QStringList names;
+    for (const std::string& name : result.SkippedLocked) names << VniToQString(name);
+    block(note);
+    cursor.insertText(QString::fromUtf8(EverywhereLockedFormat).arg(names.join(", ")));
+  }
+  if (!FScratch) FScratch = std::make_unique<TRichEdit>();
+  for (const search::TShelfAnswer& answer : result.Answers) {
+    TDictionary& dict = *answer.Dictionary;
+    block(heading);
+    const char* entryWord = dict.ReadWord(answer.Entries.front());
+    cursor.insertText(VniToQString(answer.Name) + " \u2014 " + (entryWord ? VniToQString(entryWord) : word), heading);
+    try {
+      bool inRange = false;
+      ShowEntryText(*FScratch, dict.ReadEntryText(answer.Entries.front(), inRange), dict.Settings().Formated);
+    } catch (const std::exception&) {
+      // A damaged text: the dictionary's name stands alone; the window says why.
+      FScratch->clear();
+    }
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertFragment(QTextDocumentFragment(FScratch->document()));
+  }
+  FText->verticalScrollBar()->setValue(0);
   ShowNearPointer();
 }
 
 QString TLookupPopup::Title() const { return FTitle->text(); }
-QString TLookupPopup::Text() const { return FText->isVisible() ? FText->toPlainText() : QString(); }
+QString TLookupPopup::Text() const { return FText->toPlainText(); }
 
 void TLookupPopup::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
@@ -96,8 +129,7 @@ void TLookupPopup::keyPressEvent(QKeyEvent* event) {
 }
 
 void TLookupPopup::ShowNearPointer() {
-  adjustSize();
-  resize(FText->isVisible() ? PopupSize : QSize(PopupSize.width(), sizeHint().height()));
+  resize(PopupSize);
   const QPoint pointer = QCursor::pos();
   QScreen* screen = QGuiApplication::screenAt(pointer);
   if (!screen) screen = QGuiApplication::primaryScreen();
@@ -183,35 +215,21 @@ void TOutsideLookup::SelectionChanged() {
 
 void TOutsideLookup::ShowPopup(const QString& word) {
   if (!FPopup) FPopup = new TLookupPopup(nullptr);
-  const TDictionarySession& session = *FForm.FSession;
-  int index = -1;
-  if (session.Access() && DictionaryIsOpen()) {
-    FForm.FollowExternalChanges();
-    if (const std::optional<std::string> key = QStringToVni(word); key && !key->empty()) {
-      bool found = false;
-      const int at = FindWord(*key, found);
-      if (found) {
-        index = at;
-      } else if (TDictionary* dict = CurrentDictionary()) {
-        if (const std::vector<int> equal = search::EntriesEqualButForCase(*dict, *key); !equal.empty())
-          index = equal.front();
-      }
-    }
-  }
-  if (index < 0 || index >= EntryCount()) {
-    FPopup->ShowNothing(word);
-    return;
-  }
-  const char* entryWord = ReadWord(index);
-  const QString title = entryWord ? VniToQString(entryWord) : word;
-  bool inRange = false;
-  const char* text = nullptr;
-  try {
-    text = ReadEntryText(index, inRange);
-  } catch (const EBZip2Error&) {
-    // A damaged text: the popup shows the word alone; the window says why when it is shown there.
-  }
-  FPopup->ShowAnswer(title, text, session.Formated());
+  // The group as it is now: the user may have changed it since the last popup.
+  std::vector<search::TShelfMember> members;
+  const std::string shelf = ProgramFolder();
+  for (const TGroupMember& member : ReadGroup(shelf))
+    if (member.On) members.push_back({member.Name, shelf + member.Folder + "/"});
+  if (!FLookup || FLookup->Members().size() != members.size() ||
+      !std::equal(members.begin(), members.end(), FLookup->Members().begin(),
+                  [](const auto& a, const auto& b) { return a.Name == b.Name && a.Folder == b.Folder; }))
+    FLookup = std::make_unique<search::TShelfLookup>(std::move(members));
+  // The selected word's own entries: a popup is no place to gather words like it.
+  const std::optional<std::string> key = QStringToVni(word);
+  search::TShelfResult result;
+  if (key && !key->empty())
+    result = FLookup->LookUp(key->substr(0, MaxSearchBytes), {.ExactOnly = true, .BuildLoose = false});
+  FPopup->ShowAnswers(word, result);
 }
 
 void TCDDatForm::SetUpOutsideLookup() {
@@ -230,11 +248,9 @@ void TCDDatForm::LookUpFromOutside(const QString& word) {
   activateWindow();
   const QString typed = word.simplified();
   if (typed.isEmpty()) return;
-  // As if typed into the search box and Enter pressed: the equal entry, else one equal
-  // but for case, else the first suggestion, else the nearest.
+  // Every dictionary of the group answers.
   if (LooseSuggestions) LooseSuggestions->TakeFirstSuggestion();
-  Edit1->setText(typed);
-  Edit1KeyPress();
+  LookUpEverywhere(typed);
 }
 
 }  // namespace tudien

@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <memory>
 #include <optional>
+
+#include "search/ShelfLookup.h"
 
 class QAction;
 class QLabel;
@@ -34,9 +37,11 @@ class TLookupPopup : public QFrame {
   Q_OBJECT
  public:
   explicit TLookupPopup(QWidget* owner);
-  // Shows the answer for word near the pointer.
-  void ShowAnswer(const QString& title, const char* text, bool formated);
-  void ShowNothing(const QString& word);
+  ~TLookupPopup() override;
+  // Shows near the pointer the answers of the dictionaries for word: under each
+  // dictionary's name, its entry as the entry view renders it.
+  void ShowAnswers(const QString& word, const search::TShelfResult& result);
+  // The word looked up, and the answers as plain text.
   QString Title() const;
   QString Text() const;
 
@@ -47,6 +52,7 @@ class TLookupPopup : public QFrame {
   void ShowNearPointer();
   QLabel* FTitle;
   QTextBrowser* FText;
+  std::unique_ptr<class TRichEdit> FScratch;  // renders each entry as the entry view does
 };
 
 class TOutsideLookup : public QObject {
@@ -74,6 +80,8 @@ class TOutsideLookup : public QObject {
   QTimer FRetry;
   QTimer FSettle;  // a selection that is still being dragged changes many times
   QPointer<TLookupPopup> FPopup;
+  // The group's dictionaries, for the popup: only their entries equal to the word.
+  std::unique_ptr<search::TShelfLookup> FLookup;
 };
 
 }  // namespace tudien

@@ -41,6 +41,7 @@ class TUpDown;
 class TVirtualListBox;
 class TDataIndex;
 class TDictionarySession;
+class TEverywhereMode;
 
 class TCDDatForm : public QMainWindow {
   Q_OBJECT
@@ -55,6 +56,9 @@ class TCDDatForm : public QMainWindow {
   // A word from outside the window (another start, another program): the window comes
   // to the front and shows it.
   void LookUpFromOutside(const QString& word);
+  // Turns the all-dictionaries mode on and shows the answers for word.
+  void LookUpEverywhere(const QString& word);
+  bool EverywhereMode() const;
 
  protected:
   bool event(QEvent* event) override;
@@ -67,6 +71,7 @@ class TCDDatForm : public QMainWindow {
   // The window's own part under the search box.
   friend class TLooseSuggestions;
   friend class TOutsideLookup;
+  friend class TEverywhereMode;
 
   // The current dictionary's name in the one-byte code; the window shows it in Unicode.
   const std::string& Caption() const { return FCaption; }
@@ -224,6 +229,7 @@ class TCDDatForm : public QMainWindow {
   TOutsideLookup* OutsideLookup = nullptr;
   QAction* LookUpSelection1 = nullptr;
   void SetUpOutsideLookup();
+  TEverywhereMode* Everywhere = nullptr;          // every dictionary of the group at once
 
   // The selected row's colour and the attachment mark.
   static QColor ListSelectionColor();

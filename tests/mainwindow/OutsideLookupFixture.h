@@ -2,7 +2,9 @@
 // process of its own beside it, on the same runtime folder.
 #pragma once
 
+#include <QListWidget>
 #include <QProcess>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -22,6 +24,7 @@ class OutsideLookupTest : public MainWindowTest {
     QCoreApplication::setApplicationName("tudien");
     MakeDictionary("Animals", {{"apple", "a round fruit"}, {"dog", "an animal that barks"},
                                {QString::fromUtf8("xin chào"), "hello"}, {"zebra", "a striped horse"}});
+    MakeDictionary("Fruits", {{"apple", "grows on a tree"}, {"pear", "a sweet fruit"}});
     UseDictionary("Animals");
   }
   void TearDown() override {
@@ -56,6 +59,19 @@ class OutsideLookupTest : public MainWindowTest {
     if (!WaitFor([p] { return p->state() == QProcess::NotRunning; }, 20000)) return -1;
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << p->readAllStandardError().toStdString();
     return p->exitCode();
+  }
+
+  // The all-dictionaries mode as the window shows it: a row per dictionary that
+  // answered, and the answers' text.
+  QStringList Rows() const {
+    QStringList rows;
+    auto* list = Form->findChild<QListWidget*>("EverywhereList");
+    for (int i = 0; list && i < list->count(); ++i) rows << list->item(i)->text();
+    return rows;
+  }
+  QString Shown() const {
+    auto* view = Form->findChild<QTextBrowser*>("EverywhereView");
+    return view && view->isVisible() ? view->toPlainText() : QString();
   }
 
   QTemporaryDir Runtime;

@@ -15,14 +15,15 @@ namespace {
 TEST_F(OutsideLookupTest, AWordGoesToTheRunningWindow) {
   struct TCase {
     QStringList Arguments;
-    QString Shown;   // the entry's word in the title
-    QString Text;    // a part of its text
+    QStringList Rows;  // the dictionaries that answered, with their words
+    QString Text;      // a part of the answers
   };
+  const QString dash = QString::fromUtf8(" \u2014 ");
   const TCase cases[] = {
-      {{"dog"}, "dog", "barks"},
-      {{"Zebra"}, "zebra", "striped"},                                        // equal but for case
-      {{"xin", QString::fromUtf8("chào")}, QString::fromUtf8("xin chào"), "hello"},  // the words joined
-      {{"--", "apple"}, "apple", "round fruit"},
+      {{"dog"}, {"Animals" + dash + "dog"}, "barks"},
+      {{"Zebra"}, {"Animals" + dash + "zebra"}, "striped"},  // equal but for capitals
+      {{"xin", QString::fromUtf8("chào")}, {"Animals" + dash + QString::fromUtf8("xin chào")}, "hello"},
+      {{"--", "apple"}, {"Animals" + dash + "apple", "Fruits" + dash + "apple"}, "grows on a tree"},
   };
   Start();
   Dialogs.FailUnexpected();
@@ -30,12 +31,13 @@ TEST_F(OutsideLookupTest, AWordGoesToTheRunningWindow) {
     SCOPED_TRACE(c.Arguments.join(' ').toStdString());
     QProcess* start = Run(c.Arguments);
     EXPECT_EQ(Ended(start), 0);
-    EXPECT_TRUE(WaitFor([&] { return Panel4()->text() == c.Shown; })) << Panel4()->text().toStdString();
-    EXPECT_TRUE(Editor()->toPlainText().contains(c.Text)) << Editor()->toPlainText().toStdString();
-    // The search box holds the word as given, as if typed.
+    EXPECT_TRUE(WaitFor([&] { return Rows() == c.Rows; })) << Rows().join('|').toStdString();
+    EXPECT_TRUE(Form->EverywhereMode());
+    EXPECT_TRUE(Shown().contains(c.Text)) << Shown().toStdString();
+    // The search box holds the words as given.
     EXPECT_EQ(Edit1()->text(), QStringList(c.Arguments).filter(QRegularExpression("^[^-]")).join(' '));
   }
-  // Nothing was asked, and no second window or process stayed.
+  // Nothing was asked.
   EXPECT_TRUE(Dialogs.Seen().empty());
 }
 
@@ -46,18 +48,21 @@ TEST_F(OutsideLookupTest, ARequestDuringADialogIsAnsweredAfterIt) {
   Choose("apple");
   bool handedOver = false;
   QString shownMeanwhile;
+  bool modeMeanwhile = true;
   Dialogs.Answer([&](QWidget* dialog) {
     QProcess* start = Run({"dog"});
     handedOver = Ended(start) == 0;
     QApplication::processEvents();
     shownMeanwhile = Panel4()->text();
+    modeMeanwhile = Form->EverywhereMode();
     qobject_cast<QDialog*>(dialog) ? qobject_cast<QDialog*>(dialog)->reject() : (void)dialog->close();
   });
   QTest::keyClick(Form.get(), Qt::Key_F2);  // Help > About, a modal dialog
   EXPECT_EQ(Dialogs.Pending(), 0u);
   EXPECT_TRUE(handedOver);
   EXPECT_EQ(shownMeanwhile, "apple");
-  EXPECT_TRUE(WaitFor([&] { return Panel4()->text() == "dog"; })) << Panel4()->text().toStdString();
+  EXPECT_FALSE(modeMeanwhile);
+  EXPECT_TRUE(WaitFor([&] { return Shown().contains("barks"); })) << Shown().toStdString();
 }
 
 // An option the program does not know ends it before it looks for an instance.

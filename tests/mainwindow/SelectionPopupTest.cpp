@@ -86,7 +86,8 @@ TEST_F(SelectionPopupTest, TheSelectionInAnotherProgramShowsInAPopup) {
 
   Select("dog");
   ASSERT_TRUE(WaitFor([&] { return PopupShows("dog"); }));
-  EXPECT_TRUE(Popup()->Text().contains("an animal that barks")) << Popup()->Text().toStdString();
+  EXPECT_TRUE(Popup()->Text().contains(QString::fromUtf8("Animals \u2014 dog\nan animal that barks")))
+      << Popup()->Text().toStdString();
   // Near the pointer, on the screen, not covering the word pointed at.
   const QRect popup = Popup()->frameGeometry();
   EXPECT_FALSE(popup.contains(pointer));
@@ -102,16 +103,23 @@ TEST_F(SelectionPopupTest, TheSelectionInAnotherProgramShowsInAPopup) {
 
   // A word equal but for case, then a click outside.
   Select("Zebra");
-  ASSERT_TRUE(WaitFor([&] { return PopupShows("zebra"); }));
-  EXPECT_TRUE(Popup()->Text().contains("striped"));
+  ASSERT_TRUE(WaitFor([&] { return PopupShows("Zebra"); }));
+  EXPECT_TRUE(Popup()->Text().contains(QString::fromUtf8("Animals \u2014 zebra\na striped horse")));
+  EXPECT_FALSE(Popup()->Text().contains("Fruits"));
   X("xdotool", {"mousemove", "--sync", "650", "420", "click", "1"});
   EXPECT_TRUE(WaitFor([&] { return !Popup()->isVisible(); }));
   EXPECT_EQ(X("xdotool", {"getactivewindow"}), readerWindow);
 
-  // A word the dictionary lacks says so.
+  // Every dictionary of the group answers; a word none has is said.
+  Select("apple");
+  ASSERT_TRUE(WaitFor([&] { return PopupShows("apple"); }));
+  EXPECT_TRUE(Popup()->Text().contains(QString::fromUtf8("Animals \u2014 apple\na round fruit")));
+  EXPECT_TRUE(Popup()->Text().contains(QString::fromUtf8("Fruits \u2014 apple\ngrows on a tree")));
+  X("xdotool", {"key", "Escape"});
+  EXPECT_TRUE(WaitFor([&] { return !Popup()->isVisible(); }));
   Select("qwerty");
-  ASSERT_TRUE(WaitFor([&] { return Popup()->isVisible(); }));
-  EXPECT_EQ(Popup()->Title(), "\"qwerty\" is not in this dictionary");
+  ASSERT_TRUE(WaitFor([&] { return PopupShows("qwerty"); }));
+  EXPECT_EQ(Popup()->Text(), "No dictionary of the group has \"qwerty\".");
   X("xdotool", {"key", "Escape"});
   EXPECT_TRUE(WaitFor([&] { return !Popup()->isVisible(); }));
 
@@ -120,7 +128,7 @@ TEST_F(SelectionPopupTest, TheSelectionInAnotherProgramShowsInAPopup) {
   Select("Reading again");
   QTest::qWait(600);  // longer than a selection takes to settle
   EXPECT_FALSE(Popup()->isVisible());
-  EXPECT_NE(Panel4()->text(), "dog");
+  EXPECT_FALSE(Form->EverywhereMode());  // the window showed none of them
 }
 
 // `tudien --selection`, as bound to a key: the primary selection, else the clipboard.
@@ -130,8 +138,8 @@ TEST_F(SelectionPopupTest, TheSelectionStartHandsTheTextOver) {
     QString Primary, Clipboard, Shown;
   };
   const TCase cases[] = {
-      {"  dog\n", "zebra", "dog"},
-      {"", "zebra", "zebra"},
+      {"  dog\n", "zebra", "barks"},
+      {"", "zebra", "striped"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Shown.toStdString());
@@ -139,7 +147,7 @@ TEST_F(SelectionPopupTest, TheSelectionStartHandsTheTextOver) {
     Select(c.Clipboard, "clipboard");
     QProcess* start = Run({"--selection"}, "xcb");
     EXPECT_EQ(Ended(start), 0);
-    EXPECT_TRUE(WaitFor([&] { return Panel4()->text() == c.Shown; })) << Panel4()->text().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return Shown().contains(c.Shown); })) << Shown().toStdString();
   }
 }
 
