@@ -1,5 +1,5 @@
-// `tudien WORD` against a running instance: from starting the command to the word's entry
-// on the running window's screen, and to the command's end. The running instance is this
+// `tudien WORD` against a running instance: from starting the command to the answers of
+// every dictionary of the group on the running window's screen, and to the command's end. The running instance is this
 // process's window; the command is the built program beside this bench. For a floor, the
 // same program started for --version, which ends before any toolkit or socket.
 // Usage: outside_lookup_bench [PROGRAM_FOLDER DICTIONARY [RUNS]]  (prints key=value lines)
@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -56,9 +58,10 @@ int main(int argc, char** argv) {
   tudien::TCDDatForm form;
   form.show();
   QApplication::processEvents();
-  auto* title = form.findChild<QLabel*>("Panel4");
+  auto* box = form.findChild<QLineEdit*>("Edit1");
+  auto* answers = form.findChild<QListWidget*>("EverywhereList");
   const int count = tudien::EntryCount();
-  if (!title || count < 2) {
+  if (!box || !answers || count < 2) {
     std::fprintf(stderr, "outside_lookup_bench: no dictionary %s in %s\n", dictionary.c_str(), folder.c_str());
     return 1;
   }
@@ -71,7 +74,7 @@ int main(int argc, char** argv) {
     // Words spread over the dictionary, each another than the one on screen.
     const char* word = tudien::ReadWord((run * 7919 + 1) % count);
     const QString wanted = word ? tudien::VniToQString(word) : QString();
-    if (wanted.isEmpty() || wanted == title->text()) continue;
+    if (wanted.isEmpty() || wanted == box->text()) continue;
     QProcess command;
     command.setProcessEnvironment(env);
     QElapsedTimer clock;
@@ -80,7 +83,10 @@ int main(int argc, char** argv) {
     double onScreen = -1, commandEnded = -1;
     while (clock.elapsed() < 10000 && (onScreen < 0 || commandEnded < 0)) {
       QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-      if (onScreen < 0 && title->text() == wanted) onScreen = clock.nsecsElapsed() / 1e6;
+      // The mode's first row names the dictionary and the word it answered with.
+      if (onScreen < 0 && box->text() == wanted && answers->isVisible() && answers->count() > 0 &&
+          answers->item(0)->text().endsWith(wanted))
+        onScreen = clock.nsecsElapsed() / 1e6;
       if (commandEnded < 0 && command.state() == QProcess::NotRunning) commandEnded = clock.nsecsElapsed() / 1e6;
     }
     if (onScreen < 0 || commandEnded < 0 || command.exitCode() != 0) {
