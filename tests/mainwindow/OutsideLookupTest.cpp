@@ -7,6 +7,7 @@
 #include <QTextEdit>
 
 #include "OutsideLookupFixture.h"
+#include "mainwindow/OutsideLookup.h"
 #include "platform/IniFile.h"
 
 namespace tudien::test {
@@ -62,6 +63,20 @@ TEST_F(OutsideLookupTest, ARequestDuringADialogIsAnsweredAfterIt) {
   EXPECT_TRUE(handedOver);
   EXPECT_EQ(shownMeanwhile, "apple");
   EXPECT_FALSE(modeMeanwhile);
+  EXPECT_TRUE(WaitFor([&] { return Shown().contains("barks"); })) << Shown().toStdString();
+}
+
+// A store operation that lets the event loop run (an import) holds the word back too.
+TEST_F(OutsideLookupTest, ARequestDuringAStoreOperationWaitsForItsEnd) {
+  Start();
+  Choose("apple");
+  {
+    TStoreBusy importing;
+    EXPECT_EQ(Ended(Run({"dog"})), 0);
+    QTest::qWait(300);  // a few of the instance's looks whether it may show the word
+    EXPECT_FALSE(Form->EverywhereMode());
+    EXPECT_EQ(Panel4()->text(), "apple");
+  }
   EXPECT_TRUE(WaitFor([&] { return Shown().contains("barks"); })) << Shown().toStdString();
 }
 
