@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
       if (arguments[i] == "--selection") {
         selection = true;
-      } else if (arguments[i] == "--" ) {
+      } else if (arguments[i] == "--") {
         words += arguments.mid(i + 1);
         break;
       } else if (arguments[i].startsWith('-')) {

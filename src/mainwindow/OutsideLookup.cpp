@@ -32,7 +32,7 @@ namespace {
 
 int StoreOperations = 0;
 
-constexpr int RetryInterval = 100;  // ms between two looks whether the program is idle
+constexpr int RetryInterval = 100;   // ms between two looks whether the program is idle
 constexpr int SettleInterval = 250;  // ms a selection stays put before it is looked up
 // Longer selected texts are a passage, not a word to look up.
 constexpr qsizetype LongestSelectedWord = 64;

@@ -7,10 +7,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <string_view>
-
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -21,8 +17,11 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
-#include <optional>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "mainwindow/MainTexts.h"
 #include "platform/PeerCredentials.h"
@@ -178,8 +177,8 @@ bool SendLookup(const QString& path, const QString& word) {
     const QByteArray request = LookupRequest(word);
     qsizetype sent = 0;
     while (sent < request.size()) {
-      const ssize_t n = ::send(fd, request.constData() + sent, static_cast<std::size_t>(request.size() - sent),
-                               MSG_NOSIGNAL);
+      const ssize_t n =
+          ::send(fd, request.constData() + sent, static_cast<std::size_t>(request.size() - sent), MSG_NOSIGNAL);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       sent += n;

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   auto* guard = new tudien::TOnlyInstance(&app);
   poll.stop();
   std::printf("terminate:%d\nhandedover:%d\ntitle:%s\n", tudien::TOnlyInstance::TerminateRequested() ? 1 : 0,
-              tudien::TOnlyInstance::HandOverFailed() ? 0 : 1, QCoreApplication::applicationName().toUtf8().constData());
+              tudien::TOnlyInstance::HandOverFailed() ? 0 : 1,
+              QCoreApplication::applicationName().toUtf8().constData());
   std::fflush(stdout);
   if (tudien::TOnlyInstance::TerminateRequested()) {
     delete guard;

@@ -4,8 +4,8 @@
 
 #include <QListWidget>
 #include <QProcess>
-#include <QTextBrowser>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <memory>
 #include <vector>
 
@@ -22,8 +22,10 @@ class OutsideLookupTest : public MainWindowTest {
     SetRuntimeFolder(Runtime.filePath("tudien-atoms").toStdString());
     // The title the program has: the other start looks for instances by it.
     QCoreApplication::setApplicationName("tudien");
-    MakeDictionary("Animals", {{"apple", "a round fruit"}, {"dog", "an animal that barks"},
-                               {QString::fromUtf8("xin chào"), "hello"}, {"zebra", "a striped horse"}});
+    MakeDictionary("Animals", {{"apple", "a round fruit"},
+                               {"dog", "an animal that barks"},
+                               {QString::fromUtf8("xin chào"), "hello"},
+                               {"zebra", "a striped horse"}});
     MakeDictionary("Fruits", {{"apple", "grows on a tree"}, {"pear", "a sweet fruit"}});
     UseDictionary("Animals");
   }

@@ -46,9 +46,7 @@ class SelectionPopupTest : public OutsideLookupTest {
     ASSERT_TRUE(WaitFor([&] { return X("xclip", {"-o", "-selection", selection}) == text.trimmed(); }));
   }
   TLookupPopup* Popup() const { return Form->findChild<TOutsideLookup*>()->Popup(); }
-  bool PopupShows(const QString& title) const {
-    return Popup() && Popup()->isVisible() && Popup()->Title() == title;
-  }
+  bool PopupShows(const QString& title) const { return Popup() && Popup()->isVisible() && Popup()->Title() == title; }
   // Tools > Look up selected text, clicked in the open menu.
   void TickTheWatch() {
     // From the window, active as when the user goes to its menu.
