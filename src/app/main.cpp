@@ -1,9 +1,12 @@
-// tudien: fonts beside the program, the main window, the event loop.
+// tudien: fonts beside the program, the main window, the event loop; a word to look up
+// goes to the instance already running, when there is one.
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QIcon>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "dialogs/CdAdd.h"
 #include "mainwindow/onlyInstance.h"
@@ -11,6 +14,17 @@
 #include "mainwindow/StartUp.h"
 #include "vietnamese/VCodeCnv.h"
 #include "widgets/FontsFolder.h"
+
+namespace {
+
+// A start whose word the running instance did not take says so.
+int HandOverStatus() {
+  if (!tudien::TOnlyInstance::HandOverFailed()) return 0;
+  std::fprintf(stderr, "tudien: the running tudien did not take the word\n");
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Answered before any window system is needed.
@@ -21,17 +35,74 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--help") == 0) {
       std::printf(
-          "Usage: tudien [--version | --help]\n"
+          "Usage: tudien [WORD... | --selection | --version | --help]\n"
           "The Vietnamese dictionary program. Its settings and its shelf of dictionaries\n"
           "are beside it when its folder is writable, else in ~/.config/tudien and\n"
           "~/.local/share/tudien. See tudien(1).\n"
           "\n"
-          "  --version  print the version and exit\n"
-          "  --help     print this help and exit\n");
+          "  WORD...      look the words up: in the running program, which comes to the\n"
+          "               front, or in a new one\n"
+          "  --selection  look up the text selected in another program (the primary\n"
+          "               selection, else the clipboard); bind it to a key\n"
+          "  --version    print the version and exit\n"
+          "  --help       print this help and exit\n");
       return 0;
     }
   }
+  {
+    // Only words: handed to the running instance before the toolkit starts, which would
+    // take most of this start's time. Anything else waits for the toolkit's own options.
+    QStringList words;
+    bool onlyWords = argc > 1;
+    for (int i = 1; i < argc && onlyWords; ++i) {
+      if (std::strcmp(argv[i], "--") == 0) {
+        for (int j = i + 1; j < argc; ++j) words << QString::fromLocal8Bit(argv[j]);
+        break;
+      }
+      onlyWords = argv[i][0] != '-';
+      words << QString::fromLocal8Bit(argv[i]);
+    }
+    if (onlyWords) {
+      // The title the toolkit gives: the program file's name.
+      const char* slash = std::strrchr(argv[0], '/');
+      QCoreApplication::setApplicationName(QString::fromLocal8Bit(slash ? slash + 1 : argv[0]));
+      tudien::TOnlyInstance::SetStartLookup(words.join(' ').simplified());
+      if (tudien::TOnlyInstance::HandOverEarly()) return HandOverStatus();
+    }
+  }
   QApplication app(argc, argv);
+  // What is left once the toolkit took its own options: the word, or where to find it.
+  std::optional<QString> lookup;
+  {
+    QStringList words;
+    bool selection = false;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+      if (arguments[i] == "--selection") {
+        selection = true;
+      } else if (arguments[i] == "--") {
+        words += arguments.mid(i + 1);
+        break;
+      } else if (arguments[i].startsWith('-')) {
+        std::fprintf(stderr, "tudien: unknown option %s; see tudien --help\n", arguments[i].toLocal8Bit().constData());
+        return 2;
+      } else {
+        words << arguments[i];
+      }
+    }
+    if (selection) {
+      QClipboard* clipboard = QGuiApplication::clipboard();
+      QString text = clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
+      if (text.trimmed().isEmpty()) text = clipboard->text(QClipboard::Clipboard);
+      words << text;
+    }
+    if (selection || !words.isEmpty()) lookup = words.join(' ').simplified();
+  }
+  if (lookup) {
+    tudien::TOnlyInstance::SetStartLookup(*lookup);
+    // Before the window is built: the running instance answers at once.
+    if (tudien::TOnlyInstance::HandOverEarly()) return HandOverStatus();
+  }
   QApplication::setApplicationVersion(TUDIEN_VERSION);
   QApplication::setWindowIcon(QIcon(":/icons/tudien.png"));
   tudien::InstallFontSubstitutions();
@@ -40,10 +111,11 @@ int main(int argc, char** argv) {
   tudien::ApplyLayout(QCoreApplication::applicationDirPath());
 
   tudien::TCDDatForm form;
-  // A declined second start ends before its window shows.
-  if (tudien::TOnlyInstance::TerminateRequested()) return 0;
+  // A declined second start, or one that handed its word over, ends before its window shows.
+  if (tudien::TOnlyInstance::TerminateRequested()) return HandOverStatus();
   // The entry name dialog lives for the whole run and keeps its text between uses.
   tudien::TCDAddWordDlg addWord(&form);
   form.show();
+  if (lookup) form.LookUpFromOutside(*lookup);
   return app.exec();
 }

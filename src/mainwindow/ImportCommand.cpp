@@ -5,6 +5,7 @@
 // dictionary as it was, edit and caret included. Cancelled or failed at any point, the
 // new folder goes again and nothing on screen changed.
 #include "mainwindow/ImportCommand.h"
+#include "mainwindow/OutsideLookup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -228,6 +229,8 @@ void SetImportProgressDelay(int milliseconds) { ProgressDelay = std::max(0, mill
 void TCDDatForm::ImportDictionary1Click() {
   const QString file = QFileDialog::getOpenFileName(this, Utf8(ImportFileCaption), QString(), Utf8(ImportFileFilter));
   if (file.isEmpty()) return;
+  // Its progress lets the event loop run: a lookup from outside waits for its end.
+  TStoreBusy busy;
   const std::string path = QFile::encodeName(file).toStdString();
   const QString readingLabel = Utf8(ImportReadingPrefix) + QFileInfo(file).fileName() + Utf8(ImportProgressSuffix);
   std::string error;

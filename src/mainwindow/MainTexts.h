@@ -22,6 +22,7 @@ inline constexpr char UserFoldersFailedText[] = "tudien: cannot prepare the sett
 // Settings file sections and keys.
 inline constexpr char OptionsSection[] = "Options";
 inline constexpr char DictionaryKey[] = "Dictionary";
+inline constexpr char LookUpSelectionKey[] = "LookUpSelection";
 inline constexpr char FontKey[] = "Font";
 inline constexpr char TopKey[] = "Top";
 inline constexpr char LeftKey[] = "Left";
@@ -135,6 +136,8 @@ inline constexpr char EverywhereEmptyGroup[] = "The group has no dictionary: cho
 // %1 the names of the dictionaries left out.
 inline constexpr char EverywhereLockedFormat[] =
     "Left out, locked by a password not given in this run: %1. Open one once to give its password.";
+// The selection popup when no dictionary of the group has the word; %1 the word.
+inline constexpr char PopupNothingFormat[] = "No dictionary of the group has \"%1\".";
 inline constexpr char EverywhereUnreadableFormat[] = "Could not be opened: %1.";
 inline constexpr char EverywhereLooseHeading[] = "no entry of that word; words like it:";
 inline constexpr char EverywhereWaitingFormat[] = "Words like it are being gathered in: %1.";

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -12,9 +14,14 @@
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "mainwindow/MainTexts.h"
 #include "platform/PeerCredentials.h"
@@ -24,8 +31,14 @@ namespace tudien {
 namespace {
 
 bool Terminating = false;
+bool HandOverMissed = false;
+std::optional<QString> StartLookup;
 
 constexpr char RaiseRequest[] = "raise\n";
+constexpr char LookupHead[] = "lookup ";
+constexpr char TakenAnswer[] = "ok\n";
+// What a peer still owes of a lookup's word, kept on the peer's socket.
+constexpr char WordLength[] = "wordLength";
 constexpr qint64 LongestRequest = 64;
 constexpr int ConnectWait = 1000;  // ms
 constexpr int WatchInterval = 1000;  // ms between two looks at the socket
@@ -70,17 +83,41 @@ class TGuardLock {
 
 enum class TAnswer { Ours, Nobody, Unknown };
 
+// A connection to the socket at path, or -1 with errno set. Plain system calls, with
+// time limits of their own: a start with a word uses them before the toolkit is up.
+int ConnectLocal(const QString& path, int receiveWait) {
+  const QByteArray name = QFile::encodeName(path);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (static_cast<std::size_t>(name.size()) >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  // A full queue makes connect wait; the send limit bounds that wait too.
+  const timeval send{ConnectWait / 1000, (ConnectWait % 1000) * 1000};
+  const timeval receive{receiveWait / 1000, (receiveWait % 1000) * 1000};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof receive);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
 // Who answers on the socket: an instance of this user, nobody (a socket a crash left
 // behind), or somebody else or nothing in time.
 TAnswer Knock(const QString& path) {
-  QLocalSocket socket;
-  socket.connectToServer(path);
-  if (socket.waitForConnected(ConnectWait)) {
-    const bool ours = PeerIsUs(static_cast<int>(socket.socketDescriptor()));
-    socket.abort();
-    return ours ? TAnswer::Ours : TAnswer::Unknown;
-  }
-  return socket.error() == QLocalSocket::ConnectionRefusedError ? TAnswer::Nobody : TAnswer::Unknown;
+  const int fd = ConnectLocal(path, ConnectWait);
+  if (fd < 0) return errno == ECONNREFUSED ? TAnswer::Nobody : TAnswer::Unknown;
+  const bool ours = PeerIsUs(fd);
+  ::close(fd);
+  return ours ? TAnswer::Ours : TAnswer::Unknown;
 }
 
 // The first socket a running instance of this user answers on. Sockets nobody answers
@@ -105,7 +142,61 @@ void AskToRaise(const QString& path) {
   running.disconnectFromServer();
 }
 
+// The length a lookup request's head gives, or -1 for a head that is not one or asks
+// for more than the bound.
+qint64 LookupLength(const QByteArray& line) {
+  const qsizetype head = static_cast<qsizetype>(sizeof LookupHead - 1);
+  if (!line.startsWith(LookupHead) || !line.endsWith('\n')) return -1;
+  const QByteArray digits = line.mid(head, line.size() - head - 1);
+  if (digits.isEmpty() || digits.size() > 9) return -1;
+  for (char c : digits)
+    if (c < '0' || c > '9') return -1;
+  const qint64 length = digits.toLongLong();
+  return length <= InstanceLongestLookup ? length : -1;
+}
+
 }  // namespace
+
+QByteArray LookupRequest(const QString& word) {
+  // Cut whole characters off the end until it fits the bound.
+  QString kept = word;
+  QByteArray bytes = kept.toUtf8();
+  while (bytes.size() > InstanceLongestLookup) {
+    kept.chop(kept.size() >= 2 && kept.at(kept.size() - 1).isLowSurrogate() ? 2 : 1);
+    bytes = kept.toUtf8();
+  }
+  return LookupHead + QByteArray::number(bytes.size()) + '\n' + bytes;
+}
+
+bool SendLookup(const QString& path, const QString& word) {
+  // The instance answers as soon as it has read the word, or after what it is doing now.
+  const int fd = ConnectLocal(path, InstancePeerTimeout);
+  if (fd < 0) return false;
+  bool taken = false;
+  if (PeerIsUs(fd)) {
+    const QByteArray request = LookupRequest(word);
+    qsizetype sent = 0;
+    while (sent < request.size()) {
+      const ssize_t n =
+          ::send(fd, request.constData() + sent, static_cast<std::size_t>(request.size() - sent), MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      sent += n;
+    }
+    char answer[8];
+    std::size_t got = 0;
+    while (sent == request.size() && got < sizeof answer) {
+      const ssize_t n = ::recv(fd, answer + got, sizeof answer - got, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+      if (std::memchr(answer, '\n', got)) break;
+    }
+    taken = std::string_view(answer, got) == TakenAnswer;
+  }
+  ::close(fd);
+  return taken;
+}
 
 QString ApplicationTitle() { return QCoreApplication::applicationName(); }
 
@@ -131,6 +222,24 @@ std::vector<QString> InstanceSockets(const QString& title) {
 bool InstanceGuardUsable() { return MakePrivateFolder(RuntimeFolder()); }
 
 bool TOnlyInstance::TerminateRequested() { return Terminating; }
+
+void TOnlyInstance::SetStartLookup(const QString& word) { StartLookup = word; }
+
+bool TOnlyInstance::HandOverFailed() { return HandOverMissed; }
+
+bool TOnlyInstance::HandOverEarly() {
+  if (!StartLookup || !InstanceGuardUsable()) return false;
+  const QString title = ApplicationTitle();
+  QString running;
+  {
+    TGuardLock lock(InstanceAtomName(title));
+    running = FirstRunning(title);
+  }
+  if (running.isEmpty()) return false;
+  if (!SendLookup(running, *StartLookup)) HandOverMissed = true;
+  Terminating = true;
+  return true;
+}
 
 TOnlyInstance::TOnlyInstance(QObject* owner) : QObject(owner) {
   CheckOtherInstance();
@@ -165,6 +274,13 @@ void TOnlyInstance::CheckOtherInstance() {
       Listen();
       return;
     }
+  }
+  if (StartLookup) {
+    // A word to look up: the running instance answers it, nothing is asked.
+    if (!SendLookup(running, *StartLookup)) HandOverMissed = true;
+    Terminating = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    return;
   }
   // From here on this instance cannot be taken for the running one.
   QCoreApplication::setApplicationName(QString::fromUtf8(DestroyMeTitle));
@@ -228,18 +344,50 @@ void TOnlyInstance::TakePeers() {
     // descriptors than these. The oldest goes first, so a flood that stops leaves room.
     if (FPeers.size() >= static_cast<std::size_t>(InstancePeersHeld)) Drop(FPeers.front());
     FPeers.push_back(peer);
-    peer->setReadBufferSize(LongestRequest);
-    connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-      if (peer->canReadLine()) {
-        if (peer->readLine(LongestRequest) == RaiseRequest) emit RaiseRequested();
-        Drop(peer);
-      } else if (peer->bytesAvailable() >= LongestRequest) {
-        Drop(peer);
-      }
-    });
+    // Room for a request's head and the longest word, and no more.
+    peer->setReadBufferSize(LongestRequest + InstanceLongestLookup);
+    connect(peer, &QLocalSocket::readyRead, this, [this, peer] { ReadRequest(peer); });
     connect(peer, &QLocalSocket::disconnected, this, [this, peer] { Drop(peer); });
     QTimer::singleShot(InstancePeerTimeout, peer, [this, peer] { Drop(peer); });
   }
+}
+
+void TOnlyInstance::ReadRequest(QLocalSocket* peer) {
+  const QVariant owed = peer->property(WordLength);
+  if (!owed.isValid()) {
+    if (!peer->canReadLine()) {
+      // A head longer than any request is not one.
+      if (peer->bytesAvailable() >= LongestRequest) Drop(peer);
+      return;
+    }
+    const QByteArray line = peer->readLine(LongestRequest);
+    if (line == RaiseRequest) {
+      emit RaiseRequested();
+      Drop(peer);
+      return;
+    }
+    const qint64 length = LookupLength(line);
+    if (length < 0) {
+      Drop(peer);
+      return;
+    }
+    peer->setProperty(WordLength, length);
+  }
+  const qint64 length = peer->property(WordLength).toLongLong();
+  if (peer->bytesAvailable() < length) return;  // the rest comes, or the time runs out
+  const QByteArray bytes = peer->read(length);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString word = utf8.decode(bytes);
+  if (utf8.hasError()) {
+    Drop(peer);
+    return;
+  }
+  // Said before the word is looked at: the other start ends at once, and the word may
+  // wait for this program to be idle.
+  peer->write(TakenAnswer);
+  peer->flush();
+  Drop(peer);
+  emit LookUpRequested(word);
 }
 
 void TOnlyInstance::Drop(QLocalSocket* peer) {

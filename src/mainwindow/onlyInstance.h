@@ -1,5 +1,6 @@
 // The single-instance guard: a second start asks whether to go on; declining raises the
-// running instance and ends the new one before its window shows.
+// running instance and ends the new one before its window shows. A start with a word to
+// look up asks nothing: it hands the word to the running instance and ends.
 #pragma once
 
 #include <QObject>
@@ -28,11 +29,21 @@ class TOnlyInstance : public QObject {
   // The socket this instance answers on; empty when it has none.
   QString ServerName() const;
 
+  // The word this start is to look up; set before the guard is made.
+  static void SetStartLookup(const QString& word);
+  // Hands the start's word to a running instance of this user, when there is one; true
+  // when that instance took it. Lets a start end before it builds its window.
+  static bool HandOverEarly();
+  // True when a running instance was found but did not take the start's word.
+  static bool HandOverFailed();
+
  signals:
   // Another start asked this instance to come to the front.
   void RaiseRequested();
   // The socket was made again after it was lost.
   void Relistened();
+  // Another start of this user asked this instance to look the word up.
+  void LookUpRequested(const QString& word);
 
  private:
   void CheckOtherInstance();
@@ -40,6 +51,7 @@ class TOnlyInstance : public QObject {
   void KeepListening();
   void TakePeers();
   void Drop(QLocalSocket* peer);
+  void ReadRequest(QLocalSocket* peer);
 
   std::string FKey;
   QLocalServer* FServer = nullptr;
@@ -62,5 +74,13 @@ bool InstanceGuardUsable();
 // How many connections an instance holds at a time, and for how long.
 inline constexpr int InstancePeersHeld = 4;
 inline constexpr int InstancePeerTimeout = 2000;  // ms
+// The longest word a lookup request may carry, in bytes of UTF-8; a longer one is refused.
+inline constexpr int InstanceLongestLookup = 4096;
+
+// The requests a start sends: "raise\n", or "lookup N\n" followed by the N bytes of the
+// word in UTF-8. The instance answers a lookup it takes with "ok\n".
+QByteArray LookupRequest(const QString& word);
+// Sends the word to the instance answering on path; true when it took it.
+bool SendLookup(const QString& path, const QString& word);
 
 }  // namespace tudien

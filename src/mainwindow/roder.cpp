@@ -151,6 +151,7 @@ TCDDatForm::TCDDatForm(QWidget* parent) : QMainWindow(parent) {
   // The guard runs while the window is built, before the dictionary is opened.
   OnlyInstance1 = new TOnlyInstance(this);
   connect(OnlyInstance1, &TOnlyInstance::RaiseRequested, this, &TCDDatForm::RaiseFromOtherStart);
+  SetUpOutsideLookup();
   FormCreate();
 }
 

@@ -33,6 +33,7 @@ class TCDAddWordDlg;
 class TFontComboBox;
 class TLooseSuggestions;
 class TOnlyInstance;
+class TOutsideLookup;
 class TQDKeyboard;
 class TRichEdit;
 class TRulerMarker;
@@ -52,6 +53,9 @@ class TCDDatForm : public QMainWindow {
   // until the window opens another dictionary.
   const TDictionarySession& Session() const { return *FSession; }
 
+  // A word from outside the window (another start, another program): the window comes
+  // to the front and shows it.
+  void LookUpFromOutside(const QString& word);
   // Turns the all-dictionaries mode on and shows the answers for word.
   void LookUpEverywhere(const QString& word);
   bool EverywhereMode() const;
@@ -66,6 +70,7 @@ class TCDDatForm : public QMainWindow {
  private:
   // The window's own part under the search box.
   friend class TLooseSuggestions;
+  friend class TOutsideLookup;
   friend class TEverywhereMode;
 
   // The current dictionary's name in the one-byte code; the window shows it in Unicode.
@@ -220,6 +225,10 @@ class TCDDatForm : public QMainWindow {
   TOnlyInstance* OnlyInstance1;
   TQDKeyboard* QDKeyboard1 = nullptr;
   TLooseSuggestions* LooseSuggestions = nullptr;  // under the search box
+  // Words handed over by other starts, and the selection watched in other programs.
+  TOutsideLookup* OutsideLookup = nullptr;
+  QAction* LookUpSelection1 = nullptr;
+  void SetUpOutsideLookup();
   TEverywhereMode* Everywhere = nullptr;          // every dictionary of the group at once
 
   // The selected row's colour and the attachment mark.

@@ -40,7 +40,7 @@ class InstanceProcess : public ::testing::Test {
     SetRuntimeFolder("");
   }
 
-  QProcess* Start(rlim_t fileLimit = 0) {
+  QProcess* Start(rlim_t fileLimit = 0, const QStringList& arguments = {}) {
     Processes.push_back(std::make_unique<QProcess>());
     QProcess* p = Processes.back().get();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -53,7 +53,7 @@ class InstanceProcess : public ::testing::Test {
         const rlimit limit{fileLimit, fileLimit};
         ::setrlimit(RLIMIT_NOFILE, &limit);
       });
-    p->start(TUDIEN_PROGRAM, {});
+    p->start(TUDIEN_PROGRAM, arguments);
     EXPECT_TRUE(p->waitForStarted());
     return p;
   }
@@ -98,6 +98,19 @@ TEST_F(InstanceProcess, AfterAKillTheNextStartRunsUnaskedAndIsFound) {
   const QString next = WaitForNewSocket({});
   EXPECT_FALSE(next.isEmpty());
   EXPECT_EQ(InstanceSockets(Title), std::vector<QString>{next});
+}
+
+// A start with a word and none running is the instance itself; the next start with a
+// word hands it over and ends at once, successfully.
+TEST_F(InstanceProcess, AStartWithAWordRunsWhenNoneRuns) {
+  Start(0, {"dog"});
+  const QString socket = WaitForNewSocket({});
+  ASSERT_FALSE(socket.isEmpty());
+  QProcess* second = Start(0, {"cat"});
+  ASSERT_TRUE(second->waitForFinished(10000));
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second->exitCode(), 0);
+  EXPECT_EQ(Answering(), QStringList{socket});
 }
 
 TEST_F(InstanceProcess, AFloodOfConnectionsLeavesItAnswering) {

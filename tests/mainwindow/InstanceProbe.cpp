@@ -1,6 +1,7 @@
 // One instance of the guard in a process of its own, for the single-instance tests.
-// Usage: instance_probe TITLE yes|no. It answers the guard's question as told and reports
-// on stdout; while it runs, "quit" on stdin ends it normally.
+// Usage: instance_probe TITLE yes|no [WORD]. It answers the guard's question as told and
+// reports on stdout; with a word it starts as `tudien WORD` does. While it runs, "quit" on
+// stdin ends it normally.
 #include <cstdio>
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   QCoreApplication::setApplicationName(QString::fromUtf8(argv[1]));
   const QString answer = QString::fromUtf8(argv[2]) == "yes" ? "Yes" : "No";
+  if (argc > 3) tudien::TOnlyInstance::SetStartLookup(QString::fromUtf8(argv[3]));
 
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -30,7 +32,8 @@ int main(int argc, char** argv) {
 
   auto* guard = new tudien::TOnlyInstance(&app);
   poll.stop();
-  std::printf("terminate:%d\ntitle:%s\n", tudien::TOnlyInstance::TerminateRequested() ? 1 : 0,
+  std::printf("terminate:%d\nhandedover:%d\ntitle:%s\n", tudien::TOnlyInstance::TerminateRequested() ? 1 : 0,
+              tudien::TOnlyInstance::HandOverFailed() ? 0 : 1,
               QCoreApplication::applicationName().toUtf8().constData());
   std::fflush(stdout);
   if (tudien::TOnlyInstance::TerminateRequested()) {
@@ -39,6 +42,10 @@ int main(int argc, char** argv) {
   }
   QObject::connect(guard, &tudien::TOnlyInstance::RaiseRequested, [] {
     std::printf("raised\n");
+    std::fflush(stdout);
+  });
+  QObject::connect(guard, &tudien::TOnlyInstance::LookUpRequested, [](const QString& word) {
+    std::printf("lookup:%s\n", word.toUtf8().constData());
     std::fflush(stdout);
   });
   QObject::connect(guard, &tudien::TOnlyInstance::Relistened, [guard] {

@@ -83,7 +83,8 @@ class SingleInstanceTest : public ::testing::Test {
   }
 
   // fileLimit, when given, is the most descriptors the probe may have open.
-  QProcess* Launch(const QString& answer, rlim_t fileLimit = 0) {
+  // word, when given, is the start's word to look up.
+  QProcess* Launch(const QString& answer, rlim_t fileLimit = 0, const QString& word = {}) {
     Processes.push_back(std::make_unique<QProcess>());
     QProcess* p = Processes.back().get();
     p->setProcessEnvironment(Env);
@@ -92,7 +93,9 @@ class SingleInstanceTest : public ::testing::Test {
         const rlimit limit{fileLimit, fileLimit};
         ::setrlimit(RLIMIT_NOFILE, &limit);
       });
-    p->start(INSTANCE_PROBE, {Title, answer});
+    QStringList arguments{Title, answer};
+    if (!word.isNull()) arguments << word;
+    p->start(INSTANCE_PROBE, arguments);
     EXPECT_TRUE(p->waitForStarted());
     return p;
   }
@@ -255,10 +258,13 @@ TEST_F(SingleInstanceTest, ASocketAnsweredByAnotherUserIsNotAsked) {
   EXPECT_EQ(told, "");
 }
 
-// Even with the way to the socket open, a request from another user raises nothing.
+// Even with the way to the socket open, a request from another user raises nothing and
+// looks nothing up.
 TEST_F(SingleInstanceTest, ARequestFromAnotherUserIsIgnored) {
   const passwd* other = OtherUser();
   if (!other) GTEST_SKIP() << "needs root to run a process as the user 'nobody'";
+  for (const QByteArray& request : {QByteArray("raise\n"), LookupRequest("stranger")}) {
+  SCOPED_TRACE(request.toStdString());
   QProcess* first = Launch("yes");
   QString out = ReadUntil(first, "\nready\n");
   const std::string socket = SocketOf(out);
@@ -280,7 +286,7 @@ TEST_F(SingleInstanceTest, ARequestFromAnotherUserIsIgnored) {
     if (::setgid(other->pw_gid) != 0 || ::setuid(other->pw_uid) != 0) ::_exit(2);
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
-    ::_exit(::write(fd, "raise\n", 6) == 6 ? 0 : 4);
+    ::_exit(::write(fd, request.constData(), static_cast<size_t>(request.size())) == request.size() ? 0 : 4);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -299,6 +305,8 @@ TEST_F(SingleInstanceTest, ARequestFromAnotherUserIsIgnored) {
   Quit(first);
   out += QString::fromUtf8(first->readAll());
   EXPECT_EQ(out.count("raised"), 1) << out.toStdString();
+  EXPECT_FALSE(out.contains("lookup:")) << out.toStdString();
+  }
 }
 
 // Only what answers counts as running: an instance killed without closing leaves its
@@ -427,6 +435,97 @@ TEST_F(SingleInstanceTest, ALostSocketIsMadeAgain) {
     Quit(first);
     EXPECT_TRUE(InstanceSockets(Title).empty());
   }
+}
+
+// A start with a word hands it over and ends, asked nothing; alone, it runs.
+TEST_F(SingleInstanceTest, AWordGoesToTheRunningInstanceUnasked) {
+  QProcess* alone = Launch("no", 0, "first");
+  QString out = ReadUntil(alone, "\nready\n");
+  EXPECT_FALSE(out.contains("asked:")) << out.toStdString();
+  EXPECT_TRUE(out.contains("terminate:0")) << out.toStdString();
+
+  const QString word = QString::fromUtf8("xin chào");
+  QProcess* second = Launch("yes", 0, word);
+  out = ReadUntil(second, "title:");
+  EXPECT_FALSE(out.contains("asked:")) << out.toStdString();
+  EXPECT_TRUE(out.contains("terminate:1\nhandedover:1")) << out.toStdString();
+  EXPECT_TRUE(second->waitForFinished(5000));
+  EXPECT_EQ(second->exitCode(), 0);
+  out = ReadUntil(alone, "lookup:");
+  out = ReadUntil(alone, "\n", out.mid(out.indexOf("lookup:")));
+  EXPECT_EQ(out, "lookup:" + word + "\n");
+  Quit(alone);
+}
+
+int ConnectTo(const sockaddr_un& address) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const timeval wait{10, 0};  // only against a hang
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Requests too long, malformed or never finished are refused, each without harm: the
+// instance looks nothing up, and takes the next request at once.
+TEST_F(SingleInstanceTest, ABadLookupRequestIsRefused) {
+  const QByteArray tenMegabytes(10 << 20, 'x');
+  struct TCase {
+    const char* What;
+    QByteArray Request;
+    bool Finished;  // false: the peer holds the connection and sends no more
+  };
+  const TCase cases[] = {
+      {"a word of 10 MB", "lookup " + QByteArray::number(tenMegabytes.size()) + "\n" + tenMegabytes, true},
+      {"10 MB without a head", tenMegabytes, true},
+      {"a word longer than the bound",
+       "lookup " + QByteArray::number(InstanceLongestLookup + 1) + "\n" + QByteArray(InstanceLongestLookup + 1, 'a'),
+       true},
+      {"a length that is no number", "lookup 5x\nhello", true},
+      {"a word not in UTF-8", "lookup 2\n\xff\xfe", true},
+      {"a word that never comes", "lookup 5\nab", false},
+      {"nothing at all", "", false},
+  };
+  QProcess* first = Launch("yes");
+  const std::string socket = SocketOf(ReadUntil(first, "\nready\n"));
+  ASSERT_NE(socket, "");
+  const sockaddr_un address = Address(socket);
+  std::vector<int> held;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const int fd = ConnectTo(address);
+    ASSERT_GE(fd, 0);
+    // Sent until the instance hangs up: it refuses without reading the rest.
+    for (qsizetype sent = 0; sent < c.Request.size();) {
+      const ssize_t n = ::send(fd, c.Request.constData() + sent, static_cast<size_t>(c.Request.size() - sent), MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += n;
+    }
+    if (!c.Finished) {
+      held.push_back(fd);
+      continue;
+    }
+    char answer[8];
+    EXPECT_LE(::recv(fd, answer, sizeof answer, 0), 0);  // hung up, "ok" never said
+    ::close(fd);
+    // The next request, from another start, is taken at once.
+    EXPECT_TRUE(SendLookup(QFile::decodeName(QByteArray::fromStdString(socket)), "next"));
+  }
+  EXPECT_TRUE(SendLookup(QFile::decodeName(QByteArray::fromStdString(socket)), "last"));
+  const QString out = ReadUntil(first, "lookup:last\n");
+  const auto finished = std::count_if(std::begin(cases), std::end(cases), [](const TCase& c) { return c.Finished; });
+  EXPECT_EQ(out.count("lookup:next\n"), finished) << out.toStdString();
+  EXPECT_EQ(out.count("lookup:"), finished + 1) << out.toStdString();
+  // The peers that said too little are let go after a while.
+  for (int fd : held) {
+    char answer[8];
+    EXPECT_EQ(::recv(fd, answer, sizeof answer, 0), 0);
+    ::close(fd);
+  }
+  Quit(first);
 }
 
 TEST(GlobalAtom, CountsReferences) {

@@ -1,0 +1,256 @@
+#include "mainwindow/OutsideLookup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
+
+#include "mainwindow/DictionarySession.h"
+#include "mainwindow/LooseSuggestions.h"
+#include "mainwindow/MainTexts.h"
+#include "mainwindow/onlyInstance.h"
+#include "mainwindow/roder.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "store/ShelfGroup.h"
+#include "widgets/RichEdit.h"
+#include "widgets/ScreenFit.h"
+#include "widgets/VniText.h"
+
+namespace tudien {
+namespace {
+
+int StoreOperations = 0;
+
+constexpr int RetryInterval = 100;   // ms between two looks whether the program is idle
+constexpr int SettleInterval = 250;  // ms a selection stays put before it is looked up
+// Longer selected texts are a passage, not a word to look up.
+constexpr qsizetype LongestSelectedWord = 64;
+constexpr QSize PopupSize(380, 240);
+// As many bytes of a word as the search box looks up.
+constexpr std::size_t MaxSearchBytes = 255;
+
+}  // namespace
+
+TStoreBusy::TStoreBusy() { ++StoreOperations; }
+TStoreBusy::~TStoreBusy() { --StoreOperations; }
+bool TStoreBusy::Any() { return StoreOperations > 0; }
+
+TLookupPopup::TLookupPopup(QWidget* owner) : QFrame(owner, Qt::Popup) {
+  setObjectName("LookupPopup");
+  // A popup: it takes the keys for Esc and a click outside closes it, but the window
+  // system gives it no focus, so the program the user reads in stays active.
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFrameShape(QFrame::Box);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 4, 6, 6);
+  FTitle = new QLabel(this);
+  FTitle->setObjectName("LookupPopupTitle");
+  QFont bold = FTitle->font();
+  bold.setBold(true);
+  FTitle->setFont(bold);
+  FText = new QTextBrowser(this);
+  FText->setObjectName("LookupPopupText");
+  FText->setFocusPolicy(Qt::NoFocus);
+  FText->setFrameShape(QFrame::NoFrame);
+  layout->addWidget(FTitle);
+  layout->addWidget(FText, 1);
+  resize(PopupSize);
+}
+
+TLookupPopup::~TLookupPopup() = default;
+
+void TLookupPopup::ShowAnswers(const QString& word, const search::TShelfResult& result) {
+  FTitle->setText(word);
+  QTextDocument* doc = FText->document();
+  doc->clear();
+  QTextCursor cursor(doc);
+  QTextCharFormat note;
+  note.setForeground(Qt::darkGray);
+  note.setFontItalic(true);
+  QTextCharFormat heading;
+  heading.setFontWeight(QFont::Bold);
+  heading.setForeground(Qt::blue);
+  bool first = true;
+  auto block = [&](const QTextCharFormat& format) {
+    if (!first) cursor.insertBlock(QTextBlockFormat(), format);
+    first = false;
+    cursor.setCharFormat(format);
+  };
+  if (result.Answers.empty()) {
+    block(note);
+    cursor.insertText(QString::fromUtf8(PopupNothingFormat).arg(word));
+  }
+  if (!result.SkippedLocked.empty()) {
+    QStringList names;
+    for (const std::string& name : result.SkippedLocked) names << VniToQString(name);
+    block(note);
+    cursor.insertText(QString::fromUtf8(EverywhereLockedFormat).arg(names.join(", ")));
+  }
+  if (!FScratch) FScratch = std::make_unique<TRichEdit>();
+  for (const search::TShelfAnswer& answer : result.Answers) {
+    TDictionary& dict = *answer.Dictionary;
+    block(heading);
+    const char* entryWord = dict.ReadWord(answer.Entries.front());
+    cursor.insertText(VniToQString(answer.Name) + " \u2014 " + (entryWord ? VniToQString(entryWord) : word), heading);
+    try {
+      bool inRange = false;
+      ShowEntryText(*FScratch, dict.ReadEntryText(answer.Entries.front(), inRange), dict.Settings().Formated);
+    } catch (const std::exception&) {
+      // A damaged text: the dictionary's name stands alone; the window says why.
+      FScratch->clear();
+    }
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertFragment(QTextDocumentFragment(FScratch->document()));
+  }
+  FText->verticalScrollBar()->setValue(0);
+  ShowNearPointer();
+}
+
+QString TLookupPopup::Title() const { return FTitle->text(); }
+QString TLookupPopup::Text() const { return FText->toPlainText(); }
+
+void TLookupPopup::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QFrame::keyPressEvent(event);
+}
+
+void TLookupPopup::ShowNearPointer() {
+  resize(PopupSize);
+  const QPoint pointer = QCursor::pos();
+  QScreen* screen = QGuiApplication::screenAt(pointer);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  // Below and right of the pointer, so that it does not cover the word pointed at.
+  const QRect wanted(pointer + QPoint(12, 16), size());
+  setGeometry(screen ? FittedInto(wanted, screen->availableGeometry()) : wanted);
+  show();
+  raise();
+}
+
+TOutsideLookup::TOutsideLookup(TCDDatForm& form, QAction* watchSelection)
+    : QObject(&form), FForm(form), FWatchSelection(watchSelection) {
+  FRetry.setInterval(RetryInterval);
+  connect(&FRetry, &QTimer::timeout, this, &TOutsideLookup::Deliver);
+  FSettle.setSingleShot(true);
+  FSettle.setInterval(SettleInterval);
+  connect(&FSettle, &QTimer::timeout, this, [this] {
+    const QString text = QGuiApplication::clipboard()->text(QClipboard::Selection).simplified();
+    if (text.isEmpty() || text.size() > LongestSelectedWord) return;
+    FForPopup = text;
+    Deliver();
+  });
+  connect(FWatchSelection, &QAction::triggered, this, [this](bool on) {
+    SetWatching(on);
+    TIniFile ini(SettingsFileName());
+    ini.WriteString(OptionsSection, LookUpSelectionKey, on ? "1" : "0");
+  });
+  TIniFile ini(SettingsFileName());
+  SetWatching(ini.ReadString(OptionsSection, LookUpSelectionKey, "0") == "1");
+}
+
+TOutsideLookup::~TOutsideLookup() { delete FPopup; }
+
+void TOutsideLookup::Request(const QString& word) {
+  // Only the latest counts: an older word waiting would show and go at once.
+  FForWindow = word;
+  Deliver();
+}
+
+void TOutsideLookup::SetWatching(bool on) {
+  FWatchSelection->setChecked(on);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  disconnect(clipboard, &QClipboard::selectionChanged, this, nullptr);
+  FSettle.stop();
+  if (on) connect(clipboard, &QClipboard::selectionChanged, this, &TOutsideLookup::SelectionChanged);
+}
+
+bool TOutsideLookup::Idle() {
+  if (QApplication::activeModalWidget() || TStoreBusy::Any()) return false;
+  // An open menu holds the program; a popup of the window's own (suggestions, this
+  // one) gives way.
+  return !qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+void TOutsideLookup::Deliver() {
+  if (!FForWindow && !FForPopup) {
+    FRetry.stop();
+    return;
+  }
+  if (!Idle()) {
+    if (!FRetry.isActive()) FRetry.start();
+    return;
+  }
+  FRetry.stop();
+  if (FForWindow) {
+    const QString word = *FForWindow;
+    FForWindow.reset();
+    FForPopup.reset();  // the window shows the answer now
+    if (FPopup) FPopup->close();
+    FForm.LookUpFromOutside(word);
+    return;
+  }
+  const QString word = *FForPopup;
+  FForPopup.reset();
+  ShowPopup(word);
+}
+
+void TOutsideLookup::SelectionChanged() {
+  // Text selected in this program's own windows is no question.
+  if (QGuiApplication::clipboard()->ownsSelection()) return;
+  FSettle.start();
+}
+
+void TOutsideLookup::ShowPopup(const QString& word) {
+  if (!FPopup) FPopup = new TLookupPopup(nullptr);
+  // The group as it is now: the user may have changed it since the last popup.
+  std::vector<search::TShelfMember> members;
+  const std::string shelf = ProgramFolder();
+  for (const TGroupMember& member : ReadGroup(shelf))
+    if (member.On) members.push_back({member.Name, shelf + member.Folder + "/"});
+  if (!FLookup || FLookup->Members().size() != members.size() ||
+      !std::equal(members.begin(), members.end(), FLookup->Members().begin(),
+                  [](const auto& a, const auto& b) { return a.Name == b.Name && a.Folder == b.Folder; }))
+    FLookup = std::make_unique<search::TShelfLookup>(std::move(members));
+  // The selected word's own entries: a popup is no place to gather words like it.
+  const std::optional<std::string> key = QStringToVni(word);
+  search::TShelfResult result;
+  if (key && !key->empty())
+    result = FLookup->LookUp(key->substr(0, MaxSearchBytes), {.ExactOnly = true, .BuildLoose = false});
+  FPopup->ShowAnswers(word, result);
+}
+
+void TCDDatForm::SetUpOutsideLookup() {
+  LookUpSelection1 = new QAction(tr("&Look up selected text"), ToolsMenu);
+  LookUpSelection1->setObjectName("LookUpSelection1");
+  LookUpSelection1->setCheckable(true);
+  LookUpSelection1->setStatusTip(tr("Show the entry of the text selected in any program near the pointer"));
+  ToolsMenu->insertAction(Keyboard2->menuAction(), LookUpSelection1);
+  OutsideLookup = new TOutsideLookup(*this, LookUpSelection1);
+  connect(OnlyInstance1, &TOnlyInstance::LookUpRequested, OutsideLookup, &TOutsideLookup::Request);
+}
+
+void TCDDatForm::LookUpFromOutside(const QString& word) {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  const QString typed = word.simplified();
+  if (typed.isEmpty()) return;
+  // Every dictionary of the group answers.
+  if (LooseSuggestions) LooseSuggestions->TakeFirstSuggestion();
+  LookUpEverywhere(typed);
+}
+
+}  // namespace tudien

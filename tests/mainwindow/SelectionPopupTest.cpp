@@ -1,0 +1,162 @@
+// The selection in another program, on a real X server (under-xvfb.sh): with Tools >
+// Look up selected text on, the entry shows in a popup near the pointer that leaves the
+// other program active and closes with Esc or a click outside; `tudien --selection`
+// hands the selected text to the running window.
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "OutsideLookupFixture.h"
+#include "TestFonts.h"
+#include "mainwindow/OutsideLookup.h"
+
+namespace tudien::test {
+namespace {
+
+class SelectionPopupTest : public OutsideLookupTest {
+ protected:
+  void TearDown() override {
+    for (auto& p : Owners)
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished();
+      }
+    OutsideLookupTest::TearDown();
+  }
+
+  // What the X tool prints; it does not wait for this process.
+  static QString X(const QString& tool, const QStringList& arguments) {
+    QProcess p;
+    p.start(tool, arguments);
+    EXPECT_TRUE(p.waitForFinished(10000)) << tool.toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  }
+  // Another program takes the selection (primary or clipboard) with that text, and
+  // holds it while it runs.
+  void Select(const QString& text, const QString& selection = "primary") {
+    Owners.push_back(std::make_unique<QProcess>());
+    QProcess* owner = Owners.back().get();
+    owner->start("xclip", {"-quiet", "-selection", selection, "-i"});
+    ASSERT_TRUE(owner->waitForStarted());
+    owner->write(text.toUtf8());
+    owner->closeWriteChannel();
+    // Owned once xclip answers for it.
+    ASSERT_TRUE(WaitFor([&] { return X("xclip", {"-o", "-selection", selection}) == text.trimmed(); }));
+  }
+  TLookupPopup* Popup() const { return Form->findChild<TOutsideLookup*>()->Popup(); }
+  bool PopupShows(const QString& title) const { return Popup() && Popup()->isVisible() && Popup()->Title() == title; }
+  // Tools > Look up selected text, clicked in the open menu.
+  void TickTheWatch() {
+    // From the window, active as when the user goes to its menu.
+    Form->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return Form->isActiveWindow(); }));
+    QMenu* tools = Menu("ToolsMenu");
+    tools->popup(Form->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(WaitFor([&] { return tools->isVisible(); }));
+    QAction* watch = Action("LookUpSelection1");
+    const bool was = watch->isChecked();
+    QTest::mouseClick(tools, Qt::LeftButton, {}, tools->actionGeometry(watch).center());
+    ASSERT_NE(watch->isChecked(), was);
+    // The window is active again once the menu has gone.
+    ASSERT_TRUE(WaitFor([&] { return !tools->isVisible() && Form->isActiveWindow(); }));
+  }
+
+  std::vector<std::unique_ptr<QProcess>> Owners;
+};
+
+TEST_F(SelectionPopupTest, TheSelectionInAnotherProgramShowsInAPopup) {
+  Start();
+  TickTheWatch();
+  // The program the user reads in: another X client, active.
+  Owners.push_back(std::make_unique<QProcess>());
+  QProcess* reader = Owners.back().get();
+  reader->start("xmessage", {"-name", "reader", "-title", "reader", "-geometry", "400x200+600+400",
+                             "Reading a text with a dog and a zebra in it."});
+  ASSERT_TRUE(reader->waitForStarted());
+  const QString readerWindow = X("xdotool", {"search", "--sync", "--name", "^reader$"}).section('\n', 0, 0);
+  ASSERT_FALSE(readerWindow.isEmpty());
+  X("xdotool", {"windowactivate", "--sync", readerWindow});
+  ASSERT_TRUE(WaitFor([&] { return !Form->isActiveWindow() && X("xdotool", {"getactivewindow"}) == readerWindow; }));
+  const QPoint pointer(700, 450);
+  X("xdotool", {"mousemove", "--sync", QString::number(pointer.x()), QString::number(pointer.y())});
+
+  Select("dog");
+  ASSERT_TRUE(WaitFor([&] { return PopupShows("dog"); }));
+  EXPECT_TRUE(Popup()->Text().contains(QString::fromUtf8("Animals \u2014 dog\nan animal that barks")))
+      << Popup()->Text().toStdString();
+  // Near the pointer, on the screen, not covering the word pointed at.
+  const QRect popup = Popup()->frameGeometry();
+  EXPECT_FALSE(popup.contains(pointer));
+  EXPECT_LT((popup.topLeft() - pointer).manhattanLength(), 100);
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(popup));
+  // The reader keeps the focus.
+  EXPECT_EQ(X("xdotool", {"getactivewindow"}), readerWindow);
+  EXPECT_EQ(X("xdotool", {"getwindowfocus"}), readerWindow);
+
+  // Esc, pressed on the keyboard, closes it.
+  X("xdotool", {"key", "Escape"});
+  EXPECT_TRUE(WaitFor([&] { return !Popup()->isVisible(); }));
+
+  // A word equal but for case, then a click outside.
+  Select("Zebra");
+  ASSERT_TRUE(WaitFor([&] { return PopupShows("Zebra"); }));
+  EXPECT_TRUE(Popup()->Text().contains(QString::fromUtf8("Animals \u2014 zebra\na striped horse")));
+  EXPECT_FALSE(Popup()->Text().contains("Fruits"));
+  X("xdotool", {"mousemove", "--sync", "650", "420", "click", "1"});
+  EXPECT_TRUE(WaitFor([&] { return !Popup()->isVisible(); }));
+  EXPECT_EQ(X("xdotool", {"getactivewindow"}), readerWindow);
+
+  // Every dictionary of the group answers; a word none has is said.
+  Select("apple");
+  ASSERT_TRUE(WaitFor([&] { return PopupShows("apple"); }));
+  EXPECT_TRUE(Popup()->Text().contains(QString::fromUtf8("Animals \u2014 apple\na round fruit")));
+  EXPECT_TRUE(Popup()->Text().contains(QString::fromUtf8("Fruits \u2014 apple\ngrows on a tree")));
+  X("xdotool", {"key", "Escape"});
+  EXPECT_TRUE(WaitFor([&] { return !Popup()->isVisible(); }));
+  Select("qwerty");
+  ASSERT_TRUE(WaitFor([&] { return PopupShows("qwerty"); }));
+  EXPECT_EQ(Popup()->Text(), "No dictionary of the group has \"qwerty\".");
+  X("xdotool", {"key", "Escape"});
+  EXPECT_TRUE(WaitFor([&] { return !Popup()->isVisible(); }));
+
+  // Watching off: a new selection shows nothing; the window shows none of them.
+  TickTheWatch();
+  Select("Reading again");
+  QTest::qWait(600);  // longer than a selection takes to settle
+  EXPECT_FALSE(Popup()->isVisible());
+  EXPECT_FALSE(Form->EverywhereMode());  // the window showed none of them
+}
+
+// `tudien --selection`, as bound to a key: the primary selection, else the clipboard.
+TEST_F(SelectionPopupTest, TheSelectionStartHandsTheTextOver) {
+  Start();
+  struct TCase {
+    QString Primary, Clipboard, Shown;
+  };
+  const TCase cases[] = {
+      {"  dog\n", "zebra", "barks"},
+      {"", "zebra", "striped"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Shown.toStdString());
+    Select(c.Primary);
+    Select(c.Clipboard, "clipboard");
+    QProcess* start = Run({"--selection"}, "xcb");
+    EXPECT_EQ(Ended(start), 0);
+    EXPECT_TRUE(WaitFor([&] { return Shown().contains(c.Shown); })) << Shown().toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace tudien::test
+
+int main(int argc, char** argv) {
+  // The platform is the X server that under-xvfb.sh started.
+  PinTestFonts();
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!TestFontsInstalled()) return 1;
+  return RUN_ALL_TESTS();
+}
