@@ -62,15 +62,6 @@ void TModalAnswerer::Poll() {
   if (modal == nullptr || modal == FCurrent || !modal->isVisible()) return;
   // A dialog the test did not expect stays for the test to see, unless it asked for none.
   if (FAnswers.empty() && !FFailUnexpected) return;
-  // Answers type keys, and a mnemonic reaches only the active window: on a loaded machine
-  // the dialog shows some time before it is activated, so it is asked to be. One that
-  // never is gets its answer all the same.
-  if (modal != FWaiting) {
-    FWaiting = modal;
-    FShown.start();
-    if (!modal->isActiveWindow()) modal->activateWindow();
-  }
-  if (!modal->isActiveWindow() && !FShown.hasExpired(ActivationWait)) return;
   QPointer<QWidget> guard = modal;
   FCurrent = modal;
   FSeen.push_back({modal->windowTitle(), TextOf(modal)});

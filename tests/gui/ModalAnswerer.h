@@ -2,9 +2,7 @@
 // each of them said.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -48,10 +46,6 @@ class TModalAnswerer : public QObject {
   std::deque<std::function<void(QWidget*)>> FAnswers;
   std::vector<TSeenDialog> FSeen;
   QWidget* FCurrent = nullptr;
-  // The dialog waiting to be active before it is answered, and since when.
-  QPointer<QWidget> FWaiting;
-  QElapsedTimer FShown;
-  static constexpr int ActivationWait = 2000;  // ms
   bool FFailUnexpected = false;
 };
 

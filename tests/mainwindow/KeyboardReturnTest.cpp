@@ -79,7 +79,11 @@ TEST_F(KeyboardReturnTest, AfterAnotherWindowClosesTheMainWindowHasTheKeys) {
          // Save asks only about a changed entry; Alt+N answers No and keeps the change.
          QTest::mouseClick(Editor()->viewport(), Qt::LeftButton);
          Type(QKeySequence(Qt::Key_X));
-         Dialogs.Answer([](QWidget* d) { QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_N, Qt::AltModifier); });
+         // A mnemonic reaches only the active window, which a loaded machine makes it late.
+         Dialogs.Answer([](QWidget* d) {
+           WaitFor([d] { return d->isActiveWindow(); });
+           QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_N, Qt::AltModifier);
+         });
          const std::size_t seen = Dialogs.Seen().size();
          Type(QKeySequence("Alt+S"));
          ASSERT_TRUE(WaitFor([this] { return Dialogs.Pending() == 0; }));
