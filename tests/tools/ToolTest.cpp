@@ -190,6 +190,10 @@ TEST_F(ToolTest, KilledImportLeavesTheOldDictionary) {
     int status;
     waitpid(pid, &status, 0);
     SCOPED_TRACE(delayMs);
+    // Whatever the moment, also while the texts were still being read and compressed
+    // into the import's own file of the folder, that file is not left behind.
+    for (const auto& f : std::filesystem::directory_iterator(folder))
+      EXPECT_FALSE(f.path().filename().string().starts_with(".import-")) << f.path();
     ASSERT_TRUE(OpenDictionaryFolder(folder, "Tho"));
     int count = EntryCount();
     EXPECT_TRUE(count == 3 || count == 3 + n) << count;
