@@ -724,7 +724,7 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
         }
       }
       if (!item.Reason.empty()) {
-        skip(std::move(item.Place), std::move(item.Reason));
+        skip(std::move(item.Place), item.Reason);  // others of the batch may share it
         continue;
       }
       e.Word = std::move(item.Word);
