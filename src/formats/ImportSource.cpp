@@ -278,15 +278,24 @@ struct TJoinPart {
   std::string Block;
 };
 
+// What joining the entries of one word gave: the first's word and place, and either a
+// part's own block or a new one to stage. Parts left out for the size, in the order they
+// were left out.
+struct TJoined {
+  TStagedEntry Entry;
+  std::string Block;
+  std::size_t Merged = 0;
+  std::vector<const TStagedEntry*> Rejected;
+};
+
 class TMerger {
  public:
-  TMerger(TStagedImport& out, TTextStage& stage, std::size_t maxTextBytes,
-          const std::function<void(std::string, std::string)>& skip)
-      : FOut(out), FStage(stage), FMax(maxTextBytes), FSkip(skip) {}
+  TMerger(const TTextStage& stage, std::size_t maxTextBytes) : FStage(stage), FMax(maxTextBytes) {}
 
-  // Joins the parts, all of one word, into one entry: the first's word and place, the
-  // joined text appended to the stage. False with error when the stage fails.
-  bool Join(std::vector<TJoinPart>& all, TStagedEntry& joinedEntry, std::string& error) {
+  // Joins the parts, all of one word; touches nothing else, so that many words are
+  // joined at once on every core.
+  TJoined Join(const std::vector<TJoinPart>& all) const {
+    TJoined out;
     const TStagedEntry& first = *all.front().Entry;
     bool headed = false, rich = false;
     for (const TJoinPart& part : all) {
@@ -297,7 +306,7 @@ class TMerger {
     std::size_t size = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
       const TJoinPart& e = all[i];
-      if (i > 0) ++FOut.Merged;
+      if (i > 0) ++out.Merged;
       if (e.Entry->Block == 0 && !headed) continue;
       // The same word with the same text again, as indexes that list a line twice give
       // it: one copy.
@@ -306,13 +315,14 @@ class TMerger {
         continue;
       std::size_t more = Estimate(*e.Entry, headed, rich) + (parts.empty() ? 0 : 4);
       if (i > 0 && size + more > FMax) {
-        Reject(*e.Entry);
+        Reject(out, *e.Entry);
         continue;
       }
       size += more;
       parts.push_back(&e);
     }
-    TStagedEntry result = first;
+    TStagedEntry& result = out.Entry;
+    result = first;
     if (parts.size() == 1) {
       // A text alone needs no headword: it is the entry's own, and so is its block.
       result.Offset = parts[0]->Entry->Offset;
@@ -330,7 +340,7 @@ class TMerger {
       std::string joined = join();
       // The estimate of rich text may fall short by a little: the last parts give way.
       while (joined.size() > FMax && parts.size() > 1) {
-        Reject(*parts.back()->Entry);
+        Reject(out, *parts.back()->Entry);
         parts.pop_back();
         texts.pop_back();
         joined = parts.size() == 1 ? texts[0] : join();
@@ -338,20 +348,15 @@ class TMerger {
       result.TextSize = joined.size();
       result.Rich = IsRichText(joined);
       result.Block = 0;
-      if (!joined.empty()) {
-        const std::string block = FStage.Pack(joined);
-        if (!FStage.Append(block, result.Offset, error)) return false;
-        result.Block = block.size();
-      }
+      if (!joined.empty()) out.Block = FStage.Pack(joined);
     }
-    joinedEntry = std::move(result);
-    return true;
+    return out;
   }
 
  private:
-  void Reject(const TStagedEntry& e) {
-    --FOut.Merged;
-    FSkip(FOut.PlaceOf(e), JoinedTooLongReason + std::to_string(FMax));
+  static void Reject(TJoined& out, const TStagedEntry& e) {
+    --out.Merged;
+    out.Rejected.push_back(&e);
   }
 
   // Plain parts are exact; a rich part costs at most its own rich text, and a plain part
@@ -393,10 +398,8 @@ class TMerger {
     return rtf::WriteCompactRtf(doc);
   }
 
-  TStagedImport& FOut;
-  TTextStage& FStage;
+  const TTextStage& FStage;
   std::size_t FMax;
-  const std::function<void(std::string, std::string)>& FSkip;
 };
 
 // Texts smaller than this are not worth looking up: the entry's own copy costs less.
@@ -803,29 +806,62 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
   }
 
   SortEntries(entries);
-  TMerger merger(out, stage, maxTextBytes, skip);
-  std::size_t kept = 0;
-  std::vector<TJoinPart> parts;
+  // Words of many entries are joined a batch of words at a time, on every core; the
+  // blocks are read and the results staged in order.
+  const TMerger merger(stage, maxTextBytes);
+  struct TGroup {
+    std::size_t First;
+    std::vector<TJoinPart> Parts;
+    TJoined Result;
+  };
+  std::vector<TGroup> groups;
+  std::size_t groupBytes = 0;
+  auto joinGroups = [&]() -> bool {
+    OnEveryCore(groups.size(), [&](std::size_t g) {
+      groups[g].Result = merger.Join(groups[g].Parts);
+      std::vector<TJoinPart>().swap(groups[g].Parts);
+    });
+    for (TGroup& g : groups) {
+      TJoined& r = g.Result;
+      out.Merged += r.Merged;
+      for (const TStagedEntry* e : r.Rejected) skip(out.PlaceOf(*e), JoinedTooLongReason + std::to_string(maxTextBytes));
+      if (!r.Block.empty()) {
+        if (!stage.Append(r.Block, r.Entry.Offset, error)) return false;
+        r.Entry.Block = r.Block.size();
+      }
+      entries[g.First] = std::move(r.Entry);
+    }
+    groups.clear();
+    groupBytes = 0;
+    return true;
+  };
+  std::vector<bool> joinedAway(entries.size(), false);
   for (std::size_t i = 0; i < entries.size();) {
     std::size_t j = i + 1;
     while (j < entries.size() && CompareVnText(entries[i].Word, entries[j].Word) == '=') ++j;
+    for (std::size_t k = i + 1; k < j; ++k) joinedAway[k] = true;
     if (keepFirst) {
       std::string line = std::to_string(TTsvReader::LineOfPlace(out.PlaceOf(entries[i])));
       for (std::size_t k = i + 1; k < j; ++k) skip(out.PlaceOf(entries[k]), DuplicateOfLineReason + line);
     } else if (j - i > 1) {
-      parts.clear();
+      TGroup& g = groups.emplace_back();
+      g.First = i;
       for (std::size_t k = i; k < j; ++k) {
-        parts.push_back({&entries[k], {}});
-        if (entries[k].Block && !stage.Read(entries[k].Offset, entries[k].Block, parts.back().Block, error))
+        g.Parts.push_back({&entries[k], {}});
+        if (entries[k].Block && !stage.Read(entries[k].Offset, entries[k].Block, g.Parts.back().Block, error))
           return false;
+        groupBytes += entries[k].Block;
       }
-      TStagedEntry joined;
-      if (!merger.Join(parts, joined, error)) return false;
-      entries[i] = std::move(joined);
+      if ((groups.size() >= BatchEntries || groupBytes >= BatchBytes) && !joinGroups()) return false;
     }
+    i = j;
+  }
+  if (!joinGroups()) return false;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (joinedAway[i]) continue;
     if (kept != i) entries[kept] = std::move(entries[i]);
     ++kept;
-    i = j;
   }
   entries.resize(kept);
   entries.shrink_to_fit();
