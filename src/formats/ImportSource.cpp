@@ -743,6 +743,8 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
   };
 
   const std::size_t expected = reader.ExpectedCount();
+  // A count the file announces is no promise: a false one costs only address space.
+  entries.reserve(std::min<std::size_t>(expected, 1u << 21));
   TSourceEntry source;
   std::string why;
   while (reader.Next(source)) {
@@ -775,18 +777,14 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
       // A text that many entries point at is converted, checked and staged once.
       if (!keepFirst && shareTexts && !source.DataKey.empty() && fieldBytes >= MinSharedBytes) {
         item.Key = source.DataKey;
-        if (shared.contains(item.Key)) {
-          item.Earlier = true;
-          batch.push_back(std::move(item));
-          continue;
-        }
-        for (std::size_t k = 0; k < batch.size(); ++k)
+        item.Earlier = shared.contains(item.Key);
+        for (std::size_t k = 0; !item.Earlier && k < batch.size(); ++k)
           if (batch[k].Key == item.Key && batch[k].SameAs == SIZE_MAX) {
             item.SameAs = k;
             break;
           }
       }
-      if (item.SameAs == SIZE_MAX) {
+      if (!item.Earlier && item.SameAs == SIZE_MAX) {
         item.Fields = std::move(source.Fields);
         source.Fields.clear();
         batchBytes += fieldBytes;
