@@ -114,7 +114,7 @@ std::string PlainBytes(const std::string& oneByte) {
 
 // Plain text that the one-byte code cannot hold, as rich text of one paragraph whose
 // lines end in line breaks: a paragraph costs some thirty bytes of rich text, a line
-// break six, and a whole dictionary of such texts is held at once.
+// break six, and a whole dictionary of such texts is written and compressed.
 std::string StoreOfPlain(std::u32string text) {
   TrimEnd(text);
   TEncoded encoded = UnicodeToOneByte(text);
