@@ -93,7 +93,7 @@ class TFileStage final : public TTextStage {
 // TStagedImport::PlaceOf.
 struct TStagedEntry {
   std::string Word;
-  std::uint64_t Offset = 0;
+  std::uint64_t Offset = 0;  // of its block in the stage
   std::size_t Block = 0;
   std::size_t TextSize = 0;
   bool Rich = false;
@@ -139,6 +139,7 @@ struct TPreparedEntry {
   std::string Place;
 };
 
+// The counts and remarks are those of TStagedImport.
 struct TPreparedImport {
   std::vector<TPreparedEntry> Entries;  // sorted by CompareVnText, no two equal
   std::size_t Read = 0;

@@ -1157,13 +1157,21 @@ bool ImportFeed(const TImportFeed& feed, std::vector<TImportSkipped>& skipped,
   if (dataEnd < 0) return FileFailed(fData);
   // Once the new index is in place the import has taken effect, even if syncing its
   // folder failed afterwards.
-  bool replaced;
-  if (ImportLocked(feed, skipped, progress, keepGoing, wordEnd, dataEnd, replaced) || replaced) return true;
+  bool replaced = false;
   // Nothing points at what a failed import appended: it goes again, so that attempts
   // on a full disk do not pile up dead bytes. The lock keeps other writers out.
-  Fs().Truncate(S.Files[fWords], wordEnd);
-  Fs().Truncate(S.Files[fData], dataEnd);
-  Touch(fWords);
+  auto dropAppended = [&] {
+    Fs().Truncate(S.Files[fWords], wordEnd);
+    Fs().Truncate(S.Files[fData], dataEnd);
+    Touch(fWords);
+  };
+  try {
+    if (ImportLocked(feed, skipped, progress, keepGoing, wordEnd, dataEnd, replaced) || replaced) return true;
+  } catch (...) {  // a block that would not compress, or no memory left
+    if (!replaced) dropAppended();
+    throw;
+  }
+  dropAppended();
   return false;
 }
 

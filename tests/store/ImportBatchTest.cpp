@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "StoreFixture.h"
 #include "store/BZip2Block.h"
@@ -92,7 +93,7 @@ TEST_F(ImportBatches, StoppingBetweenBatchesChangesNothing) {
 
 // Blocks compressed before the import are copied as they are, in entry order; a block
 // that cannot be fetched fails the import with the source's name and reason, at whatever
-// batch, and the dictionary stays as it was.
+// batch, and the dictionary stays as it was, its files not one byte longer.
 TEST_F(ImportBatches, BlocksGivenReadyGoInAsTheyAre) {
   WriteSettings("[test]\nBufferSize=8000000\n");
   MakeAndOpen();
@@ -121,7 +122,19 @@ TEST_F(ImportBatches, BlocksGivenReadyGoInAsTheyAre) {
     EXPECT_EQ(dict->ErrorText(), "/elsewhere/blocks: " + std::string(std::strerror(EIO)));
     for (const auto& [f, bytes] : before) EXPECT_TRUE(ReadFile(PathOf(f)) == bytes) << f << " changed";
   }
+  // A fetch that throws, as when memory runs out, takes back what was appended too.
   std::vector<TImportSkipped> skipped;
+  EXPECT_THROW(dict->ImportBlocks(
+                   entries,
+                   [&](std::size_t e, std::string& block) {
+                     if (e == 8990) throw std::bad_alloc();
+                     block = CompressBlock(list[e].Text);
+                     return true;
+                   },
+                   "/elsewhere/blocks", skipped),
+               std::bad_alloc);
+  for (const auto& [f, bytes] : before) EXPECT_TRUE(ReadFile(PathOf(f)) == bytes) << f << " changed";
+  skipped.clear();
   ASSERT_TRUE(dict->ImportBlocks(
       entries,
       [&](std::size_t e, std::string& block) {
