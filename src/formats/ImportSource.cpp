@@ -822,7 +822,8 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
     for (TGroup& g : groups) {
       TJoined& r = g.Result;
       out.Merged += r.Merged;
-      for (const TStagedEntry* e : r.Rejected) skip(out.PlaceOf(*e), JoinedTooLongReason + std::to_string(maxTextBytes));
+      for (const TStagedEntry* e : r.Rejected)
+        skip(out.PlaceOf(*e), JoinedTooLongReason + std::to_string(maxTextBytes));
       if (!r.Block.empty()) {
         if (!stage.Append(r.Block, r.Entry.Offset, error)) return false;
         r.Entry.Block = r.Block.size();

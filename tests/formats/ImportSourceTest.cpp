@@ -486,11 +486,15 @@ std::vector<TSourceEntry> MakeManyBatches() {
     const std::string word = "w" + std::to_string(i % 700);
     TSourceEntry e;
     switch (i % 7) {
-      case 0: e = Entry(i % 2 ? word : "W" + word.substr(1), {{'h', "<i>" + word + "</i> " + std::to_string(i)}}); break;
+      case 0:
+        e = Entry(i % 2 ? word : "W" + word.substr(1), {{'h', "<i>" + word + "</i> " + std::to_string(i)}});
+        break;
       case 1: e = Synonym("s" + std::to_string(i), word); break;
       case 2: e = Entry(word, {{'h', shared[i % 3]}}); break;
       case 3: e = i % 5 ? Plain(word, "plain " + std::to_string(i)) : Entry("<unreadable>", {}); break;
-      case 4: e = i % 3 ? Plain(word, std::string(40 + i % 90, 'x')) : Plain("漢" + word, "no byte for the word"); break;
+      case 4:
+        e = i % 3 ? Plain(word, std::string(40 + i % 90, 'x')) : Plain("漢" + word, "no byte for the word");
+        break;
       case 5: e = Entry(word, {{'r', "picture"}, {'m', "with a picture"}}); break;
       default: e = Plain(word, ""); break;
     }
@@ -517,8 +521,9 @@ TStaged Stage(TTextStage& stage, std::vector<TSourceEntry> entries, bool share, 
               bool readBack = true) {
   TListReader reader(std::move(entries), "Own name");
   TStaged r;
-  r.Ok = StageImport(reader, max, stage, r.Import, r.Error, {},
-                     [&](const TReadProblem& p) { r.Skips.push_back(p.Place + ": " + p.What); }, share);
+  r.Ok = StageImport(
+      reader, max, stage, r.Import, r.Error, {},
+      [&](const TReadProblem& p) { r.Skips.push_back(p.Place + ": " + p.What); }, share);
   if (!r.Ok || !readBack) return r;
   for (const TStagedEntry& e : r.Import.Entries) {
     TPreparedEntry p{e.Word, {}, e.Block != 0, r.Import.PlaceOf(e)};

@@ -90,7 +90,6 @@ TEST_F(ImportBatches, StoppingBetweenBatchesChangesNothing) {
   EXPECT_EQ(Words(), (std::vector<std::string>{"a", "w00200"}));
 }
 
-
 // Blocks compressed before the import are copied as they are, in entry order; a block
 // that cannot be fetched fails the import with the source's name and reason, at whatever
 // batch, and the dictionary stays as it was, its files not one byte longer.

@@ -212,7 +212,6 @@ TEST_F(ToolTest, KilledImportLeavesTheOldDictionary) {
   EXPECT_TRUE(sawNew);
 }
 
-
 // Killed while it still reads its file, with its working file of the folder open and
 // texts staged in it, an import leaves the dictionary as it was and nothing behind. The
 // file comes through a pipe that stays open, so the import is surely still reading.
