@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -8,6 +9,7 @@
 
 #include "Tool.h"
 #include "formats/ImportSource.h"
+#include "store/BZip2Block.h"
 #include "store/Dictionary.h"
 
 namespace tudien::tool {
@@ -50,6 +52,34 @@ class TProgress {
   const char* FLabel;
   long long FLast = -1;
 };
+
+// A stage of blocks as the store keeps them: each text its own bzip2 stream.
+TFileStage StoreStage() {
+  return TFileStage([](std::string_view text, std::size_t) { return CompressBlock(text); },
+                    [](std::string_view block, std::size_t size) {
+                      std::string text;
+                      if (!DecompressBlock(block, text, size, size)) throw EBZDecompressionError(-7);
+                      return text;
+                    });
+}
+
+// The staged entries into the dictionary, their blocks copied from the stage.
+bool ImportStaged(TDictionary& dict, TFileStage& stage, const TStagedImport& staged,
+                  std::vector<TImportSkipped>& skipped, const std::function<void(std::size_t, std::size_t)>& progress) {
+  std::vector<TBlockEntry> entries;
+  entries.reserve(staged.Entries.size());
+  for (const TStagedEntry& e : staged.Entries) entries.push_back({e.Word, e.TextSize, e.Block != 0});
+  std::string why;
+  return dict.ImportBlocks(
+      entries,
+      [&](std::size_t i, std::string& block) {
+        const TStagedEntry& e = staged.Entries[i];
+        if (stage.Read(e.Offset, e.Block, block, why)) return true;
+        errno = stage.LastErrno();
+        return false;
+      },
+      stage.Path(), skipped, progress);
+}
 
 constexpr const char* Help =
     "Usage: tudien-tool import [--format tsv|stardict|dictd] [--verbose] [--quiet] FOLDER FILE\n"
@@ -152,48 +182,42 @@ int ImportCommand(const TArgs& argsIn) {
   };
   const bool bar = !quiet && isatty(STDERR_FILENO);
   TProgress reading(bar, "reading");
-  TPreparedImport prepared;
-  bool ok = PrepareImport(
-      *reader, static_cast<std::size_t>(dict->BufferSize()), prepared, error,
-      [&](std::size_t done, std::size_t total) {
-        reading(done, total);
-        return true;
-      },
-      [&](const TReadProblem& p) { skip(p.Place, p.What); }, true);
+  // The texts wait, compressed, in a file of the dictionary's folder until the store
+  // takes them: memory holds a batch of the source at a time, not the whole of it.
+  TFileStage stage = StoreStage();
+  TStagedImport staged;
+  bool ok = stage.Open(dict->Folder(), error) &&
+            StageImport(
+                *reader, static_cast<std::size_t>(dict->BufferSize()), stage, staged, error,
+                [&](std::size_t done, std::size_t total) {
+                  reading(done, total);
+                  return true;
+                },
+                [&](const TReadProblem& p) { skip(p.Place, p.What); }, true);
   reading.Done();
   reader.reset();
-  for (const TReadProblem& note : prepared.Notes) std::cerr << note.Place << ": " << note.What << '\n';
+  for (const TReadProblem& note : staged.Notes) std::cerr << note.Place << ": " << note.What << '\n';
   if (!ok) {
     Error(error + "; nothing was imported and the dictionary is unchanged");
     return ExitFailure;
   }
 
-  // The texts move to the store's entries; only the places stay, for messages.
-  std::vector<TImportEntry> entries;
-  std::vector<std::string> places;
-  entries.reserve(prepared.Entries.size());
-  places.reserve(prepared.Entries.size());
-  for (TPreparedEntry& e : prepared.Entries) {
-    entries.push_back({std::move(e.Word), std::move(e.Text), e.HasText, std::move(e.SharedText)});
-    places.push_back(std::move(e.Place));
-  }
-  std::vector<TPreparedEntry>().swap(prepared.Entries);
   // A bar only on a terminal; a file or a pipe gets the summary alone.
   TProgress progress(bar, "importing");
   std::vector<TImportSkipped> skipped;
-  ok = dict->ImportEntries(entries, skipped, std::ref(progress));
+  ok = ImportStaged(*dict, stage, staged, skipped, std::ref(progress));
   for (const TImportSkipped& s : skipped) {
     const char* reason = s.Reason == TImportSkip::Duplicate ? "word already in the dictionary"
                          : s.Reason == TImportSkip::TooLong ? "definition longer than the buffer size"
                                                             : "word cannot be stored";
-    skip(places[s.Entry], reason);
+    skip(staged.PlaceOf(staged.Entries[s.Entry]), reason);
   }
   dict->Close();
   if (!ok) {
     Error(StoreFailureText(folder, dict->LastError()) + "; the import failed and the dictionary is unchanged");
     return ExitFailure;
   }
-  std::size_t imported = entries.size() - skipped.size();
+  std::size_t imported = staged.Entries.size() - skipped.size();
   auto counted = [](std::size_t n, const char* one, const char* more) {
     return std::to_string(n) + " " + (n == 1 ? one : more);
   };
@@ -203,8 +227,8 @@ int ImportCommand(const TArgs& argsIn) {
     if (skippedCount) std::cerr << ", skipped " << counted(skippedCount, "line", "lines");
     std::cerr << '\n';
   } else {
-    std::cerr << "imported " << counted(imported, "entry", "entries") << ", merged " << prepared.Merged << ", skipped "
-              << skippedCount << ", resources " << prepared.Resources << '\n';
+    std::cerr << "imported " << counted(imported, "entry", "entries") << ", merged " << staged.Merged << ", skipped "
+              << skippedCount << ", resources " << staged.Resources << '\n';
   }
   return ExitOk;
 }

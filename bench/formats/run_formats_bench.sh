@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Import and export of real dictionaries, Debian's WordNet (dict-wn, about 147,000
-# entries) and GCIDE (dict-gcide, about 203,000 index lines), each figure from one run,
-# in wall-clock time and in processor time (user and system):
+# entries), GCIDE (dict-gcide, about 203,000 index lines) and the Littre (StarDict,
+# stardict-xmlittre, about 123,000 entries), each figure from one run, in wall-clock time
+# and in processor time (user and system):
 #   (a) tudien-tool import of the dictd files over the compression limit: the texts that
 #       the import stored, each compressed as its own bzip2 stream on every core with the
 #       import's own settings and working memory (compression_limit); the goal is at
 #       most 1.2. The same import over StarDict's tabfile building the same entries from
 #       a tab file of the same source, a figure to report;
-#   (b) the import's peak resident memory over the uncompressed size of the texts;
+#   (b) the import's peak resident memory over the larger of the longest stored text and
+#       64 MiB (the goal is at most 1.5, whatever the size of the source), and over the
+#       uncompressed size of the texts;
 #   (c) for WordNet, tudien-tool export --format stardict over the import;
 #   (d) for WordNet, whether the dictionary is the one the import has always made: its
 #       export and its StarDict export against those of the reference binary
 #       TUDIEN_REFERENCE_BIN (a tudien-tool of an earlier build) when given, else against
 #       the checksums of what the import of dict-wn 1:3.0-37 gave before.
+# With TUDIEN_REFERENCE_BIN, each dictionary is also imported by the reference in the
+# same run: its time and peak memory are shown beside this build's, and the two data
+# files and indexes must be the same bytes.
 #   bench/formats/run_formats_bench.sh [BIN_DIR]     (default build/bin)
 # Everything runs under nice -n 10; the load average at the end says how busy the
 # machine was.
@@ -23,7 +29,7 @@ work=${TUDIEN_BENCH_DIR:-/tmp}/tudien-formats-bench
 tabfile=/usr/lib/stardict-tools/tabfile
 reference=${TUDIEN_REFERENCE_BIN:-}
 
-scripts/install-packages.sh dict-wn dict-gcide stardict-tools time
+scripts/install-packages.sh dict-wn dict-gcide stardict-xmlittre stardict-tools time
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -36,10 +42,48 @@ timed() {  # timed NAME COMMAND...: runs COMMAND under /usr/bin/time into $work/
 }
 wall() { awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; printf "%.2f", s}' "$1"; }
 cpu() { awk -F': ' '/User time|System time/ {t += $2} END {printf "%.2f", t}' "$1"; }
-rss_mib() { awk -F': ' '/Maximum resident set size/ {printf "%d", $2 / 1024}' "$1"; }
+rss_kib() { awk -F': ' '/Maximum resident set size/ {printf "%d", $2}' "$1"; }
+field() { awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}' <<<"$2"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-bench() {  # bench NAME DISPLAY
+# imported NAME DISPLAY SOURCE: imports SOURCE into $work/NAME/+NAME and says what it took
+# against the compression limit and the memory goal; with a reference binary, imports it
+# with that too and compares.
+imported() {
+  local name=$1 display=$2 source=$3 dir=$work/$1 limit
+  mkdir -p "$dir"
+  "$bin/tudien-tool" create "$dir/+$name" "$display" >/dev/null
+  timed "$name-import" "$bin/tudien-tool" import --quiet "$dir/+$name" "$source" >"$dir/import.out" 2>&1 ||
+    { cat "$dir/import.out"; exit 1; }
+  limit=$(nice -n 10 "$bin/compression_limit" "$dir/+$name") || { echo "compression_limit: $limit"; exit 1; }
+  local t="$work/$name-import.time" iw ic lw lc
+  iw=$(wall "$t") ic=$(cpu "$t")
+  lw=$(field wall "$limit") lc=$(field cpu "$limit")
+  echo "  stored texts: $limit"
+  echo "  (a) import ${iw} s wall, ${ic} s processor; limit ${lw} s wall, ${lc} s processor;" \
+    "import / limit = $(ratio "$iw" "$lw") wall, $(ratio "$ic" "$lc") processor (goal <= 1.2)"
+  local stored largest floor rss
+  stored=$(field bytes "$limit") largest=$(field largest "$limit")
+  floor=$((largest > 67108864 ? largest : 67108864))
+  rss=$(($(rss_kib "$t") * 1024))
+  echo "  (b) import peak RSS $((rss / 1048576)) MiB; longest text $((largest / 1024)) KiB, stored texts" \
+    "$((stored / 1048576)) MiB; RSS / max(longest text, 64 MiB) = $(ratio "$rss" "$floor") (goal <= 1.5)," \
+    "RSS / stored texts = $(ratio "$rss" "$stored")"
+  if [ -n "$reference" ]; then
+    "$reference" create "$dir/+$name-ref" "$display" >/dev/null
+    timed "$name-ref" "$reference" import --quiet "$dir/+$name-ref" "$source" >/dev/null 2>&1
+    local r="$work/$name-ref.time" same=same
+    for f in qddat.dic qdidx.dic qditem.dic; do
+      # The data file's header holds the name given at creation, the same for both.
+      cmp -s "$dir/+$name/$f" "$dir/+$name-ref/$f" || same=DIFFERENT
+    done
+    echo "      the reference: $(wall "$r") s wall, $(cpu "$r") s processor, $(($(rss_kib "$r") / 1024)) MiB peak;" \
+      "this build / the reference = $(ratio "$iw" "$(wall "$r")") wall, $(ratio "$ic" "$(cpu "$r")") processor," \
+      "$(ratio "$(rss_kib "$t")" "$(rss_kib "$r")") peak memory; the files are $same bytes"
+  fi
+}
+
+bench() {  # bench NAME DISPLAY: a dictd database of Debian's, and tabfile on the same entries
   local name=$1 display=$2 dir=$work/$1
   local index=/usr/share/dictd/$name.index data=/usr/share/dictd/$name.dict.dz
   mkdir -p "$dir/tab"
@@ -58,34 +102,23 @@ for line in sys.stdin.buffer:
   echo
   echo "$display: $(wc -l <"$index") index lines, $((texts / 1048576)) MiB of data," \
     "$(($(stat -c %s "$dir/tab/$name.txt") / 1048576)) MiB of text with each line's own copy"
-
-  "$bin/tudien-tool" create "$dir/+$name" "$display" >/dev/null
-  timed "$name-import" "$bin/tudien-tool" import --quiet "$dir/+$name" "$index" >"$dir/import.out" 2>&1 ||
-    { cat "$dir/import.out"; exit 1; }
-  local limit
-  limit=$(nice -n 10 "$bin/compression_limit" "$dir/+$name") || { echo "compression_limit: $limit"; exit 1; }
+  imported "$name" "$display" "$index"
   (cd "$dir/tab" && timed "$name-tab" "$tabfile" "$name.txt" >/dev/null 2>&1)
   ls "$dir/tab/$name.ifo" "$dir/tab/$name.idx" >/dev/null
-
-  local t="$work/$name-import.time" iw ic lw lc tw tc
-  iw=$(wall "$t") ic=$(cpu "$t")
-  lw=$(awk '{for (i = 1; i < NF; i++) if ($i == "wall") print $(i + 1)}' <<<"$limit")
-  lc=$(awk '{for (i = 1; i < NF; i++) if ($i == "cpu") print $(i + 1)}' <<<"$limit")
+  local iw ic tw tc
+  iw=$(wall "$work/$name-import.time") ic=$(cpu "$work/$name-import.time")
   tw=$(wall "$work/$name-tab.time") tc=$(cpu "$work/$name-tab.time")
-  echo "  stored texts: $limit"
-  echo "  (a) import ${iw} s wall, ${ic} s processor; limit ${lw} s wall, ${lc} s processor;" \
-    "import / limit = $(ratio "$iw" "$lw") wall, $(ratio "$ic" "$lc") processor (goal <= 1.2)"
-  echo "      tabfile ${tw} s wall, ${tc} s processor, $(rss_mib "$work/$name-tab.time") MiB peak;" \
+  echo "      tabfile ${tw} s wall, ${tc} s processor, $(($(rss_kib "$work/$name-tab.time") / 1024)) MiB peak;" \
     "import / tabfile = $(ratio "$iw" "$tw") wall, $(ratio "$ic" "$tc") processor"
-  local stored
-  stored=$(awk '{for (i = 1; i < NF; i++) if ($i == "bytes") print $(i + 1)}' <<<"$limit")
-  echo "  (b) import peak RSS $(rss_mib "$t") MiB; data $((texts / 1048576)) MiB, stored texts" \
-    "$((stored / 1048576)) MiB; RSS / data = $(ratio $(($(rss_mib "$t") * 1048576)) "$texts")," \
-    "RSS / stored texts = $(ratio $(($(rss_mib "$t") * 1048576)) "$stored")"
 }
 
 bench wn WordNet
 bench gcide GCIDE
+littre=/usr/share/stardict/dic/XMLittre.ifo
+echo
+echo "Littre (StarDict): $(grep '^wordcount=' "$littre" | cut -d= -f2) entries," \
+  "$(($(zcat "${littre%.ifo}.dict.dz" | wc -c) / 1048576)) MiB of data"
+imported littre "Littre" "$littre"
 
 # (c) the export of WordNet just made.
 mkdir -p "$work/wn/out"
@@ -123,5 +156,6 @@ if [ "$now" = "$before" ]; then
 else
   echo "(d) WordNet's export or StarDict export DIFFERS from $against"
 fi
-echo "data file: $(stat -c %s "$work/wn/+wn/qddat.dic") bytes for WordNet, $(stat -c %s "$work/gcide/+gcide/qddat.dic") for GCIDE"
+echo "data file: $(stat -c %s "$work/wn/+wn/qddat.dic") bytes for WordNet, $(stat -c %s "$work/gcide/+gcide/qddat.dic") for GCIDE," \
+  "$(stat -c %s "$work/littre/+littre/qddat.dic") for the Littre"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -5,7 +5,8 @@
 //   compression_limit [--fresh] FOLDER
 // reads the dictionary's stored blocks (a block that entries share once, as the import
 // compresses it once), decompresses them, then times their compression and prints
-//   texts N bytes B blocks B' wall S cpu C identical yes|no
+//   texts N bytes B blocks B' wall S cpu C identical yes|no largest L
+// where L is the size of the longest text.
 // "identical" says whether every block came out byte for byte as stored. --fresh
 // compresses with plain library calls instead, each stream allocating its own memory.
 #include <bzlib.h>
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
   std::ifstream file(folder + "/" + std::string(DataFileName), std::ios::binary);
   const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::vector<std::string> stored, texts;
-  std::size_t textBytes = 0, blockBytes = 0;
+  std::size_t textBytes = 0, blockBytes = 0, largest = 0;
   for (auto [offset, size] : places) {
     if (static_cast<std::size_t>(offset) + static_cast<std::size_t>(size) > data.size()) {
       std::cerr << folder << ": a block lies past the end of the data file\n";
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     std::string text;
     DecompressBlock(stored.back(), text, SIZE_MAX);
     textBytes += text.size();
+    largest = std::max(largest, text.size());
     blockBytes += stored.back().size();
     texts.push_back(std::move(text));
   }
@@ -110,7 +112,7 @@ int main(int argc, char** argv) {
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
   const double cpu = CpuSeconds() - cpu0;
   const bool identical = blocks == stored;
-  std::printf("texts %zu bytes %zu blocks %zu wall %.3f cpu %.3f identical %s\n", texts.size(), textBytes, blockBytes,
-              wall, cpu, identical ? "yes" : "no");
+  std::printf("texts %zu bytes %zu blocks %zu wall %.3f cpu %.3f identical %s largest %zu\n", texts.size(), textBytes,
+              blockBytes, wall, cpu, identical ? "yes" : "no", largest);
   return identical ? 0 : 1;
 }

@@ -1,8 +1,14 @@
 #include "formats/ImportSource.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstring>
+#include <exception>
 #include <numeric>
+#include <thread>
 #include <unordered_map>
 
 #include "formats/DictdReader.h"
@@ -108,7 +114,7 @@ std::string PlainBytes(const std::string& oneByte) {
 
 // Plain text that the one-byte code cannot hold, as rich text of one paragraph whose
 // lines end in line breaks: a paragraph costs some thirty bytes of rich text, a line
-// break six, and a whole dictionary of such texts is held at once.
+// break six, and a whole dictionary of such texts is written and compressed.
 std::string StoreOfPlain(std::u32string text) {
   TrimEnd(text);
   TEncoded encoded = UnicodeToOneByte(text);
@@ -265,104 +271,135 @@ rtf::TParagraph HeadwordParagraph(const std::string& word) {
   return p;
 }
 
+// One of the entries of a word, as the merger sees it: its text waits in the stage, and
+// the same block means the same text.
+struct TJoinPart {
+  const TStagedEntry* Entry;
+  std::string Block;
+};
+
+// What joining the entries of one word gave: the first's word and place, and either a
+// part's own block or a new one to stage. Parts left out for the size, in the order they
+// were left out.
+struct TJoined {
+  TStagedEntry Entry;
+  std::string Block;
+  std::size_t Merged = 0;
+  std::vector<const TStagedEntry*> Rejected;
+};
+
 class TMerger {
  public:
-  TMerger(TPreparedImport& out, std::size_t maxTextBytes, const std::function<void(std::string, std::string)>& skip)
-      : FOut(out), FMax(maxTextBytes), FSkip(skip) {}
+  TMerger(const TTextStage& stage, std::size_t maxTextBytes) : FStage(stage), FMax(maxTextBytes) {}
 
-  // Joins entries[first, last), all of one word, into entries[first].
-  void Join(std::vector<TPreparedEntry>& entries, std::size_t first, std::size_t last) {
+  // Joins the parts, all of one word; touches nothing else, so that many words are
+  // joined at once on every core.
+  TJoined Join(const std::vector<TJoinPart>& all) const {
+    TJoined out;
+    const TStagedEntry& first = *all.front().Entry;
     bool headed = false, rich = false;
-    for (std::size_t i = first; i < last; ++i) {
-      headed |= entries[i].Word != entries[first].Word;
-      rich |= IsRichText(entries[i].TextRef());
+    for (const TJoinPart& part : all) {
+      headed |= part.Entry->Word != first.Word;
+      rich |= part.Entry->Rich;
     }
-    std::vector<std::size_t> parts;
+    std::vector<const TJoinPart*> parts;
     std::size_t size = 0;
-    for (std::size_t i = first; i < last; ++i) {
-      const TPreparedEntry& e = entries[i];
-      if (i > first) ++FOut.Merged;
-      if (e.TextRef().empty() && !headed) continue;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const TJoinPart& e = all[i];
+      if (i > 0) ++out.Merged;
+      if (e.Entry->Block == 0 && !headed) continue;
       // The same word with the same text again, as indexes that list a line twice give
       // it: one copy.
       if (std::any_of(parts.begin(), parts.end(),
-                      [&](std::size_t k) { return entries[k].Word == e.Word && entries[k].TextRef() == e.TextRef(); }))
+                      [&](const TJoinPart* k) { return k->Entry->Word == e.Entry->Word && k->Block == e.Block; }))
         continue;
-      std::size_t more = Estimate(e, headed, rich) + (parts.empty() ? 0 : 4);
-      if (i > first && size + more > FMax) {
-        Reject(e);
+      std::size_t more = Estimate(*e.Entry, headed, rich) + (parts.empty() ? 0 : 4);
+      if (i > 0 && size + more > FMax) {
+        Reject(out, *e.Entry);
         continue;
       }
       size += more;
-      parts.push_back(i);
+      parts.push_back(&e);
     }
-    auto join = [&] {
-      // A text alone needs no headword: it is the entry's own.
-      if (parts.size() == 1) return entries[parts[0]].TextRef();
-      return rich ? JoinRich(entries, parts, headed) : JoinPlain(entries, parts, headed);
-    };
-    std::string joined = parts.empty() ? std::string() : join();
-    // The estimate of rich text may fall short by a little: the last parts give way.
-    while (joined.size() > FMax && parts.size() > 1) {
-      Reject(entries[parts.back()]);
-      parts.pop_back();
-      joined = join();
+    TStagedEntry& result = out.Entry;
+    result = first;
+    if (parts.size() == 1) {
+      // A text alone needs no headword: it is the entry's own, and so is its block.
+      result.Offset = parts[0]->Entry->Offset;
+      result.Block = parts[0]->Entry->Block;
+      result.TextSize = parts[0]->Entry->TextSize;
+      result.Rich = parts[0]->Entry->Rich;
+    } else if (parts.empty()) {
+      result.Block = result.TextSize = 0;
+      result.Rich = false;
+    } else {
+      std::vector<std::string> texts;
+      texts.reserve(parts.size());
+      for (const TJoinPart* part : parts) texts.push_back(FStage.Unpack(part->Block, part->Entry->TextSize));
+      auto join = [&] { return rich ? JoinRich(parts, texts, headed) : JoinPlain(parts, texts, headed); };
+      std::string joined = join();
+      // The estimate of rich text may fall short by a little: the last parts give way.
+      while (joined.size() > FMax && parts.size() > 1) {
+        Reject(out, *parts.back()->Entry);
+        parts.pop_back();
+        texts.pop_back();
+        joined = parts.size() == 1 ? texts[0] : join();
+      }
+      result.TextSize = joined.size();
+      result.Rich = IsRichText(joined);
+      result.Block = 0;
+      if (!joined.empty()) out.Block = FStage.Pack(joined);
     }
-    TPreparedEntry& target = entries[first];
-    target.Text = std::move(joined);
-    target.SharedText.reset();
-    target.HasText = !target.Text.empty();
+    return out;
   }
 
  private:
-  void Reject(const TPreparedEntry& e) {
-    --FOut.Merged;
-    FSkip(e.Place, JoinedTooLongReason + std::to_string(FMax));
+  static void Reject(TJoined& out, const TStagedEntry& e) {
+    --out.Merged;
+    out.Rejected.push_back(&e);
   }
 
   // Plain parts are exact; a rich part costs at most its own rich text, and a plain part
   // turned rich about eight bytes a character (\'xx of the two-byte code).
-  static std::size_t Estimate(const TPreparedEntry& e, bool headed, bool rich) {
+  static std::size_t Estimate(const TStagedEntry& e, bool headed, bool rich) {
     std::size_t head = headed ? e.Word.size() + 2 : 0;
-    const std::string& t = e.TextRef();
-    if (!rich) return head + t.size();
-    std::size_t text = IsRichText(t) ? t.size() : 8 * t.size() + 64;
+    if (!rich) return head + e.TextSize;
+    std::size_t text = e.Rich ? e.TextSize : 8 * e.TextSize + 64;
     return (headed ? 8 * head + 64 : 0) + text;
   }
 
-  static std::string JoinPlain(const std::vector<TPreparedEntry>& entries, const std::vector<std::size_t>& parts,
+  static std::string JoinPlain(const std::vector<const TJoinPart*>& parts, const std::vector<std::string>& texts,
                                bool headed) {
     std::string joined;
-    for (std::size_t i : parts) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
       if (!joined.empty()) joined += "\r\n\r\n";
       if (headed) {
-        joined += entries[i].Word;
-        if (!entries[i].TextRef().empty()) joined += "\r\n";
+        joined += parts[i]->Entry->Word;
+        if (!texts[i].empty()) joined += "\r\n";
       }
-      joined += entries[i].TextRef();
+      joined += texts[i];
     }
     return joined;
   }
 
-  static std::string JoinRich(const std::vector<TPreparedEntry>& entries, const std::vector<std::size_t>& parts,
+  static std::string JoinRich(const std::vector<const TJoinPart*>& parts, const std::vector<std::string>& texts,
                               bool headed) {
     if (!headed) {
       std::vector<rtf::TDocument> documents;
-      for (std::size_t i : parts) documents.push_back(DocumentOf(entries[i].TextRef()));
+      for (const std::string& text : texts) documents.push_back(DocumentOf(text));
       if (std::optional<rtf::TDocument> one = JoinedInOneParagraph(documents)) return rtf::WriteCompactRtf(*one);
     }
     rtf::TDocument doc;
-    for (std::size_t i : parts) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
       if (!doc.Paragraphs.empty()) doc.Paragraphs.emplace_back();
-      if (headed) doc.Paragraphs.push_back(HeadwordParagraph(entries[i].Word));
-      AppendDocument(doc, DocumentOf(entries[i].TextRef()));
+      if (headed) doc.Paragraphs.push_back(HeadwordParagraph(parts[i]->Entry->Word));
+      AppendDocument(doc, DocumentOf(texts[i]));
     }
     return rtf::WriteCompactRtf(doc);
   }
 
-  TPreparedImport& FOut;
+  const TTextStage& FStage;
   std::size_t FMax;
-  const std::function<void(std::string, std::string)>& FSkip;
 };
 
 // Texts smaller than this are not worth looking up: the entry's own copy costs less.
@@ -386,7 +423,7 @@ std::string PlaceWithWord(const std::string& place, std::string_view word) {
 
 // Sorted by the collation, entries of one word in the file's order; the order is applied
 // in place, so that no second array of entries is ever held.
-void SortEntries(std::vector<TPreparedEntry>& entries) {
+void SortEntries(std::vector<TStagedEntry>& entries) {
   std::vector<std::uint32_t> order(entries.size());
   std::iota(order.begin(), order.end(), 0u);
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -395,7 +432,7 @@ void SortEntries(std::vector<TPreparedEntry>& entries) {
   });
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (order[i] == i) continue;
-    TPreparedEntry held = std::move(entries[i]);
+    TStagedEntry held = std::move(entries[i]);
     std::size_t j = i;
     while (order[j] != i) {
       std::size_t from = order[j];
@@ -465,24 +502,180 @@ std::string SynonymText(std::string_view headwordUtf8) {
   return rtf::WriteCompactRtf(doc);
 }
 
-bool PrepareImport(TSourceReader& reader, std::size_t maxTextBytes, TPreparedImport& out, std::string& error,
-                   const std::function<bool(std::size_t, std::size_t)>& progress,
-                   const std::function<void(const TReadProblem&)>& onSkip, bool shareTexts) {
-  out = TPreparedImport();
+bool TMemoryStage::Append(std::string_view block, std::uint64_t& offset, std::string&) {
+  offset = FBytes.size();
+  FBytes.append(block);
+  return true;
+}
+
+bool TMemoryStage::Read(std::uint64_t offset, std::size_t size, std::string& block, std::string&) {
+  block.assign(FBytes, static_cast<std::size_t>(offset), size);
+  return true;
+}
+
+TFileStage::~TFileStage() {
+  if (FHandle != InvalidHandle) FileSystem().Close(FHandle);
+}
+
+bool TFileStage::Failed(std::string& error) {
+  FErrno = errno;
+  error = FPath + ": " + std::strerror(FErrno);
+  return false;
+}
+
+bool TFileStage::Open(const std::string& folder, std::string& error) {
+  std::string dir = folder;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  FHandle = FileSystem().CreateTemp(dir, ".import-", ".tmp", FPath);
+  if (FHandle == InvalidHandle) {
+    if (FPath.empty()) FPath = dir + ".import-*.tmp";
+    return Failed(error);
+  }
+  // Only the handle keeps it from here on.
+  if (!FileSystem().Remove(FPath)) {
+    Failed(error);
+    FileSystem().Close(FHandle);
+    FHandle = InvalidHandle;
+    return false;
+  }
+  return true;
+}
+
+bool TFileStage::Flush(std::string& error) {
+  if (FPending.empty()) return true;
+  if (!FileSystem().Write(FHandle, static_cast<std::int64_t>(FWritten), FPending.data(), FPending.size()))
+    return Failed(error);
+  FWritten += FPending.size();
+  FPending.clear();
+  return true;
+}
+
+bool TFileStage::Append(std::string_view block, std::uint64_t& offset, std::string& error) {
+  // Blocks are written a few at a time, in large writes.
+  constexpr std::size_t WriteBytes = 1 << 20;
+  offset = FWritten + FPending.size();
+  FPending.append(block);
+  return FPending.size() < WriteBytes || Flush(error);
+}
+
+bool TFileStage::Read(std::uint64_t offset, std::size_t size, std::string& block, std::string& error) {
+  if (offset + size > FWritten && !Flush(error)) return false;
+  block.resize(size);
+  const std::int64_t got = FileSystem().Read(FHandle, static_cast<std::int64_t>(offset), block.data(), size);
+  if (got == static_cast<std::int64_t>(size)) return true;
+  if (got >= 0) errno = EIO;
+  return Failed(error);
+}
+
+namespace {
+
+// An entry read and not yet staged. Entries are read a batch at a time, converted and
+// packed on every core, and then staged and reported in the file's order.
+struct TReadItem {
+  enum TKind { Problem, Entry } Kind = Entry;
+  std::string Place;
+  std::string What;  // a problem's text
+  std::string Word;  // in one-byte VNI
+  // What is converted: a synonym's headword, a TSV definition or the fields.
+  std::string Synonym;
+  bool Tsv = false;
+  std::vector<TSourceField> Fields;
+  std::string Key;  // of a text that entries share, else empty
+  // Another item of the batch has the text: it is converted once.
+  std::size_t SameAs = SIZE_MAX;
+  // An earlier batch staged the text.
+  bool Earlier = false;
+  // Converted and packed.
+  std::string Block;
+  std::size_t TextSize = 0;
+  bool Rich = false;
+  std::string Reason;  // why the entry is left out
+  std::size_t Resources = 0;
+  std::uint64_t Offset = 0;
+};
+
+// A text that many entries of the file point at, staged once.
+struct TShared {
+  std::uint64_t Offset = 0;
+  std::size_t Block = 0, TextSize = 0;
+  bool Rich = false;
+  std::string Skip;  // why the entries of this text are left out
+  std::size_t Resources = 0;
+};
+
+void Convert(TReadItem& item, std::size_t maxTextBytes, const TTextStage& stage) {
+  std::string text, why;
+  if (!item.Synonym.empty()) {
+    text = SynonymText(item.Synonym);
+  } else if (item.Tsv) {
+    if (!TextToStore(item.Fields.empty() ? std::string_view() : item.Fields[0].Data, text, why)) item.Reason = why;
+  } else {
+    bool cut = false;
+    if (!ConvertFields(item.Fields, text, item.Resources, cut) && !item.Fields.empty())
+      item.Reason = OnlyResourcesReason;
+    else if (cut)
+      item.Reason = MarkupTooLargeReason;
+  }
+  if (item.Reason.empty() && text.size() > maxTextBytes) item.Reason = TooLongReason + std::to_string(maxTextBytes);
+  std::vector<TSourceField>().swap(item.Fields);
+  if (!item.Reason.empty() || text.empty()) return;
+  item.TextSize = text.size();
+  item.Rich = IsRichText(text);
+  item.Block = stage.Pack(text);
+}
+
+// Runs work(i) for i in [0, count) on every core; the first exception is thrown again.
+void OnEveryCore(std::size_t count, const std::function<void(std::size_t)>& work) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;
+  auto run = [&] {
+    try {
+      for (std::size_t i; !failed && (i = next++) < count;) work(i);
+    } catch (...) {
+      if (!failed.exchange(true)) failure = std::current_exception();
+    }
+  };
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t helpers = count == 0 ? 0 : std::min(cores, count) - 1;
+  std::vector<std::thread> threads;
+  threads.reserve(helpers);
+  for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(run);
+  run();
+  for (std::thread& t : threads) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& stage, TStagedImport& out,
+                 std::string& error, const std::function<bool(std::size_t, std::size_t)>& progress,
+                 const std::function<void(const TReadProblem&)>& onSkip, bool shareTexts) {
+  out = TStagedImport();
   const bool keepFirst = KeepsFirstOfEqualWords(reader);
   const std::function<void(std::string, std::string)> skip = [&](std::string place, std::string what) {
     ++out.Skipped;
     if (onSkip) onSkip({std::move(place), std::move(what)});
   };
-  // The reader's own skipped entries count and are reported with the others.
+  // A batch bounds what is held of the file: a few megabytes, or one large entry.
+  constexpr std::size_t BatchEntries = 256;
+  constexpr std::size_t BatchBytes = 4 << 20;
+  std::vector<TReadItem> batch;
+  std::size_t batchBytes = 0;
+  // The reader's own skipped entries count and are reported with the others, in order.
   std::function<void(const TReadProblem&)> readerProblem = std::move(reader.OnProblem);
   reader.OnProblem = [&](const TReadProblem& p) {
     // A place within a file has a position after a colon; a file's name alone is a
     // remark on the whole file.
-    if (p.Place.find(':') == std::string::npos)
+    if (p.Place.find(':') == std::string::npos) {
       out.Notes.push_back(p);
-    else
-      skip(p.Place, p.What);
+    } else {
+      TReadItem item;
+      item.Kind = TReadItem::Problem;
+      item.Place = p.Place;
+      item.What = p.What;
+      batch.push_back(std::move(item));
+    }
     if (readerProblem) readerProblem(p);
   };
   struct TRestore {
@@ -491,20 +684,69 @@ bool PrepareImport(TSourceReader& reader, std::size_t maxTextBytes, TPreparedImp
     ~TRestore() { Reader.OnProblem = std::move(Handler); }
   } restore{reader, readerProblem};
 
+  // The texts of the file's data staged once, by where they are in the file.
+  std::unordered_map<std::string, TShared> shared;
+  std::vector<TStagedEntry>& entries = out.Entries;
+  auto stageBatch = [&]() -> bool {
+    OnEveryCore(batch.size(), [&](std::size_t i) {
+      TReadItem& item = batch[i];
+      if (item.Kind == TReadItem::Entry && !item.Earlier && item.SameAs == SIZE_MAX) Convert(item, maxTextBytes, stage);
+    });
+    for (TReadItem& item : batch) {
+      if (item.Kind == TReadItem::Problem) {
+        skip(std::move(item.Place), std::move(item.What));
+        continue;
+      }
+      TStagedEntry e;
+      if (item.SameAs != SIZE_MAX) {
+        const TReadItem& first = batch[item.SameAs];
+        out.Resources += first.Resources;
+        item.Reason = first.Reason;
+        e.Offset = first.Offset;
+        e.Block = first.Block.size();
+        e.TextSize = first.TextSize;
+        e.Rich = first.Rich;
+      } else if (item.Earlier) {
+        const TShared& same = shared.at(item.Key);
+        out.Resources += same.Resources;
+        item.Reason = same.Skip;
+        e.Offset = same.Offset;
+        e.Block = same.Block;
+        e.TextSize = same.TextSize;
+        e.Rich = same.Rich;
+      } else {
+        out.Resources += item.Resources;
+        if (item.Reason.empty() && !item.Block.empty() && !stage.Append(item.Block, item.Offset, error)) return false;
+        e.Offset = item.Offset;
+        e.Block = item.Block.size();
+        e.TextSize = item.TextSize;
+        e.Rich = item.Rich;
+        if (!item.Key.empty()) {
+          TShared& same = shared[item.Key];
+          same = {e.Offset, e.Block, e.TextSize, e.Rich, item.Reason, item.Resources};
+        }
+      }
+      if (!item.Reason.empty()) {
+        skip(std::move(item.Place), item.Reason);  // others of the batch may share it
+        continue;
+      }
+      e.Word = std::move(item.Word);
+      e.Place = out.Places.size();
+      out.Places += item.Place;
+      out.Places += '\0';
+      entries.push_back(std::move(e));
+    }
+    // Blocks of the items that others point at stay until the batch has gone.
+    batch.clear();
+    batchBytes = 0;
+    return true;
+  };
+
   const std::size_t expected = reader.ExpectedCount();
-  std::vector<TPreparedEntry>& entries = out.Entries;
   // A count the file announces is no promise: a false one costs only address space.
   entries.reserve(std::min<std::size_t>(expected, 1u << 21));
   TSourceEntry source;
   std::string why;
-  // The texts of the file's data held once, by where they are in the file.
-  struct TShared {
-    std::shared_ptr<const std::string> Text;
-    std::string Skip;  // why the entries of this text are left out
-    std::size_t Resources = 0;
-  };
-  std::unordered_map<std::string, TShared> shared;
-  std::size_t held = 0;  // bytes of the texts kept, each shared one once
   while (reader.Next(source)) {
     // A TSV line is found by its number; an entry of another format by its word.
     if (!keepFirst) source.Place = PlaceWithWord(source.Place, source.Word);
@@ -514,113 +756,140 @@ bool PrepareImport(TSourceReader& reader, std::size_t maxTextBytes, TPreparedImp
       error = CancelledError;
       return false;
     }
-    TPreparedEntry e;
-    if (!WordToStore(source.Word, e.Word, why)) {
-      skip(source.Place, why);
-      continue;
-    }
-    if (!source.SynonymOf.empty()) {
+    TReadItem item;
+    item.Place = std::move(source.Place);
+    if (!WordToStore(source.Word, item.Word, why)) {
+      item.Kind = TReadItem::Problem;
+      item.What = why;
+      batch.push_back(std::move(item));
+    } else if (!source.SynonymOf.empty()) {
       std::string target;
-      if (WordToStore(source.SynonymOf, target, why) && CompareVnText(target, e.Word) == '=') {
+      if (WordToStore(source.SynonymOf, target, why) && CompareVnText(target, item.Word) == '=') {
         ++out.Merged;  // a synonym that is its own headword adds nothing
         continue;
       }
-      e.Text = SynonymText(source.SynonymOf);
-    } else if (keepFirst) {
-      if (!TextToStore(source.Fields.empty() ? std::string_view() : source.Fields[0].Data, e.Text, why)) {
-        skip(source.Place, why);
-        continue;
-      }
+      item.Synonym = source.SynonymOf;
+      batch.push_back(std::move(item));
     } else {
-      // A text that many entries point at is converted, checked and held once.
       std::size_t fieldBytes = 0;
       for (const TSourceField& f : source.Fields) fieldBytes += f.Data.size();
-      TShared* same = nullptr;
-      if (shareTexts && !source.DataKey.empty() && fieldBytes >= MinSharedBytes) {
-        auto [at, fresh] = shared.try_emplace(source.DataKey);
-        same = &at->second;
-        if (!fresh) {
-          out.Resources += same->Resources;
-          if (!same->Skip.empty()) {
-            skip(source.Place, same->Skip);
-            continue;
+      item.Tsv = keepFirst;
+      // A text that many entries point at is converted, checked and staged once.
+      if (!keepFirst && shareTexts && !source.DataKey.empty() && fieldBytes >= MinSharedBytes) {
+        item.Key = source.DataKey;
+        item.Earlier = shared.contains(item.Key);
+        for (std::size_t k = 0; !item.Earlier && k < batch.size(); ++k)
+          if (batch[k].Key == item.Key && batch[k].SameAs == SIZE_MAX) {
+            item.SameAs = k;
+            break;
           }
-          e.SharedText = same->Text;
-        }
       }
-      if (!e.SharedText) {
-        std::string reason;
-        const std::size_t resourcesBefore = out.Resources;
-        bool cut = false;
-        if (!ConvertFields(source.Fields, e.Text, out.Resources, cut) && !source.Fields.empty())
-          reason = OnlyResourcesReason;
-        else if (cut)
-          reason = MarkupTooLargeReason;
-        else if (e.Text.size() > maxTextBytes)
-          reason = TooLongReason + std::to_string(maxTextBytes);
-        if (same) {
-          same->Resources = out.Resources - resourcesBefore;
-          same->Skip = reason;
-          if (reason.empty()) {
-            e.SharedText = std::make_shared<const std::string>(std::move(e.Text));
-            e.Text = std::string();
-            same->Text = e.SharedText;
-            held += e.SharedText->size();
-          }
-        }
-        if (!reason.empty()) {
-          skip(source.Place, reason);
-          continue;
-        }
+      if (!item.Earlier && item.SameAs == SIZE_MAX) {
+        item.Fields = std::move(source.Fields);
+        source.Fields.clear();
+        batchBytes += fieldBytes;
       }
+      batch.push_back(std::move(item));
     }
-    if (e.Text.size() > maxTextBytes) {
-      skip(source.Place, TooLongReason + std::to_string(maxTextBytes));
-      continue;
-    }
-    e.HasText = !e.TextRef().empty();
-    // Texts grow by appending, with room to spare; a whole dictionary of them is held.
-    e.Text.shrink_to_fit();
-    held += e.Text.size();
-    if (held > MaxPreparedTextBytes) {
-      error = source.Place + ": the texts read up to here take more than the limit of " +
-              std::to_string(MaxPreparedTextBytes) + " bytes in memory";
-      return false;
-    }
-    e.Place = std::move(source.Place);
-    entries.push_back(std::move(e));
-    // A huge field's buffer is not kept for the rest of the file.
-    for (TSourceField& f : source.Fields)
-      if (f.Data.capacity() > (1u << 20)) std::string().swap(f.Data);
+    if ((batch.size() >= BatchEntries || batchBytes >= BatchBytes) && !stageBatch()) return false;
   }
   if (!reader.Error().empty()) {
     error = reader.Error();
     return false;
   }
+  if (!stageBatch()) return false;
   if (progress && !progress(out.Read, expected)) {
     error = CancelledError;
     return false;
   }
 
   SortEntries(entries);
-  TMerger merger(out, maxTextBytes, skip);
-  std::size_t kept = 0;
+  // Words of many entries are joined a batch of words at a time, on every core; the
+  // blocks are read and the results staged in order.
+  const TMerger merger(stage, maxTextBytes);
+  struct TGroup {
+    std::size_t First;
+    std::vector<TJoinPart> Parts;
+    TJoined Result;
+  };
+  std::vector<TGroup> groups;
+  std::size_t groupBytes = 0;
+  auto joinGroups = [&]() -> bool {
+    OnEveryCore(groups.size(), [&](std::size_t g) {
+      groups[g].Result = merger.Join(groups[g].Parts);
+      std::vector<TJoinPart>().swap(groups[g].Parts);
+    });
+    for (TGroup& g : groups) {
+      TJoined& r = g.Result;
+      out.Merged += r.Merged;
+      for (const TStagedEntry* e : r.Rejected)
+        skip(out.PlaceOf(*e), JoinedTooLongReason + std::to_string(maxTextBytes));
+      if (!r.Block.empty()) {
+        if (!stage.Append(r.Block, r.Entry.Offset, error)) return false;
+        r.Entry.Block = r.Block.size();
+      }
+      entries[g.First] = std::move(r.Entry);
+    }
+    groups.clear();
+    groupBytes = 0;
+    return true;
+  };
+  std::vector<bool> joinedAway(entries.size(), false);
   for (std::size_t i = 0; i < entries.size();) {
     std::size_t j = i + 1;
     while (j < entries.size() && CompareVnText(entries[i].Word, entries[j].Word) == '=') ++j;
+    for (std::size_t k = i + 1; k < j; ++k) joinedAway[k] = true;
     if (keepFirst) {
-      std::string line = std::to_string(TTsvReader::LineOfPlace(entries[i].Place));
-      for (std::size_t k = i + 1; k < j; ++k) skip(entries[k].Place, DuplicateOfLineReason + line);
+      std::string line = std::to_string(TTsvReader::LineOfPlace(out.PlaceOf(entries[i])));
+      for (std::size_t k = i + 1; k < j; ++k) skip(out.PlaceOf(entries[k]), DuplicateOfLineReason + line);
     } else if (j - i > 1) {
-      merger.Join(entries, i, j);
+      TGroup& g = groups.emplace_back();
+      g.First = i;
+      for (std::size_t k = i; k < j; ++k) {
+        g.Parts.push_back({&entries[k], {}});
+        if (entries[k].Block && !stage.Read(entries[k].Offset, entries[k].Block, g.Parts.back().Block, error))
+          return false;
+        groupBytes += entries[k].Block;
+      }
+      if ((groups.size() >= BatchEntries || groupBytes >= BatchBytes) && !joinGroups()) return false;
     }
+    i = j;
+  }
+  if (!joinGroups()) return false;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (joinedAway[i]) continue;
     if (kept != i) entries[kept] = std::move(entries[i]);
     ++kept;
-    i = j;
   }
   entries.resize(kept);
   entries.shrink_to_fit();
   out.SuggestedName = reader.SuggestedName();
+  return true;
+}
+
+bool PrepareImport(TSourceReader& reader, std::size_t maxTextBytes, TPreparedImport& out, std::string& error,
+                   const std::function<bool(std::size_t, std::size_t)>& progress,
+                   const std::function<void(const TReadProblem&)>& onSkip, bool shareTexts) {
+  out = TPreparedImport();
+  TMemoryStage stage;
+  TStagedImport staged;
+  if (!StageImport(reader, maxTextBytes, stage, staged, error, progress, onSkip, shareTexts)) return false;
+  out.Entries.reserve(staged.Entries.size());
+  for (const TStagedEntry& e : staged.Entries) {
+    TPreparedEntry p;
+    p.Word = e.Word;
+    if (e.Block) stage.Read(e.Offset, e.Block, p.Text, error);
+    p.HasText = !p.Text.empty();
+    p.Place = staged.PlaceOf(e);
+    out.Entries.push_back(std::move(p));
+  }
+  out.Read = staged.Read;
+  out.Merged = staged.Merged;
+  out.Skipped = staged.Skipped;
+  out.Resources = staged.Resources;
+  out.SuggestedName = std::move(staged.SuggestedName);
+  out.Notes = std::move(staged.Notes);
   return true;
 }
 

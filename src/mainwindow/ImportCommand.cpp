@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -34,6 +35,7 @@
 #include "mainwindow/roder.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "store/BZip2Block.h"
 #include "store/DictionaryRegistry.h"
 #include "store/Shelf.h"
 #include "store/StoreConstants.h"
@@ -271,21 +273,30 @@ void TCDDatForm::ImportDictionary1Click() {
 
   // Reading: the open dictionary stays on screen.
   TImportProgress progress(this);
-  formats::TPreparedImport prepared;
+  // The texts wait, compressed, in a file of the new dictionary's folder until the store
+  // takes them: memory holds a batch of the source at a time.
+  formats::TFileStage stage([](std::string_view text, std::size_t) { return CompressBlock(text); },
+                            [](std::string_view block, std::size_t size) {
+                              std::string text;
+                              if (!DecompressBlock(block, text, size, size)) throw EBZDecompressionError(-7);
+                              return text;
+                            });
+  formats::TStagedImport prepared;
   std::vector<QString> problems;
   progress.Begin(readingLabel);
   bool read = false;
   const std::size_t bufferSize = NewBufferSize(*name);
   try {
     progress.RunAside([&](TAside& aside) {
-      read = formats::PrepareImport(
-          *reader, bufferSize, prepared, error,
-          [&](std::size_t done, std::size_t expected) { return aside.Step(done, expected); },
-          [&](const formats::TReadProblem& p) {
-            if (problems.size() < ProblemsShown)
-              problems.push_back(QString::fromUtf8(p.Place) + ": " + QString::fromUtf8(p.What));
-          },
-          true);
+      read = stage.Open(*folder, error) &&
+             formats::StageImport(
+                 *reader, bufferSize, stage, prepared, error,
+                 [&](std::size_t done, std::size_t expected) { return aside.Step(done, expected); },
+                 [&](const formats::TReadProblem& p) {
+                   if (problems.size() < ProblemsShown)
+                     problems.push_back(QString::fromUtf8(p.Place) + ": " + QString::fromUtf8(p.What));
+                 },
+                 true);
     });
   } catch (const std::exception& e) {  // out of memory on a huge file, above all
     read = false;
@@ -301,15 +312,16 @@ void TCDDatForm::ImportDictionary1Click() {
 
   // Storing: into the new dictionary's own object. The window goes on showing its own,
   // with whatever is being edited there, until the entries are in.
-  std::vector<TImportEntry> entries;
+  std::vector<TBlockEntry> entries;
   entries.reserve(prepared.Entries.size());
-  std::vector<std::string> places;
-  places.reserve(prepared.Entries.size());
-  for (formats::TPreparedEntry& e : prepared.Entries) {
-    entries.push_back({std::move(e.Word), std::move(e.Text), e.HasText, std::move(e.SharedText)});
-    places.push_back(std::move(e.Place));
-  }
-  prepared.Entries = {};
+  for (const formats::TStagedEntry& e : prepared.Entries) entries.push_back({e.Word, e.TextSize, e.Block != 0});
+  std::string stageProblem;
+  auto blockOf = [&](std::size_t i, std::string& block) {
+    const formats::TStagedEntry& e = prepared.Entries[i];
+    if (stage.Read(e.Offset, e.Block, block, stageProblem)) return true;
+    errno = stage.LastErrno();
+    return false;
+  };
   progress.Begin(Utf8(ImportStoringPrefix) + shownName + Utf8(ImportProgressSuffix));
   std::vector<TImportSkipped> skipped;
   bool stored = false;
@@ -320,8 +332,9 @@ void TCDDatForm::ImportDictionary1Click() {
     if (progress.Step(0, entries.size()) && target->Open()) {
       // Stopped before its commit point, the import leaves the new dictionary empty.
       try {
-        stored = target->ImportEntries(
-            entries, skipped, [&](std::size_t done, std::size_t total) { progress.Step(done, total); },
+        stored = target->ImportBlocks(
+            entries, blockOf, stage.Path(), skipped,
+            [&](std::size_t done, std::size_t total) { progress.Step(done, total); },
             [&] { return !progress.Cancelled(); });
         if (!stored) storeProblem = QString::fromLocal8Bit(target->ErrorText());
       } catch (const std::exception& e) {
@@ -355,7 +368,7 @@ void TCDDatForm::ImportDictionary1Click() {
 
   for (const TImportSkipped& s : skipped)
     if (problems.size() < ProblemsShown)
-      problems.push_back(QString::fromUtf8(places[s.Entry]) + ": " + SkipReason(s.Reason));
+      problems.push_back(QString::fromUtf8(prepared.PlaceOf(prepared.Entries[s.Entry])) + ": " + SkipReason(s.Reason));
   const std::size_t skippedCount = prepared.Skipped + skipped.size();
   const std::size_t imported = entries.size() - skipped.size();
   // One arg call: a '%' in the file's name is no place holder.

@@ -989,7 +989,15 @@ bool HasPassword() {
 
 // ---- Bulk import ----
 
-bool ImportLocked(const std::vector<TImportEntry>& entries, std::vector<TImportSkipped>& skipped,
+// The entries of an import as the locked part sees them: each one's word and text size,
+// and the blocks of a batch, made or fetched; false with the failure set.
+struct TImportFeed {
+  std::size_t Count;
+  std::function<TBlockEntry(std::size_t)> At;
+  std::function<bool(const std::vector<std::size_t>& batch, std::vector<std::string>& blocks)> Blocks;
+};
+
+bool ImportLocked(const TImportFeed& feed, std::vector<TImportSkipped>& skipped,
                   const std::function<void(std::size_t, std::size_t)>& progress,
                   const std::function<bool()>& keepGoing, std::int64_t wordEnd, std::int64_t dataEnd,
                   bool& replaced) {
@@ -1011,15 +1019,14 @@ bool ImportLocked(const std::vector<TImportEntry>& entries, std::vector<TImportS
     int Position;  // in the old index
   };
   std::vector<TNew> fresh;
-  fresh.reserve(entries.size());
+  fresh.reserve(feed.Count);
   char buf[MaxWordLength + 1];
   int old = 0;  // the merge's place in the old index
   std::vector<std::size_t> batch;  // the entries taken, in order
   std::vector<int> positions;      // their places in the old index
   std::vector<std::string> blocks;
-  std::map<const std::string*, std::string> sharedBlocks;  // of the texts that entries share
-  for (std::size_t e = 0; ok && e < entries.size();) {
-    if (progress) progress(e, entries.size());
+  for (std::size_t e = 0; ok && e < feed.Count;) {
+    if (progress) progress(e, feed.Count);
     if (keepGoing && !keepGoing()) {
       ok = Fail(TStoreFailure::Cancelled);
       break;
@@ -1028,13 +1035,13 @@ bool ImportLocked(const std::vector<TImportEntry>& entries, std::vector<TImportS
     batch.clear();
     positions.clear();
     std::size_t textBytes = 0;
-    for (; e < entries.size() && batch.size() < ImportBatchEntries && textBytes < ImportBatchBytes; ++e) {
-      const TImportEntry& entry = entries[e];
+    for (; e < feed.Count && batch.size() < ImportBatchEntries && textBytes < ImportBatchBytes; ++e) {
+      const TBlockEntry entry = feed.At(e);
       if (!ValidWord(entry.Word)) {
         skipped.push_back({e, TImportSkip::BadWord});
         continue;
       }
-      if (entry.HasText && entry.TextRef().size() > static_cast<std::size_t>(BufSize())) {
+      if (entry.HasText && entry.TextSize > static_cast<std::size_t>(BufSize())) {
         skipped.push_back({e, TImportSkip::TooLong});
         continue;
       }
@@ -1057,12 +1064,11 @@ bool ImportLocked(const std::vector<TImportEntry>& entries, std::vector<TImportS
       }
       batch.push_back(e);
       positions.push_back(old);
-      if (entry.HasText) textBytes += entry.TextRef().size();
+      if (entry.HasText) textBytes += entry.TextSize;
     }
-    if (!ok) break;
-    CompressBatch(entries, batch, blocks, sharedBlocks);
+    if (!ok || !(ok = feed.Blocks(batch, blocks))) break;
     for (std::size_t i = 0; i < batch.size(); ++i) {
-      const TImportEntry& entry = entries[batch[i]];
+      const TBlockEntry entry = feed.At(batch[i]);
       TNew n;
       n.Position = positions[i];
       std::int64_t at = wordEnd + static_cast<std::int64_t>(words.size());
@@ -1097,7 +1103,7 @@ bool ImportLocked(const std::vector<TImportEntry>& entries, std::vector<TImportS
   // Words and blocks are durable before the index that points at them exists.
   ok = ok && Checked(Fs().Sync(S.Files[fWords]), fWords) && Checked(Fs().Sync(S.Files[fData]), fData);
   if (!ok) return false;
-  if (progress) progress(entries.size(), entries.size());
+  if (progress) progress(feed.Count, feed.Count);
   if (fresh.empty()) return true;
 
   std::vector<TPiece> pieces;
@@ -1116,6 +1122,38 @@ bool ImportLocked(const std::vector<TImportEntry>& entries, std::vector<TImportS
 bool ImportEntries(const std::vector<TImportEntry>& entries, std::vector<TImportSkipped>& skipped,
                    const std::function<void(std::size_t, std::size_t)>& progress,
                    const std::function<bool()>& keepGoing) {
+  std::map<const std::string*, std::string> sharedBlocks;  // of the texts that entries share
+  TImportFeed feed{entries.size(),
+                   [&](std::size_t e) {
+                     const TImportEntry& entry = entries[e];
+                     return TBlockEntry{entry.Word, entry.TextRef().size(), entry.HasText};
+                   },
+                   [&](const std::vector<std::size_t>& batch, std::vector<std::string>& blocks) {
+                     CompressBatch(entries, batch, blocks, sharedBlocks);
+                     return true;
+                   }};
+  return ImportFeed(feed, skipped, progress, keepGoing);
+}
+
+bool ImportBlocks(const std::vector<TBlockEntry>& entries, const TBlockSource& blockOf, const std::string& sourceName,
+                  std::vector<TImportSkipped>& skipped, const std::function<void(std::size_t, std::size_t)>& progress,
+                  const std::function<bool()>& keepGoing) {
+  TImportFeed feed{entries.size(), [&](std::size_t e) { return entries[e]; },
+                   [&](const std::vector<std::size_t>& batch, std::vector<std::string>& blocks) {
+                     blocks.resize(batch.size());
+                     for (std::size_t i = 0; i < batch.size(); ++i) {
+                       blocks[i].clear();
+                       if (entries[batch[i]].HasText && !blockOf(batch[i], blocks[i]))
+                         return Fail(TStoreFailure::File, sourceName, errno);
+                     }
+                     return true;
+                   }};
+  return ImportFeed(feed, skipped, progress, keepGoing);
+}
+
+bool ImportFeed(const TImportFeed& feed, std::vector<TImportSkipped>& skipped,
+                const std::function<void(std::size_t, std::size_t)>& progress,
+                const std::function<bool()>& keepGoing) {
   if (!S.Open) return false;
   TChange change(*this, false);
   if (!change.Ok()) return false;
@@ -1124,13 +1162,21 @@ bool ImportEntries(const std::vector<TImportEntry>& entries, std::vector<TImport
   if (dataEnd < 0) return FileFailed(fData);
   // Once the new index is in place the import has taken effect, even if syncing its
   // folder failed afterwards.
-  bool replaced;
-  if (ImportLocked(entries, skipped, progress, keepGoing, wordEnd, dataEnd, replaced) || replaced) return true;
+  bool replaced = false;
   // Nothing points at what a failed import appended: it goes again, so that attempts
   // on a full disk do not pile up dead bytes. The lock keeps other writers out.
-  Fs().Truncate(S.Files[fWords], wordEnd);
-  Fs().Truncate(S.Files[fData], dataEnd);
-  Touch(fWords);
+  auto dropAppended = [&] {
+    Fs().Truncate(S.Files[fWords], wordEnd);
+    Fs().Truncate(S.Files[fData], dataEnd);
+    Touch(fWords);
+  };
+  try {
+    if (ImportLocked(feed, skipped, progress, keepGoing, wordEnd, dataEnd, replaced) || replaced) return true;
+  } catch (...) {  // a block that would not compress, or no memory left
+    if (!replaced) dropAppended();
+    throw;
+  }
+  dropAppended();
   return false;
 }
 
@@ -1297,6 +1343,13 @@ bool TDictionary::ImportEntries(const std::vector<TImportEntry>& entries, std::v
                                 const std::function<void(std::size_t, std::size_t)>& progress,
                                 const std::function<bool()>& keepGoing) {
   return F->EnsureOpen() && F->ImportEntries(entries, skipped, progress, keepGoing);
+}
+
+bool TDictionary::ImportBlocks(const std::vector<TBlockEntry>& entries, const TBlockSource& blockOf,
+                               const std::string& sourceName, std::vector<TImportSkipped>& skipped,
+                               const std::function<void(std::size_t, std::size_t)>& progress,
+                               const std::function<bool()>& keepGoing) {
+  return F->EnsureOpen() && F->ImportBlocks(entries, blockOf, sourceName, skipped, progress, keepGoing);
 }
 
 }  // namespace tudien

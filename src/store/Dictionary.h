@@ -88,6 +88,14 @@ struct TImportEntry {
   std::shared_ptr<const std::string> SharedText = {};
   const std::string& TextRef() const { return SharedText ? *SharedText : Text; }
 };
+// An entry of an import whose text is already a compressed block, kept elsewhere until
+// the import fetches it: blockOf(entry, block) gives it, or false with errno set.
+struct TBlockEntry {
+  std::string_view Word;
+  std::size_t TextSize = 0;  // of the text in the block
+  bool HasText = false;
+};
+using TBlockSource = std::function<bool(std::size_t entry, std::string& block)>;
 enum class TImportSkip { Duplicate, BadWord, TooLong };
 struct TImportSkipped {
   std::size_t Entry;  // position in the entries given
@@ -215,6 +223,12 @@ class TDictionary {
   bool ImportEntries(const std::vector<TImportEntry>& entries, std::vector<TImportSkipped>& skipped,
                      const std::function<void(std::size_t done, std::size_t total)>& progress = {},
                      const std::function<bool()>& keepGoing = {});
+  // The same for texts already compressed: the blocks are fetched a batch at a time and
+  // copied. A block that cannot be fetched fails the import, naming sourceName.
+  bool ImportBlocks(const std::vector<TBlockEntry>& entries, const TBlockSource& blockOf, const std::string& sourceName,
+                    std::vector<TImportSkipped>& skipped,
+                    const std::function<void(std::size_t done, std::size_t total)>& progress = {},
+                    const std::function<bool()>& keepGoing = {});
 
   struct TImpl;
 

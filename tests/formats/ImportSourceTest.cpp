@@ -2,8 +2,11 @@
 // of one word, synonyms, words the one-byte code cannot hold, resources and the size
 // limit, on entries given by a reader made for the test.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,6 +17,7 @@
 #include "formats/TsvFormat.h"
 #include "formats/TsvReader.h"
 #include "formats/WordLinks.h"
+#include "platform/FailingFileSystem.h"
 #include "rtf/RtfDocument.h"
 #include "vietnamese/Collation.h"
 #include "vietnamese/Unicode.h"
@@ -440,6 +444,161 @@ TEST(ImportSource, AMissingFileIsNamed) {
     error.clear();
     EXPECT_EQ(OpenSource("/nonexistent/dir/x.file", f, error), nullptr);
     EXPECT_NE(error.find("x.file"), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace tudien::formats
+
+namespace tudien::formats {
+namespace {
+
+// A codec that turns every text around, so that a block used as a text shows.
+std::string Turned(std::string_view s, std::size_t) { return std::string(s.rbegin(), s.rend()); }
+
+// A folder of its own for each test, gone at its end.
+class StageFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = (std::filesystem::temp_directory_path() / "tudien-stage-XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    Folder = name + "/";
+  }
+  void TearDown() override {
+    SetFileSystem(nullptr);
+    std::filesystem::remove_all(Folder);
+  }
+  std::size_t FilesLeft() const {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(Folder), std::filesystem::directory_iterator()));
+  }
+  std::string Folder;
+};
+
+// Entries over many batches: words that come again far apart, are joined from blocks
+// written long before; texts that entries share, within a batch and across batches;
+// rich and plain texts; skips of every kind, among them the reader's own.
+std::vector<TSourceEntry> MakeManyBatches() {
+  std::vector<TSourceEntry> entries;
+  const std::string shared[3] = {std::string(1500, 'a'), "<b>" + std::string(1200, 'b') + "</b>",
+                                 std::string(3000, 'c')};
+  for (int i = 0; i < 1200; ++i) {
+    const std::string word = "w" + std::to_string(i % 700);
+    TSourceEntry e;
+    switch (i % 7) {
+      case 0:
+        e = Entry(i % 2 ? word : "W" + word.substr(1), {{'h', "<i>" + word + "</i> " + std::to_string(i)}});
+        break;
+      case 1: e = Synonym("s" + std::to_string(i), word); break;
+      case 2: e = Entry(word, {{'h', shared[i % 3]}}); break;
+      case 3: e = i % 5 ? Plain(word, "plain " + std::to_string(i)) : Entry("<unreadable>", {}); break;
+      case 4:
+        e = i % 3 ? Plain(word, std::string(40 + i % 90, 'x')) : Plain("漢" + word, "no byte for the word");
+        break;
+      case 5: e = Entry(word, {{'r', "picture"}, {'m', "with a picture"}}); break;
+      default: e = Plain(word, ""); break;
+    }
+    if (i % 7 == 2) e.DataKey = "at " + std::to_string(i % 3);
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+const std::vector<TSourceEntry>& ManyBatches() {
+  static const std::vector<TSourceEntry> entries = MakeManyBatches();
+  return entries;
+}
+
+struct TStaged {
+  bool Ok = false;
+  std::string Error;
+  TStagedImport Import;
+  std::vector<TPreparedEntry> Entries;  // texts read back from the stage
+  std::vector<std::string> Skips;
+};
+
+TStaged Stage(TTextStage& stage, std::vector<TSourceEntry> entries, bool share, std::size_t max = 2000,
+              bool readBack = true) {
+  TListReader reader(std::move(entries), "Own name");
+  TStaged r;
+  r.Ok = StageImport(
+      reader, max, stage, r.Import, r.Error, {},
+      [&](const TReadProblem& p) { r.Skips.push_back(p.Place + ": " + p.What); }, share);
+  if (!r.Ok || !readBack) return r;
+  for (const TStagedEntry& e : r.Import.Entries) {
+    TPreparedEntry p{e.Word, {}, e.Block != 0, r.Import.PlaceOf(e)};
+    std::string block, error;
+    if (e.Block && stage.Read(e.Offset, e.Block, block, error)) p.Text = stage.Unpack(block, e.TextSize);
+    EXPECT_EQ(p.Text.size(), e.TextSize) << p.Place;
+    EXPECT_EQ(IsRichText(p.Text), e.Rich) << p.Place;
+    r.Entries.push_back(std::move(p));
+  }
+  return r;
+}
+
+// The staged import, its texts in a file and each shared text staged once, gives what
+// the import of the texts in memory, each converted for itself, gives.
+TEST_F(StageFolder, StagedInAFileAsInMemory) {
+  TMemoryStage memory;
+  TStaged expected = Stage(memory, ManyBatches(), false);
+  ASSERT_TRUE(expected.Ok) << expected.Error;
+  ASSERT_GT(expected.Import.Merged, 0u);
+  ASSERT_GT(expected.Import.Skipped, 0u);
+  for (bool share : {false, true}) {
+    SCOPED_TRACE(share);
+    TFileStage file(Turned, Turned);
+    std::string error;
+    ASSERT_TRUE(file.Open(Folder, error)) << error;
+    EXPECT_EQ(FilesLeft(), 0u) << "the stage lives on only through its handle";
+    TStaged got = Stage(file, ManyBatches(), share);
+    ASSERT_TRUE(got.Ok) << got.Error;
+    ASSERT_EQ(got.Entries.size(), expected.Entries.size());
+    for (std::size_t i = 0; i < got.Entries.size(); ++i) {
+      EXPECT_EQ(got.Entries[i].Word, expected.Entries[i].Word);
+      EXPECT_EQ(got.Entries[i].Text, expected.Entries[i].Text) << got.Entries[i].Place;
+      EXPECT_EQ(got.Entries[i].HasText, expected.Entries[i].HasText);
+      EXPECT_EQ(got.Entries[i].Place, expected.Entries[i].Place);
+    }
+    EXPECT_EQ(got.Skips, expected.Skips);
+    EXPECT_EQ(got.Import.Read, expected.Import.Read);
+    EXPECT_EQ(got.Import.Merged, expected.Import.Merged);
+    EXPECT_EQ(got.Import.Skipped, expected.Import.Skipped);
+    EXPECT_EQ(got.Import.Resources, expected.Import.Resources);
+  }
+}
+
+// A stage that cannot be written, as on a full disk, fails the import with the file
+// and the reason, and leaves no file behind.
+TEST_F(StageFolder, AStageThatCannotBeWrittenSaysWhy) {
+  TFailingFileSystem fs;
+  SetFileSystem(&fs);
+  TFileStage counting(Turned, Turned);
+  std::string error;
+  ASSERT_TRUE(counting.Open(Folder, error)) << error;
+  ASSERT_TRUE(Stage(counting, ManyBatches(), true, 1 << 20).Ok);
+  const std::int64_t operations = fs.Count();
+  ASSERT_GT(operations, 3);
+  // The first operations one by one, then a few of the many reads and writes after.
+  for (std::int64_t n = 1; n <= operations; n += n < 8 ? 1 : operations / 8) {
+    SCOPED_TRACE(n);
+    fs.ResetCount();
+    fs.FailAt(n, true);
+    {
+      TFileStage stage(Turned, Turned);
+      TStaged r;
+      if (!stage.Open(Folder, r.Error)) {
+        EXPECT_EQ(r.Error.rfind(Folder + ".import-", 0), 0u) << r.Error;
+        // A file whose removal failed stays: the layer refused to remove it.
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directory(Folder);
+        continue;
+      }
+      r = Stage(stage, ManyBatches(), true, 1 << 20, false);
+      if (!r.Ok) {
+        EXPECT_EQ(r.Error.rfind(stage.Path() + ": ", 0), 0u) << r.Error;
+      }
+    }
+    EXPECT_EQ(FilesLeft(), 0u);
   }
 }
 

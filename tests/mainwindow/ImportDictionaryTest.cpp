@@ -181,6 +181,11 @@ TEST_F(ImportDictionaryTest, ATsvFileBecomesTheShownDictionary) {
   EXPECT_TRUE(summary.contains("Skipped: 2")) << summary.toStdString();
   EXPECT_EQ(EntryOf(QString::fromUtf8("nhà")), "house\nhome");
   EXPECT_EQ(EntryOf(QString::fromUtf8("mèo")), "cat");
+  // The file where the texts waited went with the import.
+  const std::string folder =
+      Root.path().toStdString() + "/+" + ToDigitForm(*QStringToVni(QString::fromUtf8("Từ điển")));
+  for (const auto& f : fs::directory_iterator(folder))
+    EXPECT_FALSE(f.path().filename().string().starts_with(".import-")) << f.path();
   // The old dictionary is as it was.
   EXPECT_TRUE(OnShelf(QString::fromUtf8("Cũ")));
 }

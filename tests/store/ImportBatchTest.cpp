@@ -3,7 +3,10 @@
 // batches, leaving the dictionary as it was.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "StoreFixture.h"
 #include "store/BZip2Block.h"
@@ -85,6 +88,69 @@ TEST_F(ImportBatches, StoppingBetweenBatchesChangesNothing) {
   std::vector<TImportSkipped> skipped;
   ASSERT_TRUE(ImportEntries({{"a", "text a", true}}, skipped, {}, [] { return true; }));
   EXPECT_EQ(Words(), (std::vector<std::string>{"a", "w00200"}));
+}
+
+// Blocks compressed before the import are copied as they are, in entry order; a block
+// that cannot be fetched fails the import with the source's name and reason, at whatever
+// batch, and the dictionary stays as it was, its files not one byte longer.
+TEST_F(ImportBatches, BlocksGivenReadyGoInAsTheyAre) {
+  WriteSettings("[test]\nBufferSize=8000000\n");
+  MakeAndOpen();
+  ImportOriginals({{"w00200", "already here"}});
+  std::map<std::string_view, std::string> before;
+  for (std::string_view f : {IndexFileName, DataFileName, WordFileName, FreeFileName}) before[f] = ReadFile(PathOf(f));
+  const std::vector<TImportEntry> list = ManyEntries();
+  std::vector<TBlockEntry> entries;
+  for (const TImportEntry& e : list) entries.push_back({e.Word, e.Text.size(), e.HasText});
+  std::shared_ptr<TDictionary> dict = CurrentDictionaryHandle();
+  for (std::size_t failAt : {std::size_t{7}, std::size_t{4500}, std::size_t{8990}}) {
+    SCOPED_TRACE(failAt);
+    std::vector<TImportSkipped> skipped;
+    EXPECT_FALSE(dict->ImportBlocks(
+        entries,
+        [&](std::size_t e, std::string& block) {
+          if (e == failAt) {
+            errno = EIO;
+            return false;
+          }
+          block = CompressBlock(list[e].Text);
+          return true;
+        },
+        "/elsewhere/blocks", skipped));
+    EXPECT_EQ(dict->LastError().Kind, TStoreFailure::File);
+    EXPECT_EQ(dict->ErrorText(), "/elsewhere/blocks: " + std::string(std::strerror(EIO)));
+    for (const auto& [f, bytes] : before) EXPECT_TRUE(ReadFile(PathOf(f)) == bytes) << f << " changed";
+  }
+  // A fetch that throws, as when memory runs out, takes back what was appended too.
+  std::vector<TImportSkipped> skipped;
+  EXPECT_THROW(dict->ImportBlocks(
+                   entries,
+                   [&](std::size_t e, std::string& block) {
+                     if (e == 8990) throw std::bad_alloc();
+                     block = CompressBlock(list[e].Text);
+                     return true;
+                   },
+                   "/elsewhere/blocks", skipped),
+               std::bad_alloc);
+  for (const auto& [f, bytes] : before) EXPECT_TRUE(ReadFile(PathOf(f)) == bytes) << f << " changed";
+  skipped.clear();
+  ASSERT_TRUE(dict->ImportBlocks(
+      entries,
+      [&](std::size_t e, std::string& block) {
+        block = CompressBlock(list[e].Text);
+        return true;
+      },
+      "/elsewhere/blocks", skipped))
+      << dict->ErrorText();
+  ASSERT_EQ(skipped.size(), 2u);
+  std::string expected = before[DataFileName];
+  for (std::size_t e = 0; e < list.size(); ++e)
+    if (e != 100 && e != 200 && list[e].HasText) expected += CompressBlock(list[e].Text);
+  EXPECT_TRUE(ReadFile(PathOf(DataFileName)) == expected);
+  bool found;
+  const int index = FindWord(list[4500].Word, found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(Text(index).value_or("<none>"), list[4500].Text);
 }
 
 }  // namespace

@@ -472,9 +472,13 @@ TEST_F(HostileTest, FailedImportSaysWhyAndLeavesNoBytes) {
   std::string err = Read(Root + "/err");
   EXPECT_EQ(status, 1) << err;
   EXPECT_NE(err.find("File too large"), std::string::npos) << err;
-  EXPECT_NE(err.find(folder + "/qd"), std::string::npos) << err;
+  // The texts wait in a file of the folder before they go to the dictionary's own: that
+  // one is named, and it is gone.
+  EXPECT_NE(err.find(folder + "/.import-"), std::string::npos) << err;
   EXPECT_NE(err.find("the dictionary is unchanged"), std::string::npos) << err;
   EXPECT_EQ(sizes(), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            static_cast<std::ptrdiff_t>(StoreFileNames.size()));
   EXPECT_EQ(Run({"export", folder}).Out, "an\t1\n");
   EXPECT_EQ(Clean(folder), 0);
 }

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -190,6 +192,10 @@ TEST_F(ToolTest, KilledImportLeavesTheOldDictionary) {
     int status;
     waitpid(pid, &status, 0);
     SCOPED_TRACE(delayMs);
+    // Whatever the moment, also while the texts were still being read and compressed
+    // into the import's own file of the folder, that file is not left behind.
+    for (const auto& f : std::filesystem::directory_iterator(folder))
+      EXPECT_FALSE(f.path().filename().string().starts_with(".import-")) << f.path();
     ASSERT_TRUE(OpenDictionaryFolder(folder, "Tho"));
     int count = EntryCount();
     EXPECT_TRUE(count == 3 || count == 3 + n) << count;
@@ -204,6 +210,64 @@ TEST_F(ToolTest, KilledImportLeavesTheOldDictionary) {
   }
   EXPECT_TRUE(sawOld);
   EXPECT_TRUE(sawNew);
+}
+
+// Killed while it still reads its file, with its working file of the folder open and
+// texts staged in it, an import leaves the dictionary as it was and nothing behind. The
+// file comes through a pipe that stays open, so the import is surely still reading.
+TEST_F(ToolTest, KilledWhileReadingLeavesNothing) {
+  std::string folder = Dict();
+  Import(folder, "an\t1\nba\t2\nca\t3\n");
+  std::map<std::string, std::string> before;
+  for (const auto& f : std::filesystem::directory_iterator(folder)) before[f.path().string()] = Read(f.path().string());
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(pipeEnds[0], STDIN_FILENO);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    execl(TUDIEN_TOOL, TUDIEN_TOOL, "import", "--quiet", folder.c_str(), "-", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeEnds[0]);
+  // Texts that do not compress to nothing, more than the working file holds back.
+  std::string lines;
+  std::uint32_t seed = 7;
+  for (int i = 0; i < 12000; ++i) {
+    lines += "w" + std::to_string(100000 + i) + "\t";
+    for (int k = 0; k < 120; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      lines += static_cast<char>('a' + (seed >> 24) % 26);
+    }
+    lines += "\n";
+  }
+  ASSERT_EQ(write(pipeEnds[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  // Its working file: open, already removed from the folder, and written to.
+  auto staged = [&] {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+      const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+      struct stat st;
+      if (target.find("/.import-") != std::string::npos && target.ends_with(" (deleted)") &&
+          stat(fd.path().c_str(), &st) == 0 && st.st_size > 0)
+        return true;
+    }
+    return false;
+  };
+  bool seen = false;
+  for (int i = 0; i < 3000 && !(seen = staged()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kill(pid, SIGKILL);
+  int status;
+  waitpid(pid, &status, 0);
+  close(pipeEnds[1]);
+  ASSERT_TRUE(seen) << "the import never staged a text";
+  std::map<std::string, std::string> after;
+  for (const auto& f : std::filesystem::directory_iterator(folder)) after[f.path().string()] = Read(f.path().string());
+  EXPECT_TRUE(after == before) << "the folder changed";
+  EXPECT_EQ(CheckDictionary(folder, DefaultBufferSize, [](const std::string&, const std::string&) {}), 0);
 }
 
 }  // namespace
