@@ -176,7 +176,8 @@ class TSearchIndex {
     TEntryText Text;
   };
   bool ReadWalkBatch(std::vector<TWalkItem>& batch);
-  void ParallelEntryTexts(std::vector<TWalkItem>& batch) const;
+  // Decompresses and takes apart one entry's text; on any thread.
+  void WorkOnText(TWalkItem& item, std::size_t limit) const;
   bool DropEntry(long long id);
   bool ClearRows();
   bool SyncTerms();
@@ -213,6 +214,11 @@ class TSearchIndex {
   bool FTermsBehind = false;           // the body holds terms the term table lacks
   std::vector<std::string> FNewTerms;  // for the term table at the next commit
   std::unique_ptr<TSlicedSearch> FSearch;
+  // Threads that work on the texts of a walk, kept from its first slice to its end so
+  // that each keeps its decompression memory.
+  struct TBatchJob;
+  class TWorkers;
+  std::unique_ptr<TWorkers> FWorkers;
 };
 
 }  // namespace tudien::search
