@@ -372,10 +372,19 @@ class TReader {
           --SkipChars;
           continue;
         }
-        if (c == '\t')
+        if (c == '\t') {
           Chars(U"\t");
-        else
+        } else {
           Byte(c);
+          // The rest of a run of plain bytes in the text waits with this one, as byte by
+          // byte it would.
+          if (Top().Dest == TDest::Text) {
+            std::size_t end = Pos;
+            while (end < In.size() && IsPlainTextByte(static_cast<unsigned char>(In[end]))) ++end;
+            Pending.append(In.substr(Pos, end - Pos));
+            Pos = end;
+          }
+        }
       }
     }
     if (Top().Dest == TDest::Text) EndHigh();
@@ -386,6 +395,10 @@ class TReader {
 
  private:
   TState& Top() { return Stack.back(); }
+
+  static bool IsPlainTextByte(unsigned char c) {
+    return c != '{' && c != '}' && c != '\\' && c != '\r' && c != '\n' && c != '\t';
+  }
 
   void Push() {
     Ignorable = false;
@@ -703,11 +716,11 @@ class TReader {
   // Decodes the waiting bytes by the font they were written in.
   void EndText() {
     if (Pending.empty()) return;
-    const TFont* font = FontOf(PendingState);
+    TFont* font = FontOf(PendingState);
     std::u32string text;
     if (font && IsSymbol(*font))
       for (unsigned char c : Pending) text.push_back(SymbolToUnicode(c));
-    else if (font && IsVniFontName(EncodeUtf8(font->Name)))
+    else if (font && IsVniFontName(Utf8NameOf(*font)))
       text = TwoByteToUnicode(Pending);
     else
       text = DecodeCodePage(font ? CodePageOfCharset(font->Charset, CodePage) : CodePage, Pending);
@@ -724,7 +737,12 @@ class TReader {
     return it == Fonts.end() ? nullptr : &it->second;
   }
 
-  static bool IsSymbol(const TFont& font) { return font.Charset == 2 || IsSymbolFontName(EncodeUtf8(font.Name)); }
+  static const std::string& Utf8NameOf(TFont& font) {
+    if (!font.Utf8Name) font.Utf8Name = TSharedString(EncodeUtf8(font.Name));
+    return font.Utf8Name->str();
+  }
+
+  static bool IsSymbol(TFont& font) { return font.Charset == 2 || IsSymbolFontName(Utf8NameOf(font)); }
 
   std::optional<TColor> ColorOf(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= Colors.size()) return std::nullopt;
@@ -734,7 +752,7 @@ class TReader {
   TCharFormat FormatOf(const TCharState& ch) {
     TCharFormat f;
     if (TFont* font = FontOf(ch)) {
-      if (!font->Utf8Name) font->Utf8Name = TSharedString(EncodeUtf8(font->Name));
+      Utf8NameOf(*font);
       f.FontName = *font->Utf8Name;
       f.SymbolFont = IsSymbol(*font);
     }
