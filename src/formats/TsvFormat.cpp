@@ -84,15 +84,13 @@ std::string Unescape(std::string_view s) {
 std::string Escape(std::string_view s) {
   std::string out;
   out.reserve(s.size() + s.size() / 8);
-  for (char c : s) {
-    if (c == '\\')
-      out += "\\\\";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '\t')
-      out += "\\t";
-    else
-      out += c;
+  // Spans without a byte to escape are copied whole.
+  for (std::size_t at = 0;;) {
+    const std::size_t next = s.find_first_of(std::string_view("\\\n\t", 3), at);
+    out.append(s.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
+    if (next == std::string_view::npos) break;
+    out += s[next] == '\\' ? "\\\\" : s[next] == '\n' ? "\\n" : "\\t";
+    at = next + 1;
   }
   return out;
 }

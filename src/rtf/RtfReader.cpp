@@ -770,10 +770,16 @@ class TReader {
   // Control characters other than the tab carry nothing a document shows.
   void Append(std::u32string_view text, const TCharState& ch) {
     if (Document.Truncated) return;
-    std::u32string kept;
-    kept.reserve(text.size());
-    for (char32_t c : text)
-      if (c >= 0x20 || c == '\t') kept.push_back(c);
+    auto shown = [](char32_t c) { return c >= 0x20 || c == '\t'; };
+    // Copied only when there is something to drop.
+    std::u32string filtered;
+    std::u32string_view kept = text;
+    if (!std::all_of(text.begin(), text.end(), shown)) {
+      filtered.reserve(text.size());
+      for (char32_t c : text)
+        if (shown(c)) filtered.push_back(c);
+      kept = filtered;
+    }
     if (kept.empty()) return;
     if (!Cached || !(Cached->first == ch)) Cached.emplace(ch, FormatOf(ch));
     const TCharFormat& format = Cached->second;
@@ -790,7 +796,7 @@ class TReader {
     }
     const std::size_t room = MaxDocumentCharacters - Characters - linkCost;
     if (kept.size() > room) {
-      kept.resize(room);
+      kept = kept.substr(0, room);
       Truncate();
       if (kept.empty()) return;
     }
@@ -799,7 +805,7 @@ class TReader {
     if (joins)
       Runs.back().Text += kept;
     else
-      Runs.push_back({std::move(kept), format});
+      Runs.push_back({std::u32string(kept), format});
   }
 
   // The budget is spent: the rest of the input is not read.
