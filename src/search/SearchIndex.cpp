@@ -756,6 +756,7 @@ bool TSearchIndex::StartWalk() {
   // rebuild costs less than carrying them.
   const bool replaced = !SameFilesGrown(known.ColumnBlob(0), texts);
   const bool worn = FDead > 10000 && FDead > known.ColumnInt(1);
+  const bool empty = known.ColumnInt(1) == 0;
   known.Reset();
   if ((replaced || worn) && !ClearRows()) return false;
   TStatement& set = FDb->Prepared("UPDATE meta SET value=?1 WHERE key='texts'");
@@ -766,6 +767,10 @@ bool TSearchIndex::StartWalk() {
   FTotal = FDict.EntryCount();
   FNext = 0;
   FSweepId = 0;
+  // Into a table without rows no entry has a row to look up, as long as no other
+  // process writes meanwhile: each row written moves the next body row on.
+  FIntoEmpty = empty || replaced || worn;
+  FIntoEmptyNext = FNextId;
   FPhase = TPhase::Walk;
   return true;
 }
@@ -829,7 +834,14 @@ bool TSearchIndex::WriteRow(std::string_view word, const std::string& recordByte
         FDb->Prepared("INSERT INTO entry(id, word, record, loose_word, whole) VALUES(?1, ?2, ?3, ?4, ?5)");
     insert.Int(1, newId).Blob(2, word).Blob(3, recordBytes).Text(4, loose).Int(5, whole ? 1 : 0);
     rc = insert.Step();
-  } else {
+    if (rc == SQLITE_CONSTRAINT_UNIQUE) {
+      // A walk into an empty table that meets a word twice: its row is written anew.
+      insert.Reset();
+      bool unchanged;
+      if (!KnownRow(word, std::string(), id, unchanged)) return false;
+    }
+  }
+  if (id >= 0) {
     TStatement& update = FDb->Prepared("UPDATE entry SET id=?2, record=?3, loose_word=?4, whole=?5 WHERE id=?1");
     update.Int(1, id).Int(2, newId).Blob(3, recordBytes).Text(4, loose).Int(5, whole ? 1 : 0);
     rc = update.Step();
@@ -903,8 +915,8 @@ bool TSearchIndex::ReadWalkBatch(std::vector<TWalkItem>& batch) {
     IndexRecord record;
     const bool recordRead = FDict.ReadIndexRecord(FNext, record);
     item.Record = recordRead ? TextRecord(record) : std::string();
-    bool unchanged;
-    if (!KnownRow(item.Word, item.Record, item.Id, unchanged)) return false;
+    bool unchanged = false;
+    if (!FIntoEmpty && !KnownRow(item.Word, item.Record, item.Id, unchanged)) return false;
     if (unchanged) continue;
     if (recordRead) {
       // As the store chooses: the user's version when there is one.
@@ -1029,6 +1041,7 @@ bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
     FWorkers.reset();
     return true;
   }
+  if (FNextId != FIntoEmptyNext) FIntoEmpty = false;
   // This thread reads a batch from the store and hands its texts to the workers, then
   // writes the rows of the batch before it while they decompress and take those texts
   // apart; it helps with a batch when it has nothing else to do. SQLite is used from
@@ -1084,6 +1097,7 @@ bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
     }
   }
   if (!EndWrite() || !t.Commit()) return false;
+  FIntoEmptyNext = FNextId;
   if (FNext >= FTotal) {
     if (FTermsBehind && !SyncTerms()) return false;
     // Rows of words that are gone: only when there are more rows than entries.

@@ -198,6 +198,8 @@ class TSearchIndex {
   std::string FWalkStamps;
   int FNext = 0;
   int FTotal = 0;
+  bool FIntoEmpty = false;        // the walk writes into a table that had no rows
+  long long FIntoEmptyNext = 0;   // the next body row when this walk last committed
   long long FSweepId = 0;
   bool FWasCurrent = false;
   bool FChangeMissed = false;  // a row the change touched could not be written
