@@ -154,16 +154,25 @@ std::u32string OneByteToUnicode(std::string_view text) {
 
 TEncoded UnicodeToOneByte(std::u32string_view text) {
   const auto& map = ReverseMaps().OneByte;
-  return Encode(text, [&map](char32_t u, std::string& out) {
+  // One byte a character, '?' for one the code lacks: written in place, since the search
+  // index takes every text through here.
+  TEncoded e;
+  e.Bytes.resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t u = text[i];
     if (u < 0x80 && OneByteUnicode[u] == u) {
-      out.push_back(static_cast<char>(u));
-      return true;
+      e.Bytes[i] = static_cast<char>(u);
+      continue;
     }
     auto it = map.find(u);
-    if (it == map.end()) return false;
-    out.push_back(static_cast<char>(it->second));
-    return true;
-  });
+    if (it == map.end()) {
+      e.Bytes[i] = '?';
+      e.Unencodable.push_back(u);
+    } else {
+      e.Bytes[i] = static_cast<char>(it->second);
+    }
+  }
+  return e;
 }
 
 std::u32string TwoByteToUnicode(std::string_view text) {
