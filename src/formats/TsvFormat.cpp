@@ -85,13 +85,15 @@ std::string Escape(std::string_view s) {
   std::string out;
   out.reserve(s.size() + s.size() / 8);
   // Spans without a byte to escape are copied whole.
-  for (std::size_t at = 0;;) {
-    const std::size_t next = s.find_first_of(std::string_view("\\\n\t", 3), at);
-    out.append(s.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
-    if (next == std::string_view::npos) break;
-    out += s[next] == '\\' ? "\\\\" : s[next] == '\n' ? "\\n" : "\\t";
-    at = next + 1;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c != '\\' && c != '\n' && c != '\t') continue;
+    out.append(s.substr(from, i - from));
+    out += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : "\\t";
+    from = i + 1;
   }
+  out.append(s.substr(from));
   return out;
 }
 

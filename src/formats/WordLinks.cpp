@@ -69,6 +69,12 @@ std::string PlainTextWithReferences(const rtf::TDocument& document) {
   // The plain text of WithReferencesInBraces(document), made without a copy of the
   // document: lookup and export write every entry through here.
   std::u32string text;
+  std::size_t size = 0;
+  for (const rtf::TParagraph& p : document.Paragraphs) {
+    size += 3;
+    for (const rtf::TRun& r : p.Runs) size += r.Text.size() + 2;
+  }
+  text.reserve(size);
   for (std::size_t n = 0; n < document.Paragraphs.size(); ++n) {
     const rtf::TParagraph& p = document.Paragraphs[n];
     if (n > 0) text += U'\n';
