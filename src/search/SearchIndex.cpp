@@ -128,20 +128,21 @@ std::string TextRecord(const IndexRecord& r) {
 // Folded bytes as SQLite text: ASCII stays, the zero byte and bytes from 80 become the
 // characters U+0100 + byte, so that one byte is one character for the trigrams and for
 // GLOB's '?'.
-void AppendMapped(std::string& out, unsigned char b) {
-  if (b != 0 && b < 0x80) {
-    out.push_back(static_cast<char>(b));
-    return;
-  }
-  const unsigned c = 0x100u + b;
-  out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-  out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-}
-
 std::string Mapped(std::string_view folded) {
-  std::string out;
-  out.reserve(folded.size() + folded.size() / 4);
-  for (unsigned char b : folded) AppendMapped(out, b);
+  // Sized first and written in place: every text of a walk passes through here.
+  std::size_t size = folded.size();
+  for (unsigned char b : folded) size += b == 0 || b >= 0x80;
+  std::string out(size, '\0');
+  char* p = out.data();
+  for (unsigned char b : folded) {
+    if (b != 0 && b < 0x80) {
+      *p++ = static_cast<char>(b);
+    } else {
+      const unsigned c = 0x100u + b;
+      *p++ = static_cast<char>(0xC0 | (c >> 6));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
   return out;
 }
 
@@ -799,7 +800,8 @@ TSearchIndex::TEntryText TSearchIndex::EntryText(std::string text, bool readable
   e.Whole = !readable;
   FoldForSearch(text, true);
   e.Mapped = Mapped(text);
-  if (!e.Whole)
+  // No token of a shorter text can be too long.
+  if (!e.Whole && text.size() * 2 > MaxKeptToken)
     ForEachToken(text, [&](std::string_view token) {
       if (!e.Whole && token.size() * 2 > MaxKeptToken && Mapped(token).size() > MaxKeptToken) e.Whole = true;
     });
