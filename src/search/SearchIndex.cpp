@@ -367,6 +367,9 @@ bool TSearchIndex::Open() {
 }
 
 bool TSearchIndex::OpenFile() {
+  // SQLite counts its memory under a lock at each allocation unless told not to before
+  // its first use; the index has no use for the count.
+  [[maybe_unused]] static const int memoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   const std::string cache = CacheFolder();
   FVerified = false;
   FVerifyStep = 0;
