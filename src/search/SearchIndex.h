@@ -18,7 +18,8 @@
 //   - Keep it current from a timer: `RefreshStep(budget)` does a slice of work and says
 //     how far it got; while `Current()` is false Search in Data scans as before
 //     (`ScanTexts`), and `Search` answers nullopt. A slice may overrun its budget by
-//     one entry, and four steps do not divide: the integrity check before a walk (it
+//     two batches of 128 entries (a walk reads one ahead for its worker threads, which
+//     live from its first slice to its end), and four steps do not divide: the integrity check before a walk (it
 //     reads the file once: some 50 ms for WordNet's 25 MB), the vocabulary at the end of
 //     a walk that read texts (some 0.2 s for WordNet), a rebuild's first slice, and each
 //     of the four steps of the check of the file on its first use in a process (the
