@@ -635,6 +635,7 @@ TRefreshProgress TSearchIndex::RefreshStep(std::chrono::milliseconds budget) {
   if (!ok) {
     const int failure = FDb ? FDb->Failure : SQLITE_CORRUPT;
     FPhase = TPhase::Idle;
+    FWorkers.reset();
     if (IsDamage(failure) && !FRebuilt) {
       // Built again from nothing, once per session: a file that keeps failing is left alone.
       FRebuilt = true;
