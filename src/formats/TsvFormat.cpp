@@ -84,16 +84,16 @@ std::string Unescape(std::string_view s) {
 std::string Escape(std::string_view s) {
   std::string out;
   out.reserve(s.size() + s.size() / 8);
-  for (char c : s) {
-    if (c == '\\')
-      out += "\\\\";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '\t')
-      out += "\\t";
-    else
-      out += c;
+  // Spans without a byte to escape are copied whole.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c != '\\' && c != '\n' && c != '\t') continue;
+    out.append(s.substr(from, i - from));
+    out += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : "\\t";
+    from = i + 1;
   }
+  out.append(s.substr(from));
   return out;
 }
 

@@ -66,7 +66,38 @@ rtf::TDocument WithReferencesInBraces(const rtf::TDocument& document) {
 }
 
 std::string PlainTextWithReferences(const rtf::TDocument& document) {
-  return rtf::PlainText(WithReferencesInBraces(document));
+  // The plain text of WithReferencesInBraces(document), made without a copy of the
+  // document: lookup and export write every entry through here.
+  std::u32string text;
+  std::size_t size = 0;
+  for (const rtf::TParagraph& p : document.Paragraphs) {
+    size += 3;
+    for (const rtf::TRun& r : p.Runs) size += r.Text.size() + 2;
+  }
+  text.reserve(size);
+  for (std::size_t n = 0; n < document.Paragraphs.size(); ++n) {
+    const rtf::TParagraph& p = document.Paragraphs[n];
+    if (n > 0) text += U'\n';
+    if (p.Bullet) text += U"\u2022 ";
+    const std::vector<rtf::TRun>& runs = p.Runs;
+    std::u32string shown;
+    for (std::size_t i = 0; i < runs.size();) {
+      std::size_t j = i + 1;
+      while (j < runs.size() && runs[j].Format.Link == runs[i].Format.Link) ++j;
+      bool braces = false;
+      if (const std::optional<std::string> word = WordOfLink(runs[i].Format.Link)) {
+        shown.clear();
+        for (std::size_t k = i; k < j; ++k) shown += runs[k].Text;
+        braces = EncodeUtf8(shown) == *word && shown.find_first_of(U"{}\n\u2028") == std::u32string::npos;
+      }
+      if (braces) text += U'{';
+      for (std::size_t k = i; k < j; ++k)
+        for (char32_t c : runs[k].Text) text += c == 0x2028 ? U'\n' : c;
+      if (braces) text += U'}';
+      i = j;
+    }
+  }
+  return EncodeUtf8(text);
 }
 
 std::optional<std::string> UnformattedPlainText(const rtf::TDocument& document) {

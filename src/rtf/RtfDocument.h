@@ -123,6 +123,8 @@ void AppendUnicode(std::string& out, char32_t c);
 // Plain text: paragraphs joined by "\n" (no final one), line breaks as "\n", a bullet
 // paragraph begun with "• ", in UTF-8.
 std::string PlainText(const TDocument& document);
+// The same text as characters, without the round trip through UTF-8.
+std::u32string PlainUnicode(const TDocument& document);
 // A whole UTF-8 page: a <p> per paragraph with its alignment, indents and spacing, a
 // styled <span> per run with <b> <i> <u> <s>, adjacent runs of one link in one <a href>.
 std::string Html(const TDocument& document);

@@ -246,17 +246,27 @@ std::string HtmlFragment(const TDocument& document) {
   return out;
 }
 
-std::string PlainText(const TDocument& document) {
+std::u32string PlainUnicode(const TDocument& document) {
   std::u32string text;
+  std::size_t size = document.Paragraphs.size();
+  for (const TParagraph& p : document.Paragraphs)
+    for (const TRun& r : p.Runs) size += r.Text.size() + BulletPrefix.size();
+  text.reserve(size);
   for (std::size_t i = 0; i < document.Paragraphs.size(); ++i) {
     const TParagraph& p = document.Paragraphs[i];
     if (i > 0) text += '\n';
     if (p.Bullet) text += BulletPrefix;
     for (const TRun& r : p.Runs)
-      for (char32_t c : r.Text) text += c == 0x2028 ? U'\n' : c;
+      for (char32_t c : r.Text) {
+        // As UTF-8 would carry them: no surrogates, nothing past U+10FFFF.
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+        text += c == 0x2028 ? U'\n' : c;
+      }
   }
-  return EncodeUtf8(text);
+  return text;
 }
+
+std::string PlainText(const TDocument& document) { return EncodeUtf8(PlainUnicode(document)); }
 
 std::string Html(const TDocument& document) {
   std::string out = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n";

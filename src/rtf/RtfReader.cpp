@@ -372,10 +372,19 @@ class TReader {
           --SkipChars;
           continue;
         }
-        if (c == '\t')
+        if (c == '\t') {
           Chars(U"\t");
-        else
+        } else {
           Byte(c);
+          // The rest of a run of plain bytes in the text waits with this one, as byte by
+          // byte it would.
+          if (Top().Dest == TDest::Text) {
+            std::size_t end = Pos;
+            while (end < In.size() && IsPlainTextByte(static_cast<unsigned char>(In[end]))) ++end;
+            Pending.append(In.substr(Pos, end - Pos));
+            Pos = end;
+          }
+        }
       }
     }
     if (Top().Dest == TDest::Text) EndHigh();
@@ -386,6 +395,10 @@ class TReader {
 
  private:
   TState& Top() { return Stack.back(); }
+
+  static bool IsPlainTextByte(unsigned char c) {
+    return c != '{' && c != '}' && c != '\\' && c != '\r' && c != '\n' && c != '\t';
+  }
 
   void Push() {
     Ignorable = false;
@@ -703,11 +716,11 @@ class TReader {
   // Decodes the waiting bytes by the font they were written in.
   void EndText() {
     if (Pending.empty()) return;
-    const TFont* font = FontOf(PendingState);
+    TFont* font = FontOf(PendingState);
     std::u32string text;
     if (font && IsSymbol(*font))
       for (unsigned char c : Pending) text.push_back(SymbolToUnicode(c));
-    else if (font && IsVniFontName(EncodeUtf8(font->Name)))
+    else if (font && IsVniFontName(Utf8NameOf(*font)))
       text = TwoByteToUnicode(Pending);
     else
       text = DecodeCodePage(font ? CodePageOfCharset(font->Charset, CodePage) : CodePage, Pending);
@@ -724,7 +737,12 @@ class TReader {
     return it == Fonts.end() ? nullptr : &it->second;
   }
 
-  static bool IsSymbol(const TFont& font) { return font.Charset == 2 || IsSymbolFontName(EncodeUtf8(font.Name)); }
+  static const std::string& Utf8NameOf(TFont& font) {
+    if (!font.Utf8Name) font.Utf8Name = TSharedString(EncodeUtf8(font.Name));
+    return font.Utf8Name->str();
+  }
+
+  static bool IsSymbol(TFont& font) { return font.Charset == 2 || IsSymbolFontName(Utf8NameOf(font)); }
 
   std::optional<TColor> ColorOf(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= Colors.size()) return std::nullopt;
@@ -734,7 +752,7 @@ class TReader {
   TCharFormat FormatOf(const TCharState& ch) {
     TCharFormat f;
     if (TFont* font = FontOf(ch)) {
-      if (!font->Utf8Name) font->Utf8Name = TSharedString(EncodeUtf8(font->Name));
+      Utf8NameOf(*font);
       f.FontName = *font->Utf8Name;
       f.SymbolFont = IsSymbol(*font);
     }
@@ -752,10 +770,16 @@ class TReader {
   // Control characters other than the tab carry nothing a document shows.
   void Append(std::u32string_view text, const TCharState& ch) {
     if (Document.Truncated) return;
-    std::u32string kept;
-    kept.reserve(text.size());
-    for (char32_t c : text)
-      if (c >= 0x20 || c == '\t') kept.push_back(c);
+    auto shown = [](char32_t c) { return c >= 0x20 || c == '\t'; };
+    // Copied only when there is something to drop.
+    std::u32string filtered;
+    std::u32string_view kept = text;
+    if (!std::all_of(text.begin(), text.end(), shown)) {
+      filtered.reserve(text.size());
+      for (char32_t c : text)
+        if (shown(c)) filtered.push_back(c);
+      kept = filtered;
+    }
     if (kept.empty()) return;
     if (!Cached || !(Cached->first == ch)) Cached.emplace(ch, FormatOf(ch));
     const TCharFormat& format = Cached->second;
@@ -772,7 +796,7 @@ class TReader {
     }
     const std::size_t room = MaxDocumentCharacters - Characters - linkCost;
     if (kept.size() > room) {
-      kept.resize(room);
+      kept = kept.substr(0, room);
       Truncate();
       if (kept.empty()) return;
     }
@@ -781,7 +805,7 @@ class TReader {
     if (joins)
       Runs.back().Text += kept;
     else
-      Runs.push_back({std::move(kept), format});
+      Runs.push_back({std::u32string(kept), format});
   }
 
   // The budget is spent: the rest of the input is not read.

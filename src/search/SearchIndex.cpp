@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -126,20 +128,21 @@ std::string TextRecord(const IndexRecord& r) {
 // Folded bytes as SQLite text: ASCII stays, the zero byte and bytes from 80 become the
 // characters U+0100 + byte, so that one byte is one character for the trigrams and for
 // GLOB's '?'.
-void AppendMapped(std::string& out, unsigned char b) {
-  if (b != 0 && b < 0x80) {
-    out.push_back(static_cast<char>(b));
-    return;
-  }
-  const unsigned c = 0x100u + b;
-  out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-  out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-}
-
 std::string Mapped(std::string_view folded) {
-  std::string out;
-  out.reserve(folded.size() + folded.size() / 4);
-  for (unsigned char b : folded) AppendMapped(out, b);
+  // Sized first and written in place: every text of a walk passes through here.
+  std::size_t size = folded.size();
+  for (unsigned char b : folded) size += b == 0 || b >= 0x80;
+  std::string out(size, '\0');
+  char* p = out.data();
+  for (unsigned char b : folded) {
+    if (b != 0 && b < 0x80) {
+      *p++ = static_cast<char>(b);
+    } else {
+      const unsigned c = 0x100u + b;
+      *p++ = static_cast<char>(0xC0 | (c >> 6));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
   return out;
 }
 
@@ -364,6 +367,9 @@ bool TSearchIndex::Open() {
 }
 
 bool TSearchIndex::OpenFile() {
+  // SQLite counts its memory under a lock at each allocation unless told not to before
+  // its first use; the index has no use for the count.
+  [[maybe_unused]] static const int memoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   const std::string cache = CacheFolder();
   FVerified = false;
   FVerifyStep = 0;
@@ -623,11 +629,13 @@ TRefreshProgress TSearchIndex::RefreshStep(std::chrono::milliseconds budget) {
     ok = StartWalk();
   }
   if (ok && FPhase == TPhase::Walk) ok = WalkSlice(until);
+  if (FPhase != TPhase::Walk) FWorkers.reset();
   if (ok && FPhase == TPhase::Sweep) ok = SweepSlice(until);
   if (ok && FPhase == TPhase::Idle) ok = Finish();
   if (!ok) {
     const int failure = FDb ? FDb->Failure : SQLITE_CORRUPT;
     FPhase = TPhase::Idle;
+    FWorkers.reset();
     if (IsDamage(failure) && !FRebuilt) {
       // Built again from nothing, once per session: a file that keeps failing is left alone.
       FRebuilt = true;
@@ -753,6 +761,7 @@ bool TSearchIndex::StartWalk() {
   // rebuild costs less than carrying them.
   const bool replaced = !SameFilesGrown(known.ColumnBlob(0), texts);
   const bool worn = FDead > 10000 && FDead > known.ColumnInt(1);
+  const bool empty = known.ColumnInt(1) == 0;
   known.Reset();
   if ((replaced || worn) && !ClearRows()) return false;
   TStatement& set = FDb->Prepared("UPDATE meta SET value=?1 WHERE key='texts'");
@@ -763,6 +772,10 @@ bool TSearchIndex::StartWalk() {
   FTotal = FDict.EntryCount();
   FNext = 0;
   FSweepId = 0;
+  // Into a table without rows no entry has a row to look up, as long as no other
+  // process writes meanwhile: each row written moves the next body row on.
+  FIntoEmpty = empty || replaced || worn;
+  FIntoEmptyNext = FNextId;
   FPhase = TPhase::Walk;
   return true;
 }
@@ -791,7 +804,8 @@ TSearchIndex::TEntryText TSearchIndex::EntryText(std::string text, bool readable
   e.Whole = !readable;
   FoldForSearch(text, true);
   e.Mapped = Mapped(text);
-  if (!e.Whole)
+  // No token of a shorter text can be too long.
+  if (!e.Whole && text.size() * 2 > MaxKeptToken)
     ForEachToken(text, [&](std::string_view token) {
       if (!e.Whole && token.size() * 2 > MaxKeptToken && Mapped(token).size() > MaxKeptToken) e.Whole = true;
     });
@@ -826,7 +840,14 @@ bool TSearchIndex::WriteRow(std::string_view word, const std::string& recordByte
         FDb->Prepared("INSERT INTO entry(id, word, record, loose_word, whole) VALUES(?1, ?2, ?3, ?4, ?5)");
     insert.Int(1, newId).Blob(2, word).Blob(3, recordBytes).Text(4, loose).Int(5, whole ? 1 : 0);
     rc = insert.Step();
-  } else {
+    if (rc == SQLITE_CONSTRAINT_UNIQUE) {
+      // A walk into an empty table that meets a word twice: its row is written anew.
+      insert.Reset();
+      bool unchanged;
+      if (!KnownRow(word, std::string(), id, unchanged)) return false;
+    }
+  }
+  if (id >= 0) {
     TStatement& update = FDb->Prepared("UPDATE entry SET id=?2, record=?3, loose_word=?4, whole=?5 WHERE id=?1");
     update.Int(1, id).Int(2, newId).Blob(3, recordBytes).Text(4, loose).Int(5, whole ? 1 : 0);
     rc = update.Step();
@@ -900,8 +921,8 @@ bool TSearchIndex::ReadWalkBatch(std::vector<TWalkItem>& batch) {
     IndexRecord record;
     const bool recordRead = FDict.ReadIndexRecord(FNext, record);
     item.Record = recordRead ? TextRecord(record) : std::string();
-    bool unchanged;
-    if (!KnownRow(item.Word, item.Record, item.Id, unchanged)) return false;
+    bool unchanged = false;
+    if (!FIntoEmpty && !KnownRow(item.Word, item.Record, item.Id, unchanged)) return false;
     if (unchanged) continue;
     if (recordRead) {
       // As the store chooses: the user's version when there is one.
@@ -916,34 +937,106 @@ bool TSearchIndex::ReadWalkBatch(std::vector<TWalkItem>& batch) {
   return true;
 }
 
-void TSearchIndex::ParallelEntryTexts(std::vector<TWalkItem>& batch) const {
-  const std::size_t limit = static_cast<std::size_t>(FDict.BufferSize());
-  auto work = [&](TWalkItem& item) {
-    std::string text;
-    bool readable = item.Readable && !item.Record.empty();
-    if (readable && item.HasText) {
-      try {
-        std::string raw;
-        readable = DecompressBlock(item.Block, raw, limit);
-        // The store hands texts out as C strings: they end at their first zero.
-        if (readable) text = SearchableBytes(std::string_view(raw.data(), strnlen(raw.data(), raw.size())), FSettings);
-      } catch (const std::exception&) {
-        readable = false;  // a damaged block
-      }
+void TSearchIndex::WorkOnText(TWalkItem& item, std::size_t limit) const {
+  std::string text;
+  bool readable = item.Readable && !item.Record.empty();
+  if (readable && item.HasText) {
+    try {
+      std::string raw;
+      readable = DecompressBlock(item.Block, raw, limit);
+      // The store hands texts out as C strings: they end at their first zero.
+      if (readable) text = SearchableBytes(std::string_view(raw.data(), strnlen(raw.data(), raw.size())), FSettings);
+    } catch (const std::exception&) {
+      readable = false;  // a damaged block
     }
-    item.Block = std::string();
-    item.Text = EntryText(std::move(text), readable);
-  };
-  std::atomic<std::size_t> next{0};
-  auto run = [&] {
-    for (std::size_t i; (i = next++) < batch.size();) work(batch[i]);
-  };
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<std::thread> helpers;
-  for (unsigned k = 1; k < cores && k < batch.size(); ++k) helpers.emplace_back(run);
-  run();
-  for (std::thread& h : helpers) h.join();
+  }
+  item.Block = std::string();
+  item.Text = EntryText(std::move(text), readable);
 }
+
+// A batch's entries handed out one at a time to the threads, and to the thread that
+// waits for them.
+struct TSearchIndex::TBatchJob {
+  std::vector<TWalkItem>* Items = nullptr;
+  const TSearchIndex* Index = nullptr;
+  std::size_t Limit = 0;  // the longest text the store hands out
+  std::atomic<std::size_t> Next{0};
+  // Under the pool's lock: entries finished, and threads that may still take from it.
+  std::size_t Done = 0;
+  int Users = 0;
+  // Takes one entry and works on it; false when none is left to take.
+  bool RunOne(std::size_t& finished) {
+    const std::size_t i = Next++;
+    if (i >= Items->size()) return false;
+    Index->WorkOnText((*Items)[i], Limit);
+    ++finished;
+    return true;
+  }
+};
+
+class TSearchIndex::TWorkers {
+ public:
+  explicit TWorkers(unsigned count) {
+    for (unsigned k = 0; k < count; ++k) FThreads.emplace_back([this] { Run(); });
+  }
+  ~TWorkers() {
+    {
+      std::lock_guard lock(FMutex);
+      FStop = true;
+    }
+    FWake.notify_all();
+    for (std::thread& t : FThreads) t.join();
+  }
+  TWorkers(const TWorkers&) = delete;
+  TWorkers& operator=(const TWorkers&) = delete;
+
+  void Submit(TBatchJob& job) {
+    if (job.Items->empty()) return;
+    {
+      std::lock_guard lock(FMutex);
+      FJobs.push_back(&job);
+    }
+    FWake.notify_all();
+  }
+
+  // Helps with the job until every entry of it is taken, then waits for the others'.
+  void Wait(TBatchJob& job) {
+    std::size_t finished = 0;
+    while (job.RunOne(finished)) {
+    }
+    std::unique_lock lock(FMutex);
+    job.Done += finished;
+    std::erase(FJobs, &job);
+    FDone.wait(lock, [&] { return job.Done >= job.Items->size() && job.Users == 0; });
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(FMutex);
+    for (;;) {
+      FWake.wait(lock, [&] { return FStop || !FJobs.empty(); });
+      if (FStop) return;
+      TBatchJob* job = FJobs.front();
+      ++job->Users;
+      lock.unlock();
+      std::size_t finished = 0;
+      while (job->RunOne(finished)) {
+      }
+      lock.lock();
+      // Every entry taken: no thread takes from it again.
+      std::erase(FJobs, job);
+      job->Done += finished;
+      --job->Users;
+      if (job->Done >= job->Items->size() && job->Users == 0) FDone.notify_all();
+    }
+  }
+
+  std::mutex FMutex;
+  std::condition_variable FWake, FDone;
+  std::vector<TBatchJob*> FJobs;
+  bool FStop = false;
+  std::vector<std::thread> FThreads;
+};
 
 bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
   TTransaction t(*FDb);
@@ -951,22 +1044,66 @@ bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
   // Under the write lock: a walk of files that changed meanwhile starts again.
   if (FilesStamps(FDict) != FWalkStamps) {
     FPhase = TPhase::Idle;
+    FWorkers.reset();
     return true;
   }
-  // A batch at a time: the store is read here, the texts decompressed and taken apart
-  // on every core, and the rows written here, in order.
-  std::vector<TWalkItem> batch;
+  if (FNextId != FIntoEmptyNext) FIntoEmpty = false;
+  // This thread reads a batch from the store and hands its texts to the workers, then
+  // writes the rows of the batch before it while they decompress and take those texts
+  // apart; it helps with a batch when it has nothing else to do. SQLite is used from
+  // this thread only. One thread fewer than cores works beside it.
+  if (!FWorkers) FWorkers = std::make_unique<TWorkers>(std::max(2u, std::thread::hardware_concurrency()) - 1);
+  struct TBatch {
+    std::vector<TWalkItem> Items;
+    TBatchJob Job;
+    int Start = 0;
+  };
+  TBatch batches[2];
+  TBatch* ahead = nullptr;  // read and handed out, not yet written
   bool failed = false;
-  do {
-    const int start = FNext;
-    failed = !ReadWalkBatch(batch);
-    if (!failed) ParallelEntryTexts(batch);
-    for (const TWalkItem& item : batch)
+  auto readNext = [&](TBatch& b) {
+    b.Start = FNext;
+    if (!ReadWalkBatch(b.Items)) {
+      FNext = b.Start;
+      return false;
+    }
+    b.Job.Items = &b.Items;
+    b.Job.Index = this;
+    b.Job.Limit = static_cast<std::size_t>(FDict.BufferSize());
+    b.Job.Next = 0;
+    b.Job.Done = 0;
+    FWorkers->Submit(b.Job);
+    return true;
+  };
+  int which = 0;
+  if (readNext(batches[which]))
+    ahead = &batches[which];
+  else
+    failed = true;
+  while (ahead) {
+    TBatch& current = *ahead;
+    ahead = nullptr;
+    which ^= 1;
+    // The next batch is read before this one is written, so that the workers have it
+    // meanwhile.
+    if (!failed && FNext < FTotal && std::chrono::steady_clock::now() < until) {
+      if (readNext(batches[which]))
+        ahead = &batches[which];
+      else
+        failed = true;
+    }
+    FWorkers->Wait(current.Job);
+    for (const TWalkItem& item : current.Items)
       if (!failed && !WriteRow(item.Word, item.Record, item.Id, item.Text)) failed = true;
-    // Taken up again from the batch's start: the rows written stand, and are passed over.
-    if (failed) FNext = start;
-  } while (!failed && FNext < FTotal && std::chrono::steady_clock::now() < until);
+    if (failed) {
+      // Taken up again from this batch's start: the slice is rolled back.
+      if (ahead) FWorkers->Wait(ahead->Job);
+      ahead = nullptr;
+      FNext = current.Start;
+    }
+  }
   if (!EndWrite() || !t.Commit()) return false;
+  FIntoEmptyNext = FNextId;
   if (FNext >= FTotal) {
     if (FTermsBehind && !SyncTerms()) return false;
     // Rows of words that are gone: only when there are more rows than entries.

@@ -18,7 +18,8 @@
 //   - Keep it current from a timer: `RefreshStep(budget)` does a slice of work and says
 //     how far it got; while `Current()` is false Search in Data scans as before
 //     (`ScanTexts`), and `Search` answers nullopt. A slice may overrun its budget by
-//     one entry, and four steps do not divide: the integrity check before a walk (it
+//     two batches of 128 entries (a walk reads one ahead for its worker threads, which
+//     live from its first slice to its end), and four steps do not divide: the integrity check before a walk (it
 //     reads the file once: some 50 ms for WordNet's 25 MB), the vocabulary at the end of
 //     a walk that read texts (some 0.2 s for WordNet), a rebuild's first slice, and each
 //     of the four steps of the check of the file on its first use in a process (the
@@ -176,7 +177,8 @@ class TSearchIndex {
     TEntryText Text;
   };
   bool ReadWalkBatch(std::vector<TWalkItem>& batch);
-  void ParallelEntryTexts(std::vector<TWalkItem>& batch) const;
+  // Decompresses and takes apart one entry's text; on any thread.
+  void WorkOnText(TWalkItem& item, std::size_t limit) const;
   bool DropEntry(long long id);
   bool ClearRows();
   bool SyncTerms();
@@ -197,6 +199,8 @@ class TSearchIndex {
   std::string FWalkStamps;
   int FNext = 0;
   int FTotal = 0;
+  bool FIntoEmpty = false;        // the walk writes into a table that had no rows
+  long long FIntoEmptyNext = 0;   // the next body row when this walk last committed
   long long FSweepId = 0;
   bool FWasCurrent = false;
   bool FChangeMissed = false;  // a row the change touched could not be written
@@ -213,6 +217,11 @@ class TSearchIndex {
   bool FTermsBehind = false;           // the body holds terms the term table lacks
   std::vector<std::string> FNewTerms;  // for the term table at the next commit
   std::unique_ptr<TSlicedSearch> FSearch;
+  // Threads that work on the texts of a walk, kept from its first slice to its end so
+  // that each keeps its decompression memory.
+  struct TBatchJob;
+  class TWorkers;
+  std::unique_ptr<TWorkers> FWorkers;
 };
 
 }  // namespace tudien::search

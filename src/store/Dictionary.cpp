@@ -365,11 +365,23 @@ enum class TBlock { None, Read, Outside, Failed };
 // Failed: the file could not be read just now.
 TBlock ReadBlock(TFileId f, std::int32_t offset, std::int32_t size, std::string& out) {
   if (offset < 0 || size <= 0) return TBlock::None;
-  std::int64_t fileSize = FileSize(f);
-  if (fileSize < 0) return TBlock::Failed;
-  if (static_cast<std::int64_t>(offset) + size > fileSize) return TBlock::Outside;
+  // A small block is read at once and the file's size asked only when the read falls
+  // short: a walk of every text, or a lookup, then pays one system call a block, not
+  // two. A large one is checked first, so that a damaged record cannot make it take
+  // memory for bytes the file does not have.
+  constexpr std::int32_t CheckedFirst = 1 << 20;
+  auto outside = [&] {
+    const std::int64_t fileSize = FileSize(f);
+    if (fileSize < 0) return TBlock::Failed;
+    return static_cast<std::int64_t>(offset) + size > fileSize ? TBlock::Outside : TBlock::Read;
+  };
+  if (size > CheckedFirst)
+    if (const TBlock b = outside(); b != TBlock::Read) return b;
   out.resize(static_cast<std::size_t>(size));
-  return ReadExact(f, offset, out.data(), out.size()) ? TBlock::Read : TBlock::Failed;
+  if (ReadExact(f, offset, out.data(), out.size())) return TBlock::Read;
+  out.clear();
+  const TBlock why = outside();
+  return why == TBlock::Read ? TBlock::Failed : why;
 }
 
 // The compressed current version of a record: the user version when there is one.

@@ -154,32 +154,63 @@ std::u32string OneByteToUnicode(std::string_view text) {
 
 TEncoded UnicodeToOneByte(std::u32string_view text) {
   const auto& map = ReverseMaps().OneByte;
-  return Encode(text, [&map](char32_t u, std::string& out) {
+  // One byte a character, '?' for one the code lacks: written in place, since the search
+  // index takes every text through here.
+  TEncoded e;
+  e.Bytes.resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t u = text[i];
     if (u < 0x80 && OneByteUnicode[u] == u) {
-      out.push_back(static_cast<char>(u));
-      return true;
+      e.Bytes[i] = static_cast<char>(u);
+      continue;
     }
     auto it = map.find(u);
-    if (it == map.end()) return false;
-    out.push_back(static_cast<char>(it->second));
-    return true;
-  });
+    if (it == map.end()) {
+      e.Bytes[i] = '?';
+      e.Unencodable.push_back(u);
+    } else {
+      e.Bytes[i] = static_cast<char>(it->second);
+    }
+  }
+  return e;
 }
 
 std::u32string TwoByteToUnicode(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
+  // ASCII bytes that stand for themselves when no mark follows: most of a text, taken
+  // without the search for a letter.
+  static const std::array<bool, 0x80> plain = [] {
+    std::array<bool, 0x80> a{};
+    for (int c = 0; c < 0x80; ++c) {
+      const char byte = static_cast<char>(c);
+      int row = -1;
+      const int n = MatchTwoByteLetter(std::string_view(&byte, 1), row);
+      a[c] = (n == 0 ? StrayTwoByteToUnicode(static_cast<unsigned char>(c)) : VniLetterToUnicode(row)) ==
+             static_cast<char32_t>(c);
+    }
+    return a;
+  }();
+  // Never more characters than bytes.
+  std::u32string out(text.size(), U'\0');
+  std::size_t k = 0;
   while (!text.empty()) {
+    const auto c = static_cast<unsigned char>(text[0]);
+    // A byte from C0 on may be a mark that makes a letter with the byte before.
+    if (c < 0x80 && plain[c] && (text.size() == 1 || static_cast<unsigned char>(text[1]) < 0xC0)) {
+      out[k++] = c;
+      text.remove_prefix(1);
+      continue;
+    }
     int row = -1;
     int n = MatchTwoByteLetter(text, row);
     if (n == 0) {
-      out.push_back(StrayTwoByteToUnicode(static_cast<unsigned char>(text[0])));
+      out[k++] = StrayTwoByteToUnicode(c);
       n = 1;
     } else {
-      out.push_back(VniLetterToUnicode(row));
+      out[k++] = VniLetterToUnicode(row);
     }
     text.remove_prefix(n);
   }
+  out.resize(k);
   return out;
 }
 
@@ -276,26 +307,31 @@ std::u32string DecodeUtf8(std::string_view text) {
 }
 
 std::string EncodeUtf8(std::u32string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  // Sized first, then written in place: the texts of a dictionary pass through here.
+  std::size_t size = 0;
+  for (char32_t u : text) size += u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 || u > 0x10FFFF ? 3 : 4;
+  std::string out(size, '\0');
+  char* p = out.data();
   for (char32_t u : text) {
     if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
     if (u < 0x80) {
-      out.push_back(static_cast<char>(u));
+      *p++ = static_cast<char>(u);
     } else if (u < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+      *p++ = static_cast<char>(0xC0 | (u >> 6));
+      *p++ = static_cast<char>(0x80 | (u & 0x3F));
     } else if (u < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+      *p++ = static_cast<char>(0xE0 | (u >> 12));
+      *p++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (u & 0x3F));
     } else if (u <= 0x10FFFF) {
-      out.push_back(static_cast<char>(0xF0 | (u >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+      *p++ = static_cast<char>(0xF0 | (u >> 18));
+      *p++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (u & 0x3F));
     } else {
-      out.append("\xEF\xBF\xBD");
+      *p++ = '\xEF';
+      *p++ = '\xBF';
+      *p++ = '\xBD';
     }
   }
   return out;

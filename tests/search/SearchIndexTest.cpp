@@ -351,6 +351,31 @@ TEST_F(SearchTest, TwoProcessesRefreshingAndChangingAtOnceLoseNothing) {
   EXPECT_EQ(index.Search("zebra", false)->size(), 10u);
 }
 
+// Two walks that start on an empty file and take turns, as two windows of one program
+// may: each writes rows the other did not look for.
+TEST_F(SearchTest, TwoWalksIntoOneNewFileTakingTurnsEndCurrentAndComplete) {
+  Generate(600);
+  TSearchIndex first(Current(), MarkedTexts());
+  TSearchIndex second(Current(), MarkedTexts());
+  bool done[2] = {false, false};
+  for (int turn = 0; turn < 100000 && !(done[0] && done[1]); ++turn) {
+    TSearchIndex& index = turn % 2 ? second : first;
+    done[turn % 2] = index.RefreshStep(std::chrono::milliseconds(0)).Finished;
+  }
+  ASSERT_TRUE(done[0] && done[1]);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(first.FilePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* rows = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM entry", -1, &rows, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(rows), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(rows, 0), EntryCount());
+  sqlite3_finalize(rows);
+  sqlite3_close(db);
+  for (TSearchIndex* index : {&first, &second})
+    for (const char* p : {"xin", "chao", "synthesis", "tieng viet"})
+      for (bool loose : {false, true}) ExpectSameAsScan(*index, p, loose);
+}
+
 TEST_F(SearchTest, ARefreshKilledMidwayLeavesAnIndexThatIsCompletedLater) {
   Generate(500);
   CloseDictionary();

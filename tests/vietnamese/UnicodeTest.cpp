@@ -133,6 +133,7 @@ TEST(Utf8, RoundTripsAndRejectsBadInput) {
   };
   for (const auto& [in, out] : bad) EXPECT_EQ(DecodeUtf8(in), out);
   EXPECT_EQ(EncodeUtf8(U"\xD800"), "\xEF\xBF\xBD");
+  EXPECT_EQ(EncodeUtf8(std::u32string{U'a', char32_t{0x110000}, U'\x10FFFF', U'z'}), "a\xEF\xBF\xBD\xF4\x8F\xBF\xBFz");
 }
 
 }  // namespace
