@@ -7,4 +7,5 @@ exec "$(dirname "$0")/install-packages.sh" \
   libbz2-dev zlib1g-dev libxml2-dev libsqlite3-dev scdoc \
   libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev \
-  fonts-dejavu-core fonts-go
+  fonts-dejavu-core fonts-go \
+  libhunspell-dev hunspell-en-us wordnet-base
