@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "dialogs/AboutForm.h"
 #include "dialogs/Help.h"
@@ -35,6 +36,7 @@
 #include "mainwindow/DataIndex.h"
 #include "mainwindow/DictionarySession.h"
 #include "mainwindow/Fntcblst.h"
+#include "mainwindow/History.h"
 #include "mainwindow/LooseSuggestions.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/RulerParts.h"
@@ -221,6 +223,8 @@ void TCDDatForm::BuildMenus() {
   SearchAgain1 = AddAction(Search1, "SearchAgain1", tr("&Search Again ..."), QKeySequence("Alt+F7"));
   GotoLineNumber1 = AddAction(Search1, "GotoLineNumber1", tr("&Go to Line Number ..."), QKeySequence(Qt::Key_F9));
   Search1->addSeparator();
+  BuildHistoryMenu();
+  Search1->addSeparator();
   SelectWords1 = AddAction(Search1, "SelectWords1", tr("Select Words..."), QKeySequence("Ctrl+L"));
 
   View1 = menuBar()->addMenu(tr("&View"));
@@ -266,6 +270,7 @@ void TCDDatForm::BuildToolBar() {
   ToolBar->setObjectName("ToolBar");
   ToolBar->setMovable(false);
   ToolBar->setIconSize(QSize(16, 16));
+  BuildHistoryButtons();
   auto button = [this](const char* name, const char* icon, const QString& hint) {
     auto* b = new QToolButton(ToolBar);
     b->setObjectName(name);
@@ -438,6 +443,7 @@ void TCDDatForm::ConnectCommands() {
   // The tool bar's own context menu hides it too; the tick follows.
   connect(ToolBar, &QToolBar::visibilityChanged, ToolsBar1, &QAction::setChecked);
   new TDisabledShortcutGuard(this);
+  ConnectHistory();
 }
 
 void TCDDatForm::ConnectEditor() {
@@ -515,6 +521,7 @@ void TCDDatForm::FormCreate() {
   connect(release, &QTimer::timeout, this, [] { TDictionaryRegistry::Instance().ReleaseIdle(); });
   release->start(std::chrono::minutes(5));
   LoadSettings(true);
+  LoadHistory();
   OpenCurrentDictionary();
   BuildRulerTicks();
   SelectionChange();
@@ -605,12 +612,16 @@ void TCDDatForm::SaveSettings() {
   ini.WriteInteger(section, WidthKey, r.width());
   ini.WriteInteger(section, SplitterKey, Panel1->width());
   ini.WriteString(OptionsSection, DictionaryKey, FCaption);
+  SaveHistory();
 }
 
 void TCDDatForm::RefreshWordList() {
   LooseSuggestions->DictionaryChanged();
+  // The entry that the new rows select is shown, but the user chose none.
+  const bool noting = std::exchange(FNoteShown, false);
   WordList->SetItemCount(EntryCount());
   WordList->Model()->Refresh();
+  FNoteShown = noting;
   WordList->Repaint();
   UpdateWordCount();
 }
@@ -638,6 +649,7 @@ void TCDDatForm::WordListClick(QObject* source) {
   }
   ShowEntry(source, WordList->ItemIndex());
   UpdateWordCount();
+  NoteShown();
 }
 
 void TCDDatForm::ShowEntry(QObject* source, int index) {
@@ -815,6 +827,7 @@ bool TCDDatForm::eventFilter(QObject* watched, QEvent* e) {
   // The pane's width follows the splitter and the window: the search box follows it.
   if (watched == Panel2 && e->type() == QEvent::Resize) AdjustSearchBoxWidth();
   if (watched == Editor && e->type() == QEvent::KeyPress && EditorKeyDown(static_cast<QKeyEvent*>(e))) return true;
+  if (Editor && watched == Editor->viewport() && EditorDoubleClick(e)) return true;
   // Only entering from another control chooses the set: the focus coming back from a
   // menu or from another window is no entering, so a set chosen by hand stays.
   if ((watched == Editor || watched == Edit1) && e->type() == QEvent::FocusIn && watched != FFocusControl)
