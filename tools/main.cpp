@@ -25,6 +25,8 @@ constexpr const char* Usage =
     "                             write StarDict's or dictd's files into OUTDIR\n"
     "  lookup FOLDER WORD...      for each WORD the nearest entry, as a line of export\n"
     "                             (\"-\" reads the words from stdin, one a line)\n"
+    "  lookup --shelf SHELF WORD...\n"
+    "                             for each WORD the answers of every dictionary of SHELF\n"
     "  check FOLDER               report every problem of the dictionary's files\n"
     "  search FOLDER PATTERN      the words, or with its options the texts, that match\n"
     "                             PATTERN ('*' any run, '?' one character); see search --help\n"

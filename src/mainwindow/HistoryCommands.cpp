@@ -2,6 +2,7 @@
 // and word, shown again in their dictionary; and a word of the entry view looked up with
 // a double click.
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -11,6 +12,7 @@
 #include <QToolButton>
 
 #include "mainwindow/DictionarySession.h"
+#include "mainwindow/EverywhereMode.h"
 #include "mainwindow/History.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/ToolBarParts.h"
@@ -93,10 +95,17 @@ void TCDDatForm::SaveHistory() {
 }
 
 void TCDDatForm::NoteShown() {
-  if (!FNoteShown || !FSession->Access() || CurrentEntry < 0) return;
+  if (!FNoteShown || EverywhereMode() || !FSession->Access() || CurrentEntry < 0) return;
   const char* word = ReadWord(CurrentEntry);
   if (!word) return;
   FHistory->Note({FSession->FolderName(), word, false});
+  UpdateHistoryCommands();
+}
+
+void TCDDatForm::NoteShownEverywhere() {
+  const std::optional<std::string> key = QStringToVni(Edit1->text());
+  if (!key || key->empty()) return;
+  FHistory->Note({std::string(), *key, true});
   UpdateHistoryCommands();
 }
 
@@ -111,6 +120,8 @@ void TCDDatForm::UpdateHistoryCommands() {
 }
 
 void TCDDatForm::GoBack() {
+  // The answers on screen are the place to come back to with Forward.
+  if (EverywhereMode()) NoteShownEverywhere();
   if (const std::optional<THistoryEntry> entry = FHistory->Back()) ShowHistoryEntry(*entry);
   UpdateHistoryCommands();
 }
@@ -124,9 +135,9 @@ void TCDDatForm::FillHistoryMenu() {
   History1->clear();
   std::vector<TShelfLine> shelf = ListShelf(ProgramFolder());
   for (const THistoryEntry& entry : FHistory->Lookups()) {
-    QString where;
+    QString where = entry.Everywhere ? QString::fromUtf8(EverywhereCaption) : QString();
     for (const TShelfLine& line : shelf)
-      if (line.Folder.size() > 1 && line.Folder.compare(1, std::string::npos, entry.Folder) == 0)
+      if (!entry.Everywhere && line.Folder.size() > 1 && line.Folder.compare(1, std::string::npos, entry.Folder) == 0)
         where = VniToQString(line.Name);
     QString text = QString::fromUtf8(HistoryItemFormat).arg(VniToQString(entry.Word), where);
     text.replace('&', "&&");
@@ -142,6 +153,11 @@ void TCDDatForm::FillHistoryMenu() {
 
 void TCDDatForm::ShowHistoryEntry(const THistoryEntry& entry) {
   const QString word = VniToQString(entry.Word);
+  if (entry.Everywhere) {
+    LookUpEverywhere(word);
+    return;
+  }
+  if (EverywhereMode()) Everywhere->SetOn(false);
   if (entry.Folder != FSession->FolderName()) {
     const std::optional<std::string> name = ShelfNameOf(entry.Folder);
     if (!name) {

@@ -130,7 +130,8 @@ void TLooseSuggestions::BuildStep() {
 }
 
 void TLooseSuggestions::SearchTextChanged() {
-  if (!FForm.FReady || !FForm.FSession->Access() || !DictionaryIsOpen()) {
+  // Every dictionary answers in the window itself in that mode.
+  if (!FForm.FReady || FForm.EverywhereMode() || !FForm.FSession->Access() || !DictionaryIsOpen()) {
     Hide();
     return;
   }

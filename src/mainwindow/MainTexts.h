@@ -127,3 +127,28 @@ inline constexpr char ImportSkipTooLong[] = "the text is longer than the buffer 
 inline constexpr char ImportSkipBadWord[] = "the word cannot be stored";
 
 }  // namespace tudien
+
+namespace tudien {
+
+// The mode in which the search box answers from every dictionary of the group.
+inline constexpr char EverywhereCaption[] = "All dictionaries";
+inline constexpr char EverywhereMenuText[] = "&All dictionaries";
+inline constexpr char EverywhereHint[] = "All dictionaries|Look the typed word up in every dictionary of the group";
+inline constexpr char EverywhereShortcut[] = "Ctrl+Shift+A";
+inline constexpr char GroupMenuText[] = "Dictionary &group...";
+// The status bar; %1 how many dictionaries answered, %2 how many were asked.
+inline constexpr char EverywhereStatusFormat[] = "All dictionaries: %1 of %2 answered";
+inline constexpr char EverywhereTypeText[] = "Type a word: every dictionary of the group answers.";
+// %1 the typed word.
+inline constexpr char EverywhereNothingFormat[] = "No dictionary of the group has \"%1\" or a word like it.";
+inline constexpr char EverywhereEmptyGroup[] = "The group has no dictionary: choose them with View > Dictionary group.";
+// %1 the names of the dictionaries left out.
+inline constexpr char EverywhereLockedFormat[] =
+    "Left out, locked by a password not given in this run: %1. Open one once to give its password.";
+inline constexpr char EverywhereUnreadableFormat[] = "Could not be opened: %1.";
+inline constexpr char EverywhereLooseHeading[] = "no entry of that word; words like it:";
+inline constexpr char EverywhereWaitingFormat[] = "Words like it are being gathered in: %1.";
+// The word list's counter in the mode.
+inline constexpr char EverywhereListCaption[] = "All dictionaries";
+
+}  // namespace tudien

@@ -35,6 +35,7 @@
 #include "formats/WordLinks.h"
 #include "mainwindow/DataIndex.h"
 #include "mainwindow/DictionarySession.h"
+#include "mainwindow/EverywhereMode.h"
 #include "mainwindow/Fntcblst.h"
 #include "mainwindow/History.h"
 #include "mainwindow/LooseSuggestions.h"
@@ -148,6 +149,7 @@ TCDDatForm::TCDDatForm(QWidget* parent) : QMainWindow(parent) {
   BuildMenus();
   BuildToolBar();
   BuildPanes();
+  Everywhere = new TEverywhereMode(*this);
   // The guard runs while the window is built, before the dictionary is opened.
   OnlyInstance1 = new TOnlyInstance(this);
   connect(OnlyInstance1, &TOnlyInstance::RaiseRequested, this, &TCDDatForm::RaiseFromOtherStart);
@@ -159,6 +161,8 @@ TCDDatForm::~TCDDatForm() {
   // gone: what watches them for the window must not see their last events.
   delete LooseSuggestions;
   LooseSuggestions = nullptr;
+  delete Everywhere;
+  Everywhere = nullptr;
   disconnect(qApp, nullptr, this, nullptr);
   // Closing the window moves the focus, and a control losing it still signals (the size
   // box's editingFinished): none of them may reach the window's slots from here on.
@@ -697,10 +701,11 @@ void TCDDatForm::ToolsMenuClick() {
   Undelete1->setEnabled(FSession->Access() && DeletedCount() > 0 && !pending);
   RecoverData1->setEnabled(FSession->Access() && HasUserText(CurrentEntry));
   Exportattachments1->setEnabled(AttachmentName(CurrentEntry) != nullptr);
+  if (EverywhereMode()) Everywhere->DisableEntryCommands();
 }
 
 void TCDDatForm::Edit1Change() {
-  if (!FReady) return;
+  if (!FReady || EverywhereMode()) return;
   FollowExternalChanges();
   TClickDetached quiet(*WordList);
   FSearchTyped = true;
@@ -712,6 +717,10 @@ void TCDDatForm::Edit1Change() {
 }
 
 void TCDDatForm::Edit1KeyPress() {
+  if (EverywhereMode()) {
+    Everywhere->OpenChosen();
+    return;
+  }
   // The entry of the typed word; else one equal to it but for case; else, when no entry
   // begins with it, the first suggestion; else the nearest, where typing left the list.
   int chosen = LooseSuggestions->TakeFirstSuggestion();

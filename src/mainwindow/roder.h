@@ -42,6 +42,7 @@ class TDataIndex;
 class TDictionarySession;
 class THistory;
 struct THistoryEntry;
+class TEverywhereMode;
 
 class TCDDatForm : public QMainWindow {
   Q_OBJECT
@@ -57,6 +58,9 @@ class TCDDatForm : public QMainWindow {
   // there is none.
   void GoBack();
   void GoForward();
+  // Turns the all-dictionaries mode on and shows the answers for word.
+  void LookUpEverywhere(const QString& word);
+  bool EverywhereMode() const;
 
  protected:
   bool event(QEvent* event) override;
@@ -68,6 +72,7 @@ class TCDDatForm : public QMainWindow {
  private:
   // The window's own part under the search box.
   friend class TLooseSuggestions;
+  friend class TEverywhereMode;
 
   // The current dictionary's name in the one-byte code; the window shows it in Unicode.
   const std::string& Caption() const { return FCaption; }
@@ -143,6 +148,8 @@ class TCDDatForm : public QMainWindow {
   void ConnectHistory();
   // After an entry is shown by the user's choice.
   void NoteShown();
+  // The word that the all-dictionaries mode answers, as an entry shown.
+  void NoteShownEverywhere();
   void ShowHistoryEntry(const THistoryEntry& entry);
   void UpdateHistoryCommands();
   void FillHistoryMenu();
@@ -245,6 +252,7 @@ class TCDDatForm : public QMainWindow {
   TOnlyInstance* OnlyInstance1;
   TQDKeyboard* QDKeyboard1 = nullptr;
   TLooseSuggestions* LooseSuggestions = nullptr;  // under the search box
+  TEverywhereMode* Everywhere = nullptr;          // every dictionary of the group at once
 
   // The selected row's colour and the attachment mark.
   static QColor ListSelectionColor();

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -187,6 +188,33 @@ TEST_F(HistoryTest, BackAndForwardWalkTheEntriesShownAcrossDictionaries) {
   ExpectShown(QString::fromUtf8("Việt"), QString::fromUtf8("mèo"));
   EXPECT_EQ(Editor()->toPlainText(), QString::fromUtf8("Con mèo."));
   ExpectCommands(true, false);
+}
+
+// The answers of every dictionary are a place on the trail as well.
+TEST_F(HistoryTest, BackAndForwardCrossTheAllDictionariesMode) {
+  Open();
+  Choose("cat");
+  QTest::keyClick(Edit1(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(Form->EverywhereMode());
+  Edit1()->setFocus();
+  Edit1()->clear();
+  QTest::keyClicks(Edit1(), "dog");
+  QTest::keyClick(Edit1(), Qt::Key_Return);
+  ASSERT_FALSE(Form->EverywhereMode());
+  ExpectShown("Anh", "dog");
+  Key(Qt::Key_Left);
+  ASSERT_TRUE(Form->EverywhereMode());
+  EXPECT_EQ(Edit1()->text(), "dog");
+  EXPECT_TRUE(Part<QTextBrowser>("EverywhereView")->toPlainText().contains("An animal that barks."));
+  Key(Qt::Key_Left);
+  EXPECT_FALSE(Form->EverywhereMode());
+  ExpectShown("Anh", "cat");
+  Key(Qt::Key_Right);
+  EXPECT_TRUE(Form->EverywhereMode());
+  Key(Qt::Key_Right);
+  EXPECT_FALSE(Form->EverywhereMode());
+  ExpectShown("Anh", "dog");
+  EXPECT_EQ(HistoryItems(), QStringList({"dog — Anh", "dog — All dictionaries", "cat — Anh"}));
 }
 
 // Going to another dictionary asks first about the edit, as the shelf does.

@@ -41,6 +41,7 @@ TEST_F(FullTool, CommandsThatOnlyReadLoadNeitherTheMarkupParserNorSqlite) {
   } cases[] = {
       {"lookup " + Quote(folder) + " chó", false},
       {"lookup --exact " + Quote(folder) + " - <" + Quote(Root + "/words"), false},
+      {"lookup --shelf " + Quote(Root) + " cho", false},
       {"export " + Quote(folder), false},
       {"export --rich " + Quote(folder), false},
       {"export --format stardict " + Quote(folder) + " " + Quote(Root + "/sd"), false},

@@ -1,0 +1,484 @@
+#include "mainwindow/EverywhereMode.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
+
+#include "mainwindow/DictionarySession.h"
+#include "mainwindow/LooseSuggestions.h"
+#include "mainwindow/MainTexts.h"
+#include "mainwindow/ToolBarParts.h"
+#include "mainwindow/roder.h"
+#include "platform/ProgramFolder.h"
+#include "store/DictionaryRegistry.h"
+#include "store/dictools.h"
+#include "widgets/RichEdit.h"
+#include "widgets/VniText.h"
+#include "widgets/WordListBox.h"
+
+namespace tudien {
+
+namespace {
+
+constexpr std::size_t MaxSearchBytes = 255;
+constexpr char EntryLinkPrefix[] = "tudien-entry:";
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString Names(const std::vector<std::string>& names) {
+  QStringList shown;
+  for (const std::string& name : names) shown << VniToQString(name);
+  return shown.join(", ");
+}
+
+}  // namespace
+
+TGroupDialog::TGroupDialog(std::vector<TGroupMember> group, QWidget* parent)
+    : QDialog(parent), FGroup(std::move(group)) {
+  setObjectName("GroupDialog");
+  setWindowTitle(Text(GroupMenuText).remove('&').remove("..."));
+  auto* layout = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  List = new QListWidget(this);
+  List->setObjectName("GroupList");
+  for (std::size_t i = 0; i < FGroup.size(); ++i) {
+    auto* item = new QListWidgetItem(VniToQString(FGroup[i].Name), List);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(FGroup[i].On ? Qt::Checked : Qt::Unchecked);
+    item->setData(Qt::UserRole, static_cast<int>(i));
+  }
+  if (List->count() > 0) List->setCurrentRow(0);
+  row->addWidget(List, 1);
+  auto* buttons = new QVBoxLayout;
+  UpButton = new QToolButton(this);
+  UpButton->setObjectName("UpButton");
+  UpButton->setText(tr("&Up"));
+  DownButton = new QToolButton(this);
+  DownButton->setObjectName("DownButton");
+  DownButton->setText(tr("Do&wn"));
+  for (QToolButton* b : {UpButton, DownButton}) {
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    buttons->addWidget(b);
+  }
+  buttons->addStretch(1);
+  row->addLayout(buttons);
+  layout->addWidget(new QLabel(tr("The dictionaries that answer in the all-dictionaries mode, in this order:"), this));
+  layout->addLayout(row, 1);
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  layout->addWidget(box);
+  connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(UpButton, &QToolButton::clicked, this, [this] { Move(-1); });
+  connect(DownButton, &QToolButton::clicked, this, [this] { Move(1); });
+}
+
+void TGroupDialog::Move(int by) {
+  const int row = List->currentRow();
+  const int to = row + by;
+  if (row < 0 || to < 0 || to >= List->count()) return;
+  QListWidgetItem* item = List->takeItem(row);
+  List->insertItem(to, item);
+  List->setCurrentRow(to);
+}
+
+std::vector<TGroupMember> TGroupDialog::Group() const {
+  std::vector<TGroupMember> group;
+  for (int row = 0; row < List->count(); ++row) {
+    const QListWidgetItem* item = List->item(row);
+    TGroupMember member = FGroup[static_cast<std::size_t>(item->data(Qt::UserRole).toInt())];
+    member.On = item->checkState() == Qt::Checked;
+    group.push_back(member);
+  }
+  return group;
+}
+
+TEverywhereMode::TEverywhereMode(TCDDatForm& form) : QObject(&form), FForm(form) {
+  FForm.View1->addSeparator();
+  FAction = FForm.View1->addAction(Text(EverywhereMenuText));
+  FAction->setObjectName("Everywhere1");
+  FAction->setCheckable(true);
+  FAction->setShortcut(QKeySequence(Text(EverywhereShortcut)));
+  const QString hint = Text(EverywhereHint);
+  FAction->setStatusTip(hint.mid(hint.indexOf('|') + 1));
+  FGroupAction = FForm.View1->addAction(Text(GroupMenuText));
+  FGroupAction->setObjectName("DictionaryGroup1");
+  connect(FAction, &QAction::triggered, this, [this](bool on) { SetOn(on); });
+  connect(FGroupAction, &QAction::triggered, this, &TEverywhereMode::ChooseGroup);
+
+  FForm.ToolBar->addSeparator();
+  FButton = new QToolButton(FForm.ToolBar);
+  FButton->setObjectName("EverywhereButton");
+  FButton->setAutoRaise(true);
+  FButton->setFixedHeight(24);
+  FButton->setIcon(ToolIcon("all-dictionaries"));
+  FButton->setIconSize(FForm.ToolBar->iconSize());
+  FButton->setCheckable(true);
+  FButton->setToolTip(hint.left(hint.indexOf('|')));
+  FButton->setStatusTip(hint.mid(hint.indexOf('|') + 1));
+  FForm.ToolBar->addWidget(FButton);
+  connect(FButton, &QToolButton::clicked, this, [this](bool on) { SetOn(on); });
+
+  FList = new QListWidget(FForm.Panel1);
+  FList->setObjectName("EverywhereList");
+  FList->setFont(FForm.WordList->font());
+  FList->hide();
+  auto* left = static_cast<QVBoxLayout*>(FForm.Panel1->layout());
+  left->insertWidget(left->indexOf(FForm.WordList) + 1, FList, 1);
+  connect(FList, &QListWidget::currentRowChanged, this, &TEverywhereMode::ShowAnswer);
+  connect(FList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    const int group = FList->row(item);
+    if (group >= 0 && group < static_cast<int>(FResult.Answers.size()))
+      Open(group, FResult.Answers[static_cast<std::size_t>(group)].Entries.front());
+  });
+  FList->installEventFilter(this);
+
+  FView = new QTextBrowser(FForm.Panel3);
+  FView->setObjectName("EverywhereView");
+  FView->setOpenLinks(false);
+  FView->setReadOnly(true);
+  FView->hide();
+  auto* right = static_cast<QVBoxLayout*>(FForm.Panel3->layout());
+  right->insertWidget(right->indexOf(FForm.Editor) + 1, FView, 1);
+  FView->installEventFilter(this);
+  FView->viewport()->installEventFilter(this);
+
+  FStatus = new QLabel(FForm.StatusBar);
+  FStatus->setObjectName("EverywherePanel");
+  FForm.StatusBar->addPermanentWidget(FStatus, 1);
+  FStatus->hide();
+
+  // Never shown: each entry is rendered here by the entry view's own code, then copied.
+  FScratch = std::make_unique<TRichEdit>();
+  FScratch->setFont(FForm.Editor->font());
+  FView->document()->setDefaultFont(FForm.Editor->document()->defaultFont());
+
+  connect(FForm.Edit1, &QLineEdit::textChanged, this, [this] {
+    if (FOn) SearchTextChanged();
+  });
+  connect(&FLooseTimer, &QTimer::timeout, this, &TEverywhereMode::BuildNextLoose);
+}
+
+TEverywhereMode::~TEverywhereMode() = default;
+
+void TEverywhereMode::MakeLookup() {
+  std::vector<search::TShelfMember> members;
+  const std::string shelf = ProgramFolder();
+  for (const TGroupMember& member : ReadGroup(shelf))
+    if (member.On) members.push_back({member.Name, shelf + member.Folder + "/"});
+  if (FLookup) {
+    const auto& old = FLookup->Members();
+    const bool same = old.size() == members.size() && std::equal(old.begin(), old.end(), members.begin(), [](auto& a, auto& b) {
+                        return a.Name == b.Name && a.Folder == b.Folder;
+                      });
+    if (same) return;
+  }
+  // The loose indexes of the old group go with it.
+  FLookup = std::make_unique<search::TShelfLookup>(std::move(members));
+}
+
+void TEverywhereMode::SetOn(bool on) {
+  FAction->setChecked(on);
+  FButton->setChecked(on);
+  if (on == FOn) return;
+  if (on) {
+    // An edit in progress is settled first: the entry view goes out of sight.
+    if (FForm.FReady) FForm.AskSaveChanges();
+    FOn = true;
+    MakeLookup();
+    FForm.LooseSuggestions->TakeFirstSuggestion();
+    FForm.WordList->hide();
+    FForm.Ruler->hide();
+    FForm.Editor->hide();
+    FList->show();
+    FView->show();
+    FStatus->show();
+    FTitleBefore = FForm.Panel4->text();
+    FForm.Panel4->setText(Text(EverywhereCaption));
+    FForm.setWindowTitle(Text(EverywhereCaption) + " - " + VniToQString(FForm.FCaption));
+    FForm.StatusBar1->setText(Text(EverywhereListCaption));
+    DisableEntryCommands();
+    SearchTextChanged();
+  } else {
+    FOn = false;
+    FLooseTimer.stop();
+    FList->hide();
+    FView->hide();
+    FStatus->hide();
+    FForm.WordList->show();
+    FForm.Ruler->show();
+    FForm.Editor->show();
+    FForm.Panel4->setText(FTitleBefore);
+    FForm.SetCaption(FForm.FCaption);
+    FForm.UpdateWordCount();
+    FForm.UpdateCommandStates();
+    FList->clear();
+    FView->clear();
+    FResult = {};
+    FGroupStarts.clear();
+  }
+}
+
+void TEverywhereMode::DisableEntryCommands() {
+  if (!FOn) return;
+  for (QToolButton* b : {FForm.AddButton, FForm.DeleteButton, FForm.RenameButton, FForm.EditButton, FForm.SaveButton})
+    b->setEnabled(false);
+  for (QAction* a : {FForm.AddItem, FForm.DeleteItem, FForm.RenameItem, FForm.SaveItem, FForm.Undelete1,
+                     FForm.RecoverData1, FForm.Exportattachments1})
+    a->setEnabled(false);
+}
+
+void TEverywhereMode::SearchTextChanged() {
+  if (!FOn) return;
+  MakeLookup();
+  const std::optional<std::string> key = QStringToVni(FForm.Edit1->text());
+  FKey = key.value_or(std::string());
+  if (FKey.size() > MaxSearchBytes) FKey.resize(MaxSearchBytes);
+  // Text that the one-byte code cannot hold is no dictionary's word.
+  FResult = FKey.empty() ? search::TShelfResult{} : FLookup->LookUp(FKey, {.BuildLoose = false});
+  Show();
+  if (!FResult.LooseNotReady.empty()) FLooseTimer.start(0);
+}
+
+void TEverywhereMode::BuildNextLoose() {
+  const auto& members = FLookup->Members();
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (std::find(FResult.LooseNotReady.begin(), FResult.LooseNotReady.end(), members[i].Name) ==
+        FResult.LooseNotReady.end())
+      continue;
+    if (FLookup->LooseReady(i)) continue;
+    // One a turn: typing goes on between them.
+    FLookup->BuildLoose(i);
+    return;
+  }
+  FLooseTimer.stop();
+  const int row = FList->currentRow();
+  const int scroll = FView->verticalScrollBar()->value();
+  SearchTextChanged();
+  if (row >= 0 && row < FList->count()) FList->setCurrentRow(row);
+  FView->verticalScrollBar()->setValue(scroll);
+}
+
+void TEverywhereMode::Show() {
+  FList->clear();
+  FGroupStarts.clear();
+  QTextDocument* doc = FView->document();
+  doc->clear();
+  QTextCursor cursor(doc);
+  QTextCharFormat plain;
+  QTextCharFormat note;
+  note.setForeground(Qt::darkGray);
+  note.setFontItalic(true);
+  bool first = true;
+  auto block = [&](const QTextCharFormat& format) {
+    if (!first) cursor.insertBlock(QTextBlockFormat(), format);
+    first = false;
+    cursor.setCharFormat(format);
+  };
+  const int asked = FLookup ? static_cast<int>(FLookup->Members().size()) : 0;
+  const int answered = static_cast<int>(FResult.Answers.size());
+  FStatus->setText(Text(EverywhereStatusFormat).arg(answered).arg(asked));
+  if (asked == 0) {
+    block(note);
+    cursor.insertText(Text(EverywhereEmptyGroup));
+  } else if (FKey.empty() && FForm.Edit1->text().isEmpty()) {
+    block(note);
+    cursor.insertText(Text(EverywhereTypeText));
+  } else if (FResult.Answers.empty() && FResult.LooseNotReady.empty()) {
+    block(note);
+    cursor.insertText(Text(EverywhereNothingFormat).arg(FForm.Edit1->text()));
+  }
+  if (!FResult.SkippedLocked.empty()) {
+    block(note);
+    cursor.insertText(Text(EverywhereLockedFormat).arg(Names(FResult.SkippedLocked)));
+  }
+  if (!FResult.Unreadable.empty()) {
+    block(note);
+    cursor.insertText(Text(EverywhereUnreadableFormat).arg(Names(FResult.Unreadable)));
+  }
+  if (!FResult.LooseNotReady.empty()) {
+    block(note);
+    cursor.insertText(Text(EverywhereWaitingFormat).arg(Names(FResult.LooseNotReady)));
+  }
+  QTextCharFormat heading;
+  heading.setFontWeight(QFont::Bold);
+  heading.setForeground(Qt::blue);
+  QTextBlockFormat headingBlock;
+  headingBlock.setBackground(QColor(224, 224, 224));
+  headingBlock.setTopMargin(first ? 0 : 8);
+  QTextCharFormat link;
+  link.setAnchor(true);
+  link.setForeground(Qt::darkBlue);
+  link.setFontUnderline(true);
+  for (std::size_t g = 0; g < FResult.Answers.size(); ++g) {
+    const search::TShelfAnswer& answer = FResult.Answers[g];
+    TDictionary& dict = *answer.Dictionary;
+    if (!first) cursor.insertBlock(headingBlock, heading);
+    else cursor.setBlockFormat(headingBlock);
+    first = false;
+    FGroupStarts.push_back(cursor.position());
+    const QString name = VniToQString(answer.Name);
+    cursor.insertText(name, heading);
+    const char* firstWord = dict.ReadWord(answer.Entries.front());
+    const QString shownWord = firstWord ? VniToQString(firstWord) : QString();
+    if (!answer.Exact) {
+      cursor.insertText(" \u2014 " + Text(EverywhereLooseHeading), note);
+      cursor.insertBlock(QTextBlockFormat(), plain);
+      for (std::size_t k = 0; k < answer.Entries.size(); ++k) {
+        const char* word = dict.ReadWord(answer.Entries[k]);
+        if (k > 0) cursor.insertText(", ", plain);
+        link.setAnchorHref(QString("%1%2:%3").arg(EntryLinkPrefix).arg(g).arg(k));
+        cursor.insertText(word ? VniToQString(word) : QString("?"), link);
+      }
+    }
+    auto* item = new QListWidgetItem(name + " \u2014 " + shownWord, FList);
+    if (!answer.Exact) item->setForeground(Qt::darkGray);
+    // The first entry as the entry view shows it.
+    bool inRange = false;
+    const char* text = nullptr;
+    try {
+      text = dict.ReadEntryText(answer.Entries.front(), inRange);
+      ShowEntryText(*FScratch, text, dict.Settings().Formated);
+    } catch (const std::exception&) {
+      FScratch->clear();
+    }
+    cursor.insertBlock(QTextBlockFormat(), plain);
+    cursor.insertFragment(QTextDocumentFragment(FScratch->document()));
+  }
+  FGroupStarts.push_back(cursor.position() + 1);
+  if (FList->count() > 0) {
+    QSignalBlocker quiet(FList);
+    FList->setCurrentRow(0);
+  }
+  FView->verticalScrollBar()->setValue(0);
+}
+
+int TEverywhereMode::GroupAt(int position) const {
+  if (FGroupStarts.size() < 2 || position < FGroupStarts.front()) return -1;
+  const auto after = std::upper_bound(FGroupStarts.begin(), FGroupStarts.end(), position);
+  const int group = static_cast<int>(after - FGroupStarts.begin()) - 1;
+  return group < static_cast<int>(FResult.Answers.size()) ? group : -1;
+}
+
+void TEverywhereMode::ShowAnswer(int group) {
+  if (group < 0 || group + 1 >= static_cast<int>(FGroupStarts.size())) return;
+  // The group's heading at the top of the view.
+  QTextCursor at(FView->document());
+  at.setPosition(FGroupStarts[static_cast<std::size_t>(group)]);
+  FView->verticalScrollBar()->setValue(FView->verticalScrollBar()->value() + FView->cursorRect(at).top());
+  FView->setTextCursor(at);
+}
+
+void TEverywhereMode::OpenChosen() {
+  const int row = FList->currentRow();
+  if (row >= 0 && row < static_cast<int>(FResult.Answers.size()))
+    Open(row, FResult.Answers[static_cast<std::size_t>(row)].Entries.front());
+}
+
+void TEverywhereMode::Open(int group, int entry) {
+  if (group < 0 || group >= static_cast<int>(FResult.Answers.size())) return;
+  const search::TShelfAnswer answer = FResult.Answers[static_cast<std::size_t>(group)];
+  const char* read = answer.Dictionary->ReadWord(entry);
+  if (!read) return;
+  const std::string word = read;
+  // Back comes to these answers again.
+  FForm.NoteShownEverywhere();
+  SetOn(false);
+  const std::string folder = TDictionaryRegistry::CanonicalFolder(answer.Folder);
+  if (!FForm.FSession->Access() || TDictionaryRegistry::CanonicalFolder(FForm.FSession->Folder()) != folder)
+    FForm.SwitchToDictionary(answer.Name);
+  if (!FForm.FSession->Access() || TDictionaryRegistry::CanonicalFolder(FForm.FSession->Folder()) != folder) return;
+  // By its word: the entry may have moved since the lookup.
+  bool found = false;
+  const int index = FindWord(word, found);
+  if (!found) return;
+  {
+    QSignalBlocker quiet(FForm.Edit1);
+    FForm.Edit1->setText(VniToQString(word));
+  }
+  {
+    TClickDetached quiet(*FForm.WordList);
+    FForm.WordList->SetItemIndex(index);
+  }
+  FForm.WordListClick(FForm.WordList);
+}
+
+bool TEverywhereMode::eventFilter(QObject* watched, QEvent* event) {
+  if (!FOn) return QObject::eventFilter(watched, event);
+  const bool enter = event->type() == QEvent::KeyPress &&
+                     (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+  if (watched == FList && enter) {
+    OpenChosen();
+    return true;
+  }
+  if (watched == FView && enter) {
+    int group = GroupAt(FView->textCursor().position());
+    if (group < 0) group = FList->currentRow();
+    if (group >= 0 && group < static_cast<int>(FResult.Answers.size()))
+      Open(group, FResult.Answers[static_cast<std::size_t>(group)].Entries.front());
+    return true;
+  }
+  if (watched != FView->viewport()) return QObject::eventFilter(watched, event);
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+    FPressedAt = mouse->position().toPoint();
+  } else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+    const QPoint at = mouse->position().toPoint();
+    // A drag selects text to copy; only a click opens.
+    if ((at - FPressedAt).manhattanLength() > 4) return false;
+    const QString anchor = FView->anchorAt(at);
+    if (anchor.startsWith(EntryLinkPrefix)) {
+      const QStringList parts = anchor.mid(static_cast<int>(std::strlen(EntryLinkPrefix))).split(':');
+      const int group = parts.value(0).toInt(), k = parts.value(1).toInt();
+      if (group >= 0 && group < static_cast<int>(FResult.Answers.size()) && k >= 0 &&
+          k < static_cast<int>(FResult.Answers[static_cast<std::size_t>(group)].Entries.size())) {
+        Open(group, FResult.Answers[static_cast<std::size_t>(group)].Entries[static_cast<std::size_t>(k)]);
+        return true;
+      }
+    }
+    const int group = GroupAt(FView->cursorForPosition(at).position());
+    if (group >= 0) {
+      Open(group, FResult.Answers[static_cast<std::size_t>(group)].Entries.front());
+      return true;
+    }
+  }
+  return false;
+}
+
+void TEverywhereMode::ChooseGroup() {
+  TGroupDialog dialog(ReadGroup(ProgramFolder()), &FForm);
+  if (dialog.exec() != QDialog::Accepted) return;
+  WriteGroup(dialog.Group());
+  if (FOn) SearchTextChanged();
+}
+
+void TCDDatForm::LookUpEverywhere(const QString& word) {
+  Everywhere->SetOn(true);
+  if (Edit1->text() == word)
+    Everywhere->SearchTextChanged();
+  else
+    Edit1->setText(word);
+  NoteShownEverywhere();
+}
+
+bool TCDDatForm::EverywhereMode() const { return Everywhere && Everywhere->IsOn(); }
+
+}  // namespace tudien

@@ -1,0 +1,89 @@
+// A lookup in several dictionaries at once: each dictionary of a group is asked for the
+// entry equal to the word, else for its loose matches (the word typed without tones and
+// marks), and a dictionary with nothing to say is left out. Qt-free, for the main window,
+// its popup and tudien-tool alike.
+//
+// The dictionaries come from the registry, so a dictionary that the window shows is the
+// same object here. Each keeps its loose index between lookups; it is built on first
+// need, since a reader whose words are all found never pays for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/LooseIndex.h"
+#include "store/Dictionary.h"
+
+namespace tudien::search {
+
+struct TShelfMember {
+  std::string Name;    // one-byte code, as the shelf shows it
+  std::string Folder;  // the dictionary's folder (a path)
+};
+
+struct TShelfAnswer {
+  std::string Folder;  // as the member gave it
+  std::string Name;
+  // True: Entries are those equal to the word (but for capitals); false: its loose matches.
+  bool Exact = false;
+  std::vector<int> Entries;
+  std::shared_ptr<TDictionary> Dictionary;
+};
+
+struct TShelfResult {
+  std::vector<TShelfAnswer> Answers;     // in the group's order
+  std::vector<std::string> SkippedLocked;  // names of those with a password not given this run
+  std::vector<std::string> Unreadable;     // names of those that could not be opened
+  // Names of those whose loose index is not built yet (LookUp without building).
+  std::vector<std::string> LooseNotReady;
+};
+
+struct TShelfLookupOptions {
+  bool ExactOnly = false;  // no loose matches
+  // Build a missing loose index when it is needed; false leaves the dictionary out and
+  // names it in LooseNotReady, for a caller that builds them at its own pace.
+  bool BuildLoose = true;
+  std::size_t LooseLimit = 10;
+};
+
+class TShelfLookup {
+ public:
+  // mode: ReadOnly for a reader of the dictionaries; an object that the registry holds for
+  // writing already stays so.
+  explicit TShelfLookup(std::vector<TShelfMember> members, TOpenMode mode = TOpenMode::ReadOnly);
+  ~TShelfLookup();
+  TShelfLookup(const TShelfLookup&) = delete;
+  TShelfLookup& operator=(const TShelfLookup&) = delete;
+
+  const std::vector<TShelfMember>& Members() const { return FMembers; }
+
+  // `word` in the one-byte code, as the store keeps words.
+  TShelfResult LookUp(std::string_view word, const TShelfLookupOptions& options = {});
+
+  // Loose indexes: whether member i has a current one, and building it now.
+  bool LooseReady(std::size_t i);
+  void BuildLoose(std::size_t i);
+  std::size_t LooseMemoryBytes() const;
+
+ private:
+  struct TState {
+    std::shared_ptr<TDictionary> Dictionary;
+    std::unique_ptr<TLooseIndex> Loose;
+    // What the index was built from: a change through this process or a new entry count
+    // makes it stale.
+    std::uint64_t BuiltAtChange = 0;
+    int BuiltCount = -1;
+  };
+  TDictionary* DictionaryOf(std::size_t i);
+  bool LooseMatches(std::size_t i, std::string_view looseKey, std::size_t limit, std::vector<int>& entries);
+
+  std::vector<TShelfMember> FMembers;
+  TOpenMode FMode;
+  std::vector<TState> FStates;
+};
+
+}  // namespace tudien::search

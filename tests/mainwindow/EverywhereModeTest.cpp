@@ -1,0 +1,242 @@
+// The all-dictionaries mode as the user meets it: turned on from the View menu, the tool
+// button or its key, the search box typed into with the Vietnamese keyboard, the groups
+// read on screen, and a click or Enter on a group that opens its entry in its own
+// dictionary.
+#include <QListWidget>
+#include <QTextBrowser>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "MainWindowFixture.h"
+#include "store/DictionaryRegistry.h"
+#include "store/ShelfGroup.h"
+
+namespace tudien::test {
+namespace {
+
+class EverywhereModeTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    MakeDictionary("Anh Việt", {{"dog", "con chó"}, {"tiếng", "language"}, {"cat", "con mèo"}});
+    MakeDictionary("Việt Việt", {{"tiếng", "âm thanh"}, {"tiền", "money"}});
+    MakeDictionary("Words", {{"horse", "ngựa"}});
+    UseDictionary("Words");
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    TDictionaryRegistry::Instance().Prune();
+  }
+  void StartShown() {
+    Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Form->activateWindow();
+    Edit1()->setFocus();
+  }
+  QTextBrowser* View() const { return Part<QTextBrowser>("EverywhereView"); }
+  QListWidget* List() const { return Part<QListWidget>("EverywhereList"); }
+  QLabel* ModePanel() const { return Part<QLabel>("EverywherePanel"); }
+  // Keys as the keyboard sends them; the digits compose marks with the Vietnamese keyboard.
+  void Type(const QString& ascii) {
+    for (QChar c : ascii) QTest::keyClick(Edit1(), c.toLatin1());
+  }
+  void Retype(const QString& ascii) {
+    Edit1()->clear();
+    Type(ascii);
+  }
+  QStringList Rows() const {
+    QStringList rows;
+    for (int i = 0; i < List()->count(); ++i) rows << List()->item(i)->text();
+    return rows;
+  }
+  QString Shown() const { return View()->toPlainText(); }
+  // Where the text first stands in the view, in the view's coordinates.
+  QPoint PointOf(const QString& text) {
+    QTextCursor found = View()->document()->find(text);
+    EXPECT_FALSE(found.isNull()) << text.toStdString();
+    QTextCursor at(View()->document());
+    at.setPosition(found.selectionStart() + 1);
+    View()->setTextCursor(at);
+    View()->ensureCursorVisible();
+    return View()->cursorRect(at).center();
+  }
+};
+
+TEST_F(EverywhereModeTest, TheMenuTheButtonAndTheKeySayWhichModeIsOn) {
+  StartShown();
+  EXPECT_FALSE(Form->EverywhereMode());
+  EXPECT_FALSE(View()->isVisible());
+  struct TWay {
+    const char* Name;
+    std::function<void()> Toggle;
+  } ways[] = {
+      {"the View menu", [this] { Action("Everywhere1")->trigger(); }},
+      {"the tool button", [this] { QTest::mouseClick(Button("EverywhereButton"), Qt::LeftButton); }},
+      {"the key", [this] { QTest::keyClick(Edit1(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier); }},
+  };
+  for (const TWay& way : ways) {
+    SCOPED_TRACE(way.Name);
+    way.Toggle();
+    ASSERT_TRUE(Form->EverywhereMode());
+    EXPECT_TRUE(Action("Everywhere1")->isChecked());
+    EXPECT_TRUE(Button("EverywhereButton")->isChecked());
+    EXPECT_TRUE(Form->windowTitle().startsWith("All dictionaries"));
+    EXPECT_EQ(StatusBar1()->text(), "All dictionaries");
+    EXPECT_TRUE(ModePanel()->isVisible());
+    EXPECT_TRUE(ModePanel()->text().startsWith("All dictionaries"));
+    EXPECT_TRUE(List()->isVisible());
+    EXPECT_FALSE(WordList()->isVisible());
+    EXPECT_FALSE(Editor()->isVisible());
+    // The commands on the shown entry wait for the normal view.
+    EXPECT_FALSE(Button("AddButton")->isEnabled());
+    EXPECT_FALSE(Action("RenameItem")->isEnabled());
+    way.Toggle();
+    ASSERT_FALSE(Form->EverywhereMode());
+    EXPECT_EQ(Form->windowTitle(), "Words");
+    EXPECT_FALSE(ModePanel()->isVisible());
+    EXPECT_TRUE(WordList()->isVisible());
+    EXPECT_TRUE(Editor()->isVisible());
+    EXPECT_TRUE(Button("AddButton")->isEnabled());
+  }
+}
+
+TEST_F(EverywhereModeTest, TypedWordsAnsweredByEveryDictionaryInTheGroupsOrder) {
+  StartShown();
+  QTest::keyClick(Edit1(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(Form->EverywhereMode());
+  // The box keeps the shown entry's word, which every dictionary is asked for at once.
+  EXPECT_EQ(Rows(), QStringList{"Words \u2014 horse"});
+  Edit1()->clear();
+  EXPECT_TRUE(Shown().contains("Type a word"));
+  struct TCase {
+    QString Keys;   // as typed, the Vietnamese keyboard composing
+    QString Typed;  // what the box then holds
+    QStringList Rows;
+    QStringList Seen;     // texts the view shows
+    QStringList Unseen;   // and does not
+  } cases[] = {
+      {"tie61ng", "tiếng", {"Anh Việt \u2014 tiếng", "Việt Việt \u2014 tiếng"}, {"language", "âm thanh"}, {"money"}},
+      {"horse", "horse", {"Words \u2014 horse"}, {"ngựa"}, {"Anh Việt"}},
+      // No equal entry: the words like it, the first rendered.
+      {"tien", "tien", {"Anh Việt \u2014 tiếng", "Việt Việt \u2014 tiền"}, {"words like it", "money", "tiếng"}, {}},
+      {"zebra", "zebra", {}, {"No dictionary of the group has \"zebra\""}, {"Anh Việt"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Keys.toStdString());
+    Retype(c.Keys);
+    ASSERT_EQ(Edit1()->text(), c.Typed);
+    // Words like it may be gathered a turn later.
+    ASSERT_TRUE(WaitFor([&] { return !Shown().contains("being gathered"); }));
+    EXPECT_EQ(Rows(), c.Rows);
+    for (const QString& seen : c.Seen) EXPECT_TRUE(Shown().contains(seen)) << seen.toStdString() << "\n" << Shown().toStdString();
+    for (const QString& unseen : c.Unseen) EXPECT_FALSE(Shown().contains(unseen)) << unseen.toStdString();
+  }
+  // The groups stand in the shelf's order, each under its dictionary's name.
+  Retype("tie61ng");
+  const QString text = Shown();
+  EXPECT_LT(text.indexOf("Anh Việt"), text.indexOf("language"));
+  EXPECT_LT(text.indexOf("language"), text.indexOf("Việt Việt"));
+  EXPECT_LT(text.indexOf("Việt Việt"), text.indexOf("âm thanh"));
+  EXPECT_EQ(ModePanel()->text(), "All dictionaries: 2 of 3 answered");
+}
+
+TEST_F(EverywhereModeTest, AClickOrEnterOnAGroupOpensItsEntryInItsOwnDictionary) {
+  StartShown();
+  Action("Everywhere1")->trigger();
+  Retype("tie61ng");
+  // A click in the second group's text.
+  QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, PointOf("âm thanh"));
+  EXPECT_FALSE(Form->EverywhereMode());
+  EXPECT_EQ(Form->windowTitle(), "Việt Việt");
+  EXPECT_EQ(Panel4()->text(), "tiếng");
+  EXPECT_TRUE(Editor()->toPlainText().contains("âm thanh"));
+  EXPECT_EQ(WordAt(WordList()->ItemIndex()), "tiếng");
+  EXPECT_EQ(Edit1()->text(), "tiếng");
+
+  // Enter in the search box takes the group chosen in the list, the first at first.
+  QTest::keyClick(Edit1(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  Retype("dog");
+  QTest::keyClick(Edit1(), Qt::Key_Return);
+  EXPECT_FALSE(Form->EverywhereMode());
+  EXPECT_EQ(Form->windowTitle(), "Anh Việt");
+  EXPECT_TRUE(Editor()->toPlainText().contains("con chó"));
+
+  // A word of the loose list opens that word.
+  QTest::keyClick(Edit1(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  Retype("tien");
+  ASSERT_TRUE(WaitFor([&] { return !Shown().contains("being gathered"); }));
+  QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, PointOf("tiền"));
+  EXPECT_EQ(Form->windowTitle(), "Việt Việt");
+  EXPECT_EQ(Panel4()->text(), "tiền");
+
+  // Enter on a row of the list.
+  QTest::keyClick(Edit1(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  Retype("horse");
+  List()->setFocus();
+  QTest::keyClick(List(), Qt::Key_Return);
+  EXPECT_EQ(Form->windowTitle(), "Words");
+  EXPECT_EQ(Panel4()->text(), "horse");
+}
+
+TEST_F(EverywhereModeTest, ALockedDictionaryIsSkippedAndNamedUntilItsPasswordIsGiven) {
+  MakeDictionary("Kín", {{"dog", "chó kín"}}, "pw");
+  StartShown();
+  Action("Everywhere1")->trigger();
+  Retype("dog");
+  EXPECT_EQ(Rows(), QStringList{"Anh Việt \u2014 dog"});
+  EXPECT_TRUE(Shown().contains("locked by a password not given in this run: Kín")) << Shown().toStdString();
+  EXPECT_FALSE(Shown().contains("chó kín"));
+  // Opened once with its password, it takes part.
+  Action("Everywhere1")->trigger();
+  Close();
+  SetSetting("Options", "Dictionary", *QStringToVni("Kín"));
+  Dialogs.Answer([](QWidget* prompt) {
+    QLineEdit* box = prompt->findChild<QLineEdit*>("Password");
+    box->setText("pw");
+    TModalAnswerer::Click(prompt, "BitBtn1");
+  });
+  StartShown();
+  ASSERT_EQ(Form->windowTitle(), "Kín");
+  Action("Everywhere1")->trigger();
+  Retype("dog");
+  EXPECT_EQ(Rows(), (QStringList{"Anh Việt \u2014 dog", "Kín \u2014 dog"}));
+  EXPECT_TRUE(Shown().contains("chó kín"));
+  EXPECT_FALSE(Shown().contains("locked"));
+}
+
+TEST_F(EverywhereModeTest, TheGroupDialogChoosesTheDictionariesAndTheirOrder) {
+  MakeDictionary("Zed", {{"horse", "zed horse"}});
+  StartShown();
+  Dialogs.Answer([](QWidget* dialog) {
+    auto* list = dialog->findChild<QListWidget*>("GroupList");
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(0)->text(), "Anh Việt");
+    // Words first, Anh Việt left out.
+    list->setCurrentRow(2);
+    QTest::mouseClick(dialog->findChild<QToolButton*>("UpButton"), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QToolButton*>("UpButton"), Qt::LeftButton);
+    list->item(1)->setCheckState(Qt::Unchecked);
+    TModalAnswerer::Click(dialog, "OK");
+  });
+  Action("DictionaryGroup1")->trigger();
+  EXPECT_EQ(Dialogs.Pending(), 0u);
+  Action("Everywhere1")->trigger();
+  Retype("horse");
+  EXPECT_EQ(Rows(), (QStringList{"Words \u2014 horse", "Zed \u2014 horse"}));
+  Retype("dog");
+  ASSERT_TRUE(WaitFor([&] { return !Shown().contains("being gathered"); }));
+  EXPECT_EQ(Rows(), QStringList{});
+  EXPECT_TRUE(Shown().contains("No dictionary of the group has \"dog\""));
+  EXPECT_EQ(ModePanel()->text(), "All dictionaries: 0 of 3 answered");
+}
+
+TEST_F(EverywhereModeTest, LookUpEverywhereShowsTheWordInTheMode) {
+  StartShown();
+  Form->LookUpEverywhere("tiền");
+  EXPECT_TRUE(Form->EverywhereMode());
+  EXPECT_EQ(Edit1()->text(), "tiền");
+  EXPECT_EQ(Rows(), QStringList{"Việt Việt \u2014 tiền"});
+}
+
+}  // namespace
+}  // namespace tudien::test

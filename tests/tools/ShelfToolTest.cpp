@@ -1,0 +1,92 @@
+// tudien-tool lookup --shelf: every dictionary of a shelf asked for each word, the answers
+// grouped under the dictionaries' names in the shelf's order.
+#include <gtest/gtest.h>
+
+#include "ToolFixture.h"
+
+namespace tudien {
+namespace {
+
+class ShelfTool : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    Shelf = Root + "/shelf";
+    std::filesystem::create_directory(Shelf);
+    Make("+Anh Viet", "Anh Viet", "dog\tcon chó\ntiếng\tlanguage\nDot\tchấm\n");
+    Make("+Viet Viet", "Viet Viet", "tiếng\tâm thanh\ntiền\tmoney\n");
+    Make("+Words", "Words", "horse\tngựa\n");
+  }
+  void Make(const std::string& folder, const std::string& name, const std::string& tsv) {
+    ASSERT_EQ(Run({"create", Shelf + "/" + folder, name}).Status, 0);
+    Import(Shelf + "/" + folder, tsv);
+  }
+  std::string Shelf;
+};
+
+TEST_F(ShelfTool, EachWordAnsweredByEveryDictionaryThatHasIt) {
+  struct TCase {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Out;
+    std::string Err;  // a part of stderr, or empty for none at all
+  } cases[] = {
+      {{"tiếng"}, 0, "[Anh Viet]\ntiếng\tlanguage\n[Viet Viet]\ntiếng\tâm thanh\n", ""},
+      // Equal but for capitals counts as equal; no loose match then.
+      {{"dot", "horse"}, 0, "[Anh Viet]\nDot\tchấm\n[Words]\nhorse\tngựa\n", ""},
+      // No equal entry: the words that begin so, typed without tones.
+      {{"tien"}, 0, "[Anh Viet]\ntiếng\tlanguage\n[Viet Viet]\ntiền\tmoney\ntiếng\tâm thanh\n", ""},
+      {{"--exact", "tien"}, 1, "", "\"tien\": no dictionary of the shelf has an entry of that word"},
+      {{"--exact", "dog", "cat"}, 1, "[Anh Viet]\ndog\tcon chó\n", "\"cat\": no dictionary"},
+      {{"zebra"}, 1, "", "\"zebra\": no dictionary of the shelf has that word or one like it"},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> args = {"lookup"};
+    std::size_t word = 0;
+    if (c.Args[0] == "--exact") {
+      args.push_back("--exact");
+      word = 1;
+    }
+    args.push_back("--shelf");
+    args.push_back(Shelf);
+    args.insert(args.end(), c.Args.begin() + static_cast<std::ptrdiff_t>(word), c.Args.end());
+    const TRun r = Run(args);
+    SCOPED_TRACE(c.Args.back());
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    EXPECT_EQ(r.Out, c.Out);
+    if (c.Err.empty())
+      EXPECT_EQ(r.Err, "");
+    else
+      EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
+  }
+}
+
+TEST_F(ShelfTool, WordsFromStdinAndTheOldOutputUnchanged) {
+  const TRun r = Run({"lookup", "--shelf", Shelf, "-"}, "horse\n\ndog\n");
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, "[Words]\nhorse\tngựa\n[Anh Viet]\ndog\tcon chó\n");
+  EXPECT_EQ(Run({"lookup", Shelf + "/+Anh Viet", "ti", "tien"}).Out, "tiếng\tlanguage\nDot\tchấm\n");
+}
+
+TEST_F(ShelfTool, ALockedDictionaryIsLeftOutAndNamed) {
+  // The password as the store keeps it, written by the store itself.
+  {
+    TDictionary dict(Shelf + "/+Viet Viet/");
+    ASSERT_TRUE(dict.WritePassword("secret"));
+  }
+  const TRun r = Run({"lookup", "--shelf", Shelf, "tiếng", "tiền"});
+  EXPECT_EQ(r.Out, "[Anh Viet]\ntiếng\tlanguage\n[Anh Viet]\ntiếng\tlanguage\n");
+  EXPECT_EQ(r.Err, "tudien-tool: Viet Viet: has a password; left out\n");
+  EXPECT_EQ(r.Status, 0);
+}
+
+TEST_F(ShelfTool, WrongUsage) {
+  EXPECT_EQ(Run({"lookup", "--shelf"}).Status, 2);
+  EXPECT_EQ(Run({"lookup", "--shelf", Shelf}).Status, 2);
+  const TRun empty = Run({"lookup", "--shelf", Root + "/nothing", "dog"});
+  EXPECT_EQ(empty.Status, 1);
+  EXPECT_NE(empty.Err.find("no dictionary on that shelf"), std::string::npos) << empty.Err;
+}
+
+}  // namespace
+}  // namespace tudien
