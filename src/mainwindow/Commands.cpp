@@ -199,6 +199,7 @@ void TCDDatForm::ShowDictionary(const std::string& name) {
   AdjustSearchBoxWidth();
   Editor->setEnabled(true);
   LoadEntryText();
+  UpdateHistoryCommands();
 }
 
 }  // namespace tudien

@@ -76,6 +76,15 @@ std::optional<THistoryEntry> THistory::Back() {
   return FTrail[--FAt];
 }
 
+bool THistory::CanGoBackFrom(const std::optional<THistoryEntry>& shown) const {
+  return !FTrail.empty() && (shown != FTrail[FAt] || CanGoBack());
+}
+
+std::optional<THistoryEntry> THistory::BackFrom(const std::optional<THistoryEntry>& shown) {
+  if (!FTrail.empty() && shown != FTrail[FAt]) return FTrail[FAt];
+  return Back();
+}
+
 std::optional<THistoryEntry> THistory::Forward() {
   if (!CanGoForward()) return std::nullopt;
   return FTrail[++FAt];

@@ -33,6 +33,11 @@ class THistory {
   // The entry before (after) the current one, which becomes the current one.
   std::optional<THistoryEntry> Back();
   std::optional<THistoryEntry> Forward();
+  // Back from what the window shows: where that is not the current entry (the first
+  // entry of a dictionary just opened, which nobody chose), the current one; else the one
+  // before it.
+  bool CanGoBackFrom(const std::optional<THistoryEntry>& shown) const;
+  std::optional<THistoryEntry> BackFrom(const std::optional<THistoryEntry>& shown);
 
   // The last lookups, the latest first, each once.
   const std::vector<THistoryEntry>& Lookups() const { return FLookups; }

@@ -78,6 +78,9 @@ void TCDDatForm::ConnectHistory() {
   connect(Forward1, &QAction::triggered, this, &TCDDatForm::GoForward);
   connect(ForwardButton, &QToolButton::clicked, this, &TCDDatForm::GoForward);
   connect(History1, &QMenu::aboutToShow, this, &TCDDatForm::FillHistoryMenu);
+  // Typing in the all-dictionaries mode, or another dictionary opened, leaves the trail's
+  // current entry: Back then goes to it.
+  connect(Edit1, &QLineEdit::textChanged, this, &TCDDatForm::UpdateHistoryCommands);
   Editor->viewport()->installEventFilter(this);
   UpdateHistoryCommands();
 }
@@ -95,10 +98,8 @@ void TCDDatForm::SaveHistory() {
 }
 
 void TCDDatForm::NoteShown() {
-  if (!FNoteShown || EverywhereMode() || !FSession->Access() || CurrentEntry < 0) return;
-  const char* word = ReadWord(CurrentEntry);
-  if (!word) return;
-  FHistory->Note({FSession->FolderName(), word, false});
+  if (!FNoteShown || EverywhereMode()) return;
+  if (const std::optional<THistoryEntry> shown = ShownHistoryEntry()) FHistory->Note(*shown);
   UpdateHistoryCommands();
 }
 
@@ -109,9 +110,22 @@ void TCDDatForm::NoteShownEverywhere() {
   UpdateHistoryCommands();
 }
 
+std::optional<THistoryEntry> TCDDatForm::ShownHistoryEntry() const {
+  if (EverywhereMode()) {
+    const std::optional<std::string> key = QStringToVni(Edit1->text());
+    if (!key || key->empty()) return std::nullopt;
+    return THistoryEntry{std::string(), *key, true};
+  }
+  if (!FSession->Access() || CurrentEntry < 0) return std::nullopt;
+  const char* word = ReadWord(CurrentEntry);
+  if (!word) return std::nullopt;
+  return THistoryEntry{FSession->FolderName(), word, false};
+}
+
 void TCDDatForm::UpdateHistoryCommands() {
-  Back1->setEnabled(FHistory->CanGoBack());
-  BackButton->setEnabled(FHistory->CanGoBack());
+  const bool back = FHistory->CanGoBackFrom(ShownHistoryEntry());
+  Back1->setEnabled(back);
+  BackButton->setEnabled(back);
   Forward1->setEnabled(FHistory->CanGoForward());
   ForwardButton->setEnabled(FHistory->CanGoForward());
   // The menu's own state, which its item follows.
@@ -122,7 +136,7 @@ void TCDDatForm::UpdateHistoryCommands() {
 void TCDDatForm::GoBack() {
   // The answers on screen are the place to come back to with Forward.
   if (EverywhereMode()) NoteShownEverywhere();
-  if (const std::optional<THistoryEntry> entry = FHistory->Back()) ShowHistoryEntry(*entry);
+  if (const std::optional<THistoryEntry> entry = FHistory->BackFrom(ShownHistoryEntry())) ShowHistoryEntry(*entry);
   UpdateHistoryCommands();
 }
 

@@ -681,6 +681,7 @@ void TCDDatForm::ShowStoreError(const std::exception& e) {
 
 void TCDDatForm::UpdateCommandStates() {
   if (!FReady) return;
+  UpdateHistoryCommands();
   const bool pending = Editor->document()->isModified() && CurrentEntry >= 0;
   SaveButton->setEnabled(FSession->Access() && pending);
   EditButton->setChecked(!Editor->isReadOnly());

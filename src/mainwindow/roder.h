@@ -10,6 +10,7 @@
 #include <QTextCharFormat>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,8 @@ class TCDDatForm : public QMainWindow {
   void NoteShown();
   // The word that the all-dictionaries mode answers, as an entry shown.
   void NoteShownEverywhere();
+  // What the window shows, as the history holds it; nothing for no entry.
+  std::optional<THistoryEntry> ShownHistoryEntry() const;
   void ShowHistoryEntry(const THistoryEntry& entry);
   void UpdateHistoryCommands();
   void FillHistoryMenu();

@@ -45,6 +45,22 @@ TEST(HistoryListTest, BackAndForwardWalkTheTrail) {
   EXPECT_EQ(h.Lookups().size(), 4u);
 }
 
+// What the window shows may be no entry of the trail: Back goes to the current one first.
+TEST(HistoryListTest, BackFromAnEntryOffTheTrailGoesToTheCurrentOne) {
+  THistory h;
+  EXPECT_FALSE(h.CanGoBackFrom(Entry("z")));
+  EXPECT_FALSE(h.BackFrom(Entry("z")));
+  h.Note(Entry("a"));
+  EXPECT_FALSE(h.CanGoBackFrom(Entry("a")));
+  EXPECT_TRUE(h.CanGoBackFrom(Entry("first", "Viet")));
+  EXPECT_TRUE(h.CanGoBackFrom(std::nullopt));
+  h.Note(Entry("b"));
+  EXPECT_EQ(h.BackFrom(Entry("first", "Viet")), Entry("b"));
+  EXPECT_EQ(h.BackFrom(Entry("b")), Entry("a"));
+  EXPECT_TRUE(h.CanGoForward());
+  EXPECT_FALSE(h.CanGoBackFrom(Entry("a")));
+}
+
 TEST(HistoryListTest, BothKeepTheLastHundred) {
   THistory h;
   for (int i = 0; i < 250; ++i) h.Note(Entry("w" + std::to_string(i)));
@@ -172,6 +188,12 @@ TEST_F(HistoryTest, BackAndForwardWalkTheEntriesShownAcrossDictionaries) {
   Key(Qt::Key_Right);
   ExpectShown("Anh", "dog");
 
+  // Another dictionary opened shows its first entry, which nobody chose: Back goes to
+  // the entry shown before it.
+  PickOnShelf(QString::fromUtf8("Việt"));
+  ExpectCommands(true, false);
+  Key(Qt::Key_Left);
+  ExpectShown("Anh", "dog");
   PickOnShelf(QString::fromUtf8("Việt"));
   Choose(QString::fromUtf8("mèo"));
   ExpectCommands(true, false);
