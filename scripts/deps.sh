@@ -8,4 +8,5 @@ exec "$(dirname "$0")/install-packages.sh" \
   libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev \
   fonts-dejavu-core fonts-go \
-  xvfb openbox xclip xdotool x11-utils
+  xvfb openbox xclip xdotool x11-utils \
+  libhunspell-dev hunspell-en-us wordnet-base

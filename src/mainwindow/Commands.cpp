@@ -202,6 +202,7 @@ void TCDDatForm::ShowDictionary(const std::string& name) {
   AdjustSearchBoxWidth();
   Editor->setEnabled(true);
   LoadEntryText();
+  UpdateHistoryCommands();
 }
 
 }  // namespace tudien

@@ -187,18 +187,7 @@ void TCDDatForm::FollowWordLink(const QString& href) {
   if (!linked || !DictionaryIsOpen()) return;
   const QString word = QString::fromStdString(*linked);
   FollowExternalChanges();
-  // The word itself, else the same but for capitals.
-  int index = -1;
-  if (const std::optional<std::string> key = QStringToVni(word); key && !key->empty()) {
-    bool found = false;
-    const int at = FindWord(*key, found);
-    if (found) {
-      index = at;
-    } else if (TDictionary* dict = CurrentDictionary()) {
-      if (const std::vector<int> equal = search::EntriesEqualButForCase(*dict, *key); !equal.empty())
-        index = equal.front();
-    }
-  }
+  const int index = EntryOfNamedWord(word);
   if (index < 0 || index >= EntryCount()) {
     StatusBar->showMessage(QString::fromUtf8(LinkedWordMissingFormat).arg(word));
     return;

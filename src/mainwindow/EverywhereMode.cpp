@@ -426,6 +426,8 @@ void TEverywhereMode::Open(int group, int entry) {
   const char* read = answer.Dictionary->ReadWord(entry);
   if (!read) return;
   const std::string word = read;
+  // Back comes to these answers again.
+  FForm.NoteShownEverywhere();
   SetOn(false);
   const std::string folder = TDictionaryRegistry::CanonicalFolder(answer.Folder);
   if (!FForm.FSession->Access() || TDictionaryRegistry::CanonicalFolder(FForm.FSession->Folder()) != folder)
@@ -514,6 +516,7 @@ void TCDDatForm::LookUpEverywhere(const QString& word) {
     Everywhere->SearchTextChanged();
   else
     Edit1->setText(word);
+  NoteShownEverywhere();
 }
 
 bool TCDDatForm::EverywhereMode() const { return Everywhere && Everywhere->IsOn(); }

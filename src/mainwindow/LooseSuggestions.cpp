@@ -15,7 +15,9 @@
 #endif
 
 #include "mainwindow/DictionarySession.h"
+#include "mainwindow/MainTexts.h"
 #include "mainwindow/roder.h"
+#include "search/WordForms.h"
 #include "store/dictools.h"
 #include "vietnamese/LooseForm.h"
 #include "vietnamese/Unicode.h"
@@ -139,38 +141,43 @@ void TLooseSuggestions::SearchTextChanged() {
     Hide();
     return;
   }
-  // An entry that begins with the text: the box works as it always has.
+  std::vector<int> entries;
+  QStringList words;
+  // An entry that begins with the text: the box works as it always has, but for the base
+  // forms of a word that no entry is ("dog" for "dogs").
+  bool begun = false;
   if (const auto key = QStringToVni(text); key && !key->empty()) {
     bool found = false;
     const char* word = ReadWord(FindWord(*key, found));
     const std::string_view w = word ? word : "";
-    if (found || (w.size() >= key->size() && TextsEqual(w.substr(0, key->size()), *key))) {
+    if (found) {
       Hide();
       return;
     }
+    begun = w.size() >= key->size() && TextsEqual(w.substr(0, key->size()), *key);
+    AddWordForms(text, entries, words);
   }
-  const search::TLooseIndex* index = FForm.FSession->LooseIndex();
-  if (!index) {
-    // Built on first need, not on opening: a reader who never types an unmatched word
-    // keeps the memory of a plain start. Typing goes on meanwhile.
-    Hide();
-    if (!FWords && !FSorting) StartBuild();
-    return;
-  }
-  std::vector<int> entries;
-  QStringList words;
-  index->Suggest(looseKey, entries);
-  bool current = true;
-  for (std::size_t i = 0; current && i < entries.size(); ++i) {
-    const char* word = ReadWord(entries[i]);
-    current = word && LooseFormOfVniWord(word).starts_with(looseKey);
-    if (current) words << VniToQString(word);
-  }
-  if (!current) {
-    // The words moved since the index was built.
-    DictionaryChanged();
-    StartBuild();
-    return;
+  if (!begun) {
+    if (const search::TLooseIndex* index = FForm.FSession->LooseIndex()) {
+      std::vector<int> loose;
+      index->Suggest(looseKey, loose);
+      for (int entry : loose) {
+        const char* word = ReadWord(entry);
+        if (!word || !LooseFormOfVniWord(word).starts_with(looseKey)) {
+          // The words moved since the index was built.
+          DictionaryChanged();
+          StartBuild();
+          return;
+        }
+        if (std::find(entries.begin(), entries.end(), entry) != entries.end()) continue;
+        entries.push_back(entry);
+        words << VniToQString(word);
+      }
+    } else if (!FWords && !FSorting) {
+      // Built on first need, not on opening: a reader who never types an unmatched word
+      // keeps the memory of a plain start. Typing goes on meanwhile.
+      StartBuild();
+    }
   }
   if (entries.empty()) {
     Hide();
@@ -181,6 +188,22 @@ void TLooseSuggestions::SearchTextChanged() {
   FCompleter->complete();
   // Nothing is chosen until the user goes down the list.
   FCompleter->popup()->setCurrentIndex(QModelIndex());
+}
+
+void TLooseSuggestions::AddWordForms(const QString& typed, std::vector<int>& entries, QStringList& rows) {
+  const search::TWordForms& forms = search::TWordForms::Installed();
+  if (!forms.Available()) return;
+  for (const std::string& base : forms.BaseForms(typed.toStdString())) {
+    const std::optional<std::string> key = QStringToVni(QString::fromStdString(base));
+    if (!key || key->empty()) continue;
+    bool found = false;
+    const int entry = FindWord(*key, found);
+    if (!found || std::find(entries.begin(), entries.end(), entry) != entries.end()) continue;
+    const char* word = ReadWord(entry);
+    if (!word) continue;
+    entries.push_back(entry);
+    rows << QString::fromUtf8(WordFormSuggestionFormat).arg(VniToQString(word), typed);
+  }
 }
 
 void TLooseSuggestions::ShowSuggestion(int row) {

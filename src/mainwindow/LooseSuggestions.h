@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -44,6 +45,8 @@ class TLooseSuggestions : public QObject {
   struct TSortJob;
   void StartBuild();
   void BuildStep();
+  // Rows "base (from typed)" for the entries that are base forms of the typed word.
+  void AddWordForms(const QString& typed, std::vector<int>& entries, QStringList& rows);
   void ShowSuggestion(int row);
   void Hide();
 

@@ -16,6 +16,13 @@ inline constexpr char SearchTextPanel[] = "Search Text";
 inline constexpr char ModifiedPanel[] = "Modified";
 // A word link's word that the dictionary does not hold; %1 is the word.
 inline constexpr char LinkedWordMissingFormat[] = "\"%1\" is not in this dictionary";
+// Back, Forward or History to an entry that is gone; %1 is the word, %2 the dictionary.
+inline constexpr char HistoryWordGoneFormat[] = "\"%1\" is no longer in %2";
+inline constexpr char HistoryDictionaryGoneFormat[] = "The dictionary of \"%1\" is no longer on the shelf";
+// A lookup of History's list: the word, and the dictionary it was shown in.
+inline constexpr char HistoryItemFormat[] = "%1 \u2014 %2";
+// A suggestion of the typed word's base form: the entry, then the typed word.
+inline constexpr char WordFormSuggestionFormat[] = "%1 (from %2)";
 // printf format: the settings file, the shelf folder.
 inline constexpr char UserFoldersFailedText[] = "tudien: cannot prepare the settings %s or the shelf %s\n";
 
@@ -30,6 +37,9 @@ inline constexpr char HeightKey[] = "Height";
 inline constexpr char WidthKey[] = "Width";
 inline constexpr char SplitterKey[] = "Splitter";
 inline constexpr char FormatedKey[] = "Formated";
+// The last lookups; no dictionary's name can hold a slash.
+inline constexpr char HistorySection[] = "/History";
+inline constexpr char LookupsKey[] = "Lookups";
 
 inline constexpr int DesignedLeft = 56, DesignedTop = 45, DesignedWidth = 545, DesignedHeight = 375;
 inline constexpr int DefaultSplitter = 185;

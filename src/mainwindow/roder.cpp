@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "dialogs/AboutForm.h"
 #include "dialogs/Help.h"
@@ -36,6 +37,7 @@
 #include "mainwindow/DictionarySession.h"
 #include "mainwindow/EverywhereMode.h"
 #include "mainwindow/Fntcblst.h"
+#include "mainwindow/History.h"
 #include "mainwindow/LooseSuggestions.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/RulerParts.h"
@@ -226,6 +228,8 @@ void TCDDatForm::BuildMenus() {
   SearchAgain1 = AddAction(Search1, "SearchAgain1", tr("&Search Again ..."), QKeySequence("Alt+F7"));
   GotoLineNumber1 = AddAction(Search1, "GotoLineNumber1", tr("&Go to Line Number ..."), QKeySequence(Qt::Key_F9));
   Search1->addSeparator();
+  BuildHistoryMenu();
+  Search1->addSeparator();
   SelectWords1 = AddAction(Search1, "SelectWords1", tr("Select Words..."), QKeySequence("Ctrl+L"));
 
   View1 = menuBar()->addMenu(tr("&View"));
@@ -271,6 +275,7 @@ void TCDDatForm::BuildToolBar() {
   ToolBar->setObjectName("ToolBar");
   ToolBar->setMovable(false);
   ToolBar->setIconSize(QSize(16, 16));
+  BuildHistoryButtons();
   auto button = [this](const char* name, const char* icon, const QString& hint) {
     auto* b = new QToolButton(ToolBar);
     b->setObjectName(name);
@@ -443,6 +448,7 @@ void TCDDatForm::ConnectCommands() {
   // The tool bar's own context menu hides it too; the tick follows.
   connect(ToolBar, &QToolBar::visibilityChanged, ToolsBar1, &QAction::setChecked);
   new TDisabledShortcutGuard(this);
+  ConnectHistory();
 }
 
 void TCDDatForm::ConnectEditor() {
@@ -520,6 +526,7 @@ void TCDDatForm::FormCreate() {
   connect(release, &QTimer::timeout, this, [] { TDictionaryRegistry::Instance().ReleaseIdle(); });
   release->start(std::chrono::minutes(5));
   LoadSettings(true);
+  LoadHistory();
   OpenCurrentDictionary();
   BuildRulerTicks();
   SelectionChange();
@@ -610,12 +617,16 @@ void TCDDatForm::SaveSettings() {
   ini.WriteInteger(section, WidthKey, r.width());
   ini.WriteInteger(section, SplitterKey, Panel1->width());
   ini.WriteString(OptionsSection, DictionaryKey, FCaption);
+  SaveHistory();
 }
 
 void TCDDatForm::RefreshWordList() {
   LooseSuggestions->DictionaryChanged();
+  // The entry that the new rows select is shown, but the user chose none.
+  const bool noting = std::exchange(FNoteShown, false);
   WordList->SetItemCount(EntryCount());
   WordList->Model()->Refresh();
+  FNoteShown = noting;
   WordList->Repaint();
   UpdateWordCount();
 }
@@ -643,6 +654,7 @@ void TCDDatForm::WordListClick(QObject* source) {
   }
   ShowEntry(source, WordList->ItemIndex());
   UpdateWordCount();
+  NoteShown();
 }
 
 void TCDDatForm::ShowEntry(QObject* source, int index) {
@@ -670,6 +682,7 @@ void TCDDatForm::ShowStoreError(const std::exception& e) {
 
 void TCDDatForm::UpdateCommandStates() {
   if (!FReady) return;
+  UpdateHistoryCommands();
   const bool pending = Editor->document()->isModified() && CurrentEntry >= 0;
   SaveButton->setEnabled(FSession->Access() && pending);
   EditButton->setChecked(!Editor->isReadOnly());
@@ -825,6 +838,7 @@ bool TCDDatForm::eventFilter(QObject* watched, QEvent* e) {
   // The pane's width follows the splitter and the window: the search box follows it.
   if (watched == Panel2 && e->type() == QEvent::Resize) AdjustSearchBoxWidth();
   if (watched == Editor && e->type() == QEvent::KeyPress && EditorKeyDown(static_cast<QKeyEvent*>(e))) return true;
+  if (Editor && watched == Editor->viewport() && EditorDoubleClick(e)) return true;
   // Only entering from another control chooses the set: the focus coming back from a
   // menu or from another window is no entering, so a set chosen by hand stays.
   if ((watched == Editor || watched == Edit1) && e->type() == QEvent::FocusIn && watched != FFocusControl)

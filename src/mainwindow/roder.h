@@ -10,6 +10,7 @@
 #include <QTextCharFormat>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ class TUpDown;
 class TVirtualListBox;
 class TDataIndex;
 class TDictionarySession;
+class THistory;
+struct THistoryEntry;
 class TEverywhereMode;
 
 class TCDDatForm : public QMainWindow {
@@ -56,6 +59,10 @@ class TCDDatForm : public QMainWindow {
   // A word from outside the window (another start, another program): the window comes
   // to the front and shows it.
   void LookUpFromOutside(const QString& word);
+  // The entry shown before (after) the current one, across dictionaries; nothing when
+  // there is none.
+  void GoBack();
+  void GoForward();
   // Turns the all-dictionaries mode on and shows the answers for word.
   void LookUpEverywhere(const QString& word);
   bool EverywhereMode() const;
@@ -134,6 +141,31 @@ class TCDDatForm : public QMainWindow {
   // A link to a word in the entry view: that word's entry, as if its row were clicked;
   // a word the dictionary lacks is said in the status bar and nothing else changes.
   void FollowWordLink(const QString& href);
+  // The entry of a word named in an entry: the word, the same but for capitals, else a
+  // base form of it ("dog" for "dogs"); -1 when the dictionary has none of them.
+  int EntryOfNamedWord(const QString& word);
+  // A double click on a word of the entry view looks it up where the view is read-only,
+  // or with Ctrl held while editing; true when it did.
+  bool EditorDoubleClick(QEvent* event);
+
+  // History: the entries shown, for Back, Forward and Lookup > History.
+  void BuildHistoryMenu();
+  void BuildHistoryButtons();
+  void ConnectHistory();
+  // After an entry is shown by the user's choice.
+  void NoteShown();
+  // The word that the all-dictionaries mode answers, as an entry shown.
+  void NoteShownEverywhere();
+  // What the window shows, as the history holds it; nothing for no entry.
+  std::optional<THistoryEntry> ShownHistoryEntry() const;
+  void ShowHistoryEntry(const THistoryEntry& entry);
+  void UpdateHistoryCommands();
+  void FillHistoryMenu();
+  void LoadHistory();
+  void SaveHistory();
+  std::unique_ptr<THistory> FHistory;
+  bool FNoteShown = true;  // false while the window itself moves the list
+  bool FLinkReleased = false;  // the last click was on a link: a double click there is no lookup
 
   // The entry and dictionary commands.
   void AddButtonClick();
@@ -200,6 +232,9 @@ class TCDDatForm : public QMainWindow {
   QAction *EditRedoItem, *TextColorItem;
   QAction *Find1, *Replace1, *SearchAgain1, *GotoLineNumber1, *SelectWords1;
   QAction *SearchTextEdit1, *Wordlist1, *ToolsBar1;
+  QAction *Back1, *Forward1;
+  QMenu* History1;
+  QToolButton *BackButton, *ForwardButton;
   QAction *HelpContentsItem, *HelpSearchItem, *HelpHowToUseItem, *HelpAboutItem;
   QToolBar* ToolBar;
   QToolButton *AddButton, *DeleteButton, *RenameButton, *EditButton, *SaveButton, *KeyButton, *ChrSetButton,

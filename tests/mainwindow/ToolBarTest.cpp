@@ -33,7 +33,7 @@ class ToolBarTest : public MainWindowTest {
   std::vector<QWidget*> Commands() const {
     std::vector<QWidget*> commands;
     for (const char* name :
-         {"AddButton",    "DeleteButton", "RenameButton",  "EditButton",   "SaveButton",      "KeyButton",
+         {"BackButton", "ForwardButton", "AddButton",    "DeleteButton", "RenameButton",  "EditButton",   "SaveButton",      "KeyButton",
           "ChrSetButton", "UndoButton",   "CutButton",     "CopyButton",   "PasteButton",     "FontName",
           "FontSize",     "UpDown1",      "BoldButton",    "ItalicButton", "UnderlineButton", "LeftAlign",
           "CenterAlign",  "RightAlign",   "BulletsButton", "RedoButton",   "TextColorButton"})

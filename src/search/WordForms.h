@@ -1,0 +1,50 @@
+// The base forms of an inflected word, for suggestions when no entry is the typed word:
+// "dogs" gives "dog", "went" gives "go". Regular forms come from hunspell's stemming with
+// the installed hunspell dictionaries, irregular ones from WordNet's exception lists
+// ("went go"). With neither installed there are none, and nothing says so.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tudien::search {
+
+class TWordForms {
+ public:
+  // Nothing loaded: no base forms until something is added.
+  TWordForms();
+  ~TWordForms();
+  TWordForms(const TWordForms&) = delete;
+  TWordForms& operator=(const TWordForms&) = delete;
+
+  // The forms of the system's installed lists, loaded on the first call; one for the
+  // process, for its main thread only.
+  static TWordForms& Installed();
+
+  // Every hunspell dictionary (NAME.aff beside NAME.dic) of the folder; the number loaded.
+  int AddHunspellFolder(const std::string& folder);
+  // One hunspell dictionary by the path of its .aff and .dic files; false when it fails.
+  bool AddHunspell(const std::string& affPath, const std::string& dicPath);
+  // WordNet's noun.exc, verb.exc, adj.exc and adv.exc in the folder, those that exist.
+  int AddExceptionFolder(const std::string& folder);
+  // Lines "inflected base..." in UTF-8, words joined by '_'. The file is outside input:
+  // long lines, lines with control bytes and lines of one word are passed over.
+  void AddExceptions(std::istream& lines);
+
+  bool Available() const;
+
+  // The base forms of a word (UTF-8), without the word itself, each once: the irregular
+  // ones first, in their lists' order, then hunspell's.
+  std::vector<std::string> BaseForms(std::string_view word) const;
+
+ private:
+  struct THunspell;
+  std::vector<std::unique_ptr<THunspell>> FHunspells;
+  std::unordered_map<std::string, std::vector<std::string>> FExceptions;
+};
+
+}  // namespace tudien::search

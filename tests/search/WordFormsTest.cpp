@@ -1,0 +1,69 @@
+// Base forms of inflected words: WordNet's exception lists read safely, and with the
+// system's lists and hunspell's English dictionary installed, the forms a reader types.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "search/WordForms.h"
+
+namespace tudien::search {
+namespace {
+
+bool Has(const std::vector<std::string>& bases, const std::string& base) {
+  return std::find(bases.begin(), bases.end(), base) != bases.end();
+}
+
+TEST(WordFormsTest, ExceptionListsGiveTheirBasesAndPassOverBadLines) {
+  TWordForms forms;
+  EXPECT_FALSE(forms.Available());
+  EXPECT_TRUE(forms.BaseForms("went").empty());
+  std::istringstream lines("went go\n"
+                           "better good well\r\n"
+                           "went_on go_on\n"
+                           "lonely\n"                          // one word: no base
+                           "bad\x01line base\n"                // a control byte
+                           "  spaced   base  \n"               // spaces around and between
+                           "self self\n"                       // the word itself is no base
+                           + std::string(1000, 'x') + " long\n"  // far too long
+                           "Geese goose\n"
+                           "last line");
+  forms.AddExceptions(lines);
+  EXPECT_TRUE(forms.Available());
+  struct TCase {
+    const char* Word;
+    std::vector<std::string> Bases;
+  };
+  const TCase cases[] = {
+      {"went", {"go"}},           {"better", {"good", "well"}}, {"went on", {"go on"}}, {"lonely", {}},
+      {"spaced", {"base"}},       {"self", {}},                 {"geese", {"goose"}},   {"GEESE", {"goose"}},
+      {"last", {"line"}},         {"bad\x01line", {}},          {"", {}},               {"xxxx", {}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(forms.BaseForms(c.Word), c.Bases) << c.Word;
+}
+
+TEST(WordFormsTest, MissingFoldersLoadNothing) {
+  TWordForms forms;
+  EXPECT_EQ(forms.AddExceptionFolder("/nonexistent/wordnet"), 0);
+  EXPECT_EQ(forms.AddHunspellFolder("/nonexistent/hunspell"), 0);
+  EXPECT_FALSE(forms.Available());
+}
+
+TEST(WordFormsTest, InstalledListsGiveTheBasesOfRegularAndIrregularForms) {
+  if (!std::filesystem::exists("/usr/share/hunspell/en_US.dic") || !std::filesystem::exists("/usr/share/wordnet/verb.exc"))
+    GTEST_SKIP() << "needs hunspell-en-us and wordnet-base (scripts/deps.sh installs them)";
+  TWordForms forms;
+  ASSERT_EQ(forms.AddExceptionFolder("/usr/share/wordnet"), 4);
+  ASSERT_TRUE(forms.AddHunspell("/usr/share/hunspell/en_US.aff", "/usr/share/hunspell/en_US.dic"))
+      << "built without hunspell's library?";
+  const std::pair<const char*, const char*> cases[] = {
+      {"dogs", "dog"}, {"studies", "study"}, {"went", "go"}, {"children", "child"}, {"better", "good"}};
+  for (const auto& [word, base] : cases) EXPECT_TRUE(Has(forms.BaseForms(word), base)) << word << " -> " << base;
+  EXPECT_TRUE(forms.BaseForms("dog").empty()) << "a base form has none of its own";
+  EXPECT_FALSE(Has(TWordForms::Installed().BaseForms("dogs"), "dogs"));
+  EXPECT_TRUE(Has(TWordForms::Installed().BaseForms("dogs"), "dog"));
+}
+
+}  // namespace
+}  // namespace tudien::search
