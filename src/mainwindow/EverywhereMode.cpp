@@ -1,6 +1,7 @@
 #include "mainwindow/EverywhereMode.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "mainwindow/DictionarySession.h"
 #include "mainwindow/LooseSuggestions.h"
@@ -137,6 +139,17 @@ TEverywhereMode::TEverywhereMode(TCDDatForm& form) : QObject(&form), FForm(form)
   FGroupAction = FForm.View1->addAction(Text(GroupMenuText));
   FGroupAction->setObjectName("DictionaryGroup1");
   connect(FAction, &QAction::triggered, this, [this](bool on) { SetOn(on); });
+  FClickTimer.setSingleShot(true);
+  connect(&FClickTimer, &QTimer::timeout, this, [this] {
+    // The answers may have been shown again meanwhile (a loose index gathered): the
+    // dictionary clicked is found by its folder.
+    if (!FOn) return;
+    for (std::size_t g = 0; g < FResult.Answers.size(); ++g)
+      if (FResult.Answers[g].Folder == FClickedFolder && FKey == FClickedKey) {
+        Open(static_cast<int>(g), FResult.Answers[g].Entries.front());
+        return;
+      }
+  });
   connect(FGroupAction, &QAction::triggered, this, &TEverywhereMode::ChooseGroup);
 
   FForm.ToolBar->addSeparator();
@@ -185,7 +198,9 @@ TEverywhereMode::TEverywhereMode(TCDDatForm& form) : QObject(&form), FForm(form)
   FScratch = std::make_unique<TRichEdit>();
   FScratch->setFont(FForm.Editor->font());
   FFont = FForm.Editor->document()->defaultFont();
-  FView->setDocument(new QTextDocument(this));
+  // The view's documents are the view's: it outlives this object, and still uses its
+  // document when the window closes with the focus in it.
+  FView->setDocument(new QTextDocument(FView));
   FView->document()->setDefaultFont(FFont);
   // The scratch's text is only copied, never shown: laying it out would be wasted.
   FScratch->document()->setDocumentLayout(new TNoLayout(FScratch->document()));
@@ -303,7 +318,9 @@ void TEverywhereMode::Show() {
   FGroupStarts.clear();
   // Built apart and then shown: a document on screen would lay itself out again at
   // every insertion.
-  auto* doc = new QTextDocument(this);  // not the view's: it deletes what it leaves
+  // A child of the view, not of its text control, which would delete it on the next
+  // setDocument: deleted here instead.
+  auto* doc = new QTextDocument(FView);
   doc->setDefaultFont(FFont);
   QTextCursor cursor(doc);
   QTextCharFormat plain;
@@ -475,7 +492,13 @@ bool TEverywhereMode::eventFilter(QObject* watched, QEvent* event) {
   auto* mouse = static_cast<QMouseEvent*>(event);
   if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
     FPressedAt = mouse->position().toPoint();
+  } else if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+    FClickTimer.stop();
+    FAfterDoubleClick = true;
+    LookUpWordAt(mouse->position().toPoint());
+    return false;
   } else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+    if (std::exchange(FAfterDoubleClick, false)) return false;
     const QPoint at = mouse->position().toPoint();
     // A drag selects text to copy; only a click opens.
     if ((at - FPressedAt).manhattanLength() > 4) return false;
@@ -491,11 +514,24 @@ bool TEverywhereMode::eventFilter(QObject* watched, QEvent* event) {
     }
     const int group = GroupAt(FView->cursorForPosition(at).position());
     if (group >= 0) {
-      Open(group, FResult.Answers[static_cast<std::size_t>(group)].Entries.front());
-      return true;
+      FClickedFolder = FResult.Answers[static_cast<std::size_t>(group)].Folder;
+      FClickedKey = FKey;
+      FClickTimer.start(QApplication::doubleClickInterval());
+      return false;
     }
   }
   return false;
+}
+
+void TEverywhereMode::LookUpWordAt(const QPoint& at) {
+  QTextCursor cursor = FView->cursorForPosition(at);
+  cursor.select(QTextCursor::WordUnderCursor);
+  const QString word = cursor.selectedText().trimmed();
+  if (word.isEmpty()) return;
+  // After the click is done with: the view's text is about to be replaced.
+  QTimer::singleShot(0, this, [this, word] {
+    if (FOn) FForm.LookUpEverywhere(word);
+  });
 }
 
 void TEverywhereMode::ChooseGroup() {

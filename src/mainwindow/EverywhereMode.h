@@ -75,6 +75,7 @@ class TEverywhereMode : public QObject {
   void ShowAnswer(int group);
   void Open(int group, int entry);
   void BuildNextLoose();
+  void LookUpWordAt(const QPoint& at);
 
   TCDDatForm& FForm;
   bool FOn = false;
@@ -93,6 +94,11 @@ class TEverywhereMode : public QObject {
   std::vector<int> FGroupStarts;
   QTimer FLooseTimer;  // gathers the loose indexes still missing, one a turn
   QPoint FPressedAt;
+  // A click on a group's text opens it once no second click made it a double click,
+  // which looks the word up instead.
+  QTimer FClickTimer;
+  std::string FClickedFolder, FClickedKey;
+  bool FAfterDoubleClick = false;
   QString FTitleBefore;  // the entry title that the mode covers
 };
 

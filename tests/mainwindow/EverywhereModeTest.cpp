@@ -145,9 +145,10 @@ TEST_F(EverywhereModeTest, AClickOrEnterOnAGroupOpensItsEntryInItsOwnDictionary)
   StartShown();
   Action("Everywhere1")->trigger();
   Retype("tie61ng");
-  // A click in the second group's text.
+  // A click in the second group's text, once no second click follows.
   QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, PointOf("âm thanh"));
-  EXPECT_FALSE(Form->EverywhereMode());
+  EXPECT_TRUE(Form->EverywhereMode());
+  ASSERT_TRUE(WaitFor([&] { return !Form->EverywhereMode(); }));
   EXPECT_EQ(Form->windowTitle(), "Việt Việt");
   EXPECT_EQ(Panel4()->text(), "tiếng");
   EXPECT_TRUE(Editor()->toPlainText().contains("âm thanh"));
@@ -186,6 +187,20 @@ TEST_F(EverywhereModeTest, AClickOrEnterOnAGroupOpensItsEntryInItsOwnDictionary)
   QTest::keyClick(List(), Qt::Key_Return);
   EXPECT_EQ(Form->windowTitle(), "Words");
   EXPECT_EQ(Panel4()->text(), "horse");
+}
+
+// A double click on a word of an answer looks that word up in every dictionary, and
+// opens no group.
+TEST_F(EverywhereModeTest, ADoubleClickOnAWordLooksItUpEverywhere) {
+  StartShown();
+  Action("Everywhere1")->trigger();
+  Retype("tie61ng");
+  QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, PointOf("language"));
+  ASSERT_TRUE(WaitFor([&] { return Edit1()->text() == "language"; }));
+  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  EXPECT_TRUE(Form->EverywhereMode());
+  EXPECT_TRUE(Form->windowTitle().startsWith("All dictionaries"));
+  EXPECT_TRUE(Shown().contains("No dictionary of the group has \"language\"")) << Shown().toStdString();
 }
 
 TEST_F(EverywhereModeTest, ALockedDictionaryIsSkippedAndNamedUntilItsPasswordIsGiven) {
