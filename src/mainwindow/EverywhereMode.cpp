@@ -252,6 +252,10 @@ void TEverywhereMode::SetOn(bool on) {
     FForm.StatusBar1->setText(Text(EverywhereListCaption));
     DisableEntryCommands();
     SearchTextChanged();
+    // The keys go to the search box, its word ready to be typed over: the entry view that
+    // may have had them is out of sight.
+    FForm.Edit1->setFocus(Qt::OtherFocusReason);
+    FForm.Edit1->selectAll();
   } else {
     FOn = false;
     FLooseTimer.stop();
@@ -344,7 +348,7 @@ void TEverywhereMode::Show() {
     cursor.insertText(Text(EverywhereTypeText));
   } else if (FResult.Answers.empty() && FResult.LooseNotReady.empty()) {
     block(note);
-    cursor.insertText(Text(EverywhereNothingFormat).arg(FForm.Edit1->text()));
+    cursor.insertText(Text(EverywhereNothingFormat).arg(ShownShort(FForm.Edit1->text())));
   }
   if (!FResult.SkippedLocked.empty()) {
     block(note);
@@ -409,8 +413,11 @@ void TEverywhereMode::Show() {
   FView->setDocument(doc);
   delete before;
   if (FList->count() > 0) {
+    // Enter takes the first dictionary that has the word itself, else the first.
+    const auto exact = std::find_if(FResult.Answers.begin(), FResult.Answers.end(),
+                                    [](const search::TShelfAnswer& a) { return a.Exact; });
     QSignalBlocker quiet(FList);
-    FList->setCurrentRow(0);
+    FList->setCurrentRow(exact == FResult.Answers.end() ? 0 : static_cast<int>(exact - FResult.Answers.begin()));
   }
   FView->verticalScrollBar()->setValue(0);
 }
@@ -552,6 +559,8 @@ void TCDDatForm::LookUpEverywhere(const QString& word) {
     Everywhere->SearchTextChanged();
   else
     Edit1->setText(word);
+  Edit1->setFocus(Qt::OtherFocusReason);
+  Edit1->selectAll();
   NoteShownEverywhere();
 }
 

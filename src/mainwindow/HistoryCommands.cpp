@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTimer>
@@ -136,12 +137,25 @@ void TCDDatForm::UpdateHistoryCommands() {
 void TCDDatForm::GoBack() {
   // The answers on screen are the place to come back to with Forward.
   if (EverywhereMode()) NoteShownEverywhere();
-  if (const std::optional<THistoryEntry> entry = FHistory->BackFrom(ShownHistoryEntry())) ShowHistoryEntry(*entry);
+  // An entry gone since (renamed, deleted) is stepped over, or Back would stop at it for
+  // good; the status bar still says the first one missed.
+  QString gone;
+  for (std::optional<THistoryEntry> entry = FHistory->BackFrom(ShownHistoryEntry()); entry;
+       entry = FHistory->BackFrom(entry)) {
+    if (ShowHistoryEntry(*entry)) break;
+    if (gone.isEmpty()) gone = StatusBar->currentMessage();
+  }
+  if (!gone.isEmpty()) StatusBar->showMessage(gone);
   UpdateHistoryCommands();
 }
 
 void TCDDatForm::GoForward() {
-  if (const std::optional<THistoryEntry> entry = FHistory->Forward()) ShowHistoryEntry(*entry);
+  QString gone;
+  for (std::optional<THistoryEntry> entry = FHistory->Forward(); entry; entry = FHistory->Forward()) {
+    if (ShowHistoryEntry(*entry)) break;
+    if (gone.isEmpty()) gone = StatusBar->currentMessage();
+  }
+  if (!gone.isEmpty()) StatusBar->showMessage(gone);
   UpdateHistoryCommands();
 }
 
@@ -153,7 +167,7 @@ void TCDDatForm::FillHistoryMenu() {
     for (const TShelfLine& line : shelf)
       if (!entry.Everywhere && line.Folder.size() > 1 && line.Folder.compare(1, std::string::npos, entry.Folder) == 0)
         where = VniToQString(line.Name);
-    QString text = QString::fromUtf8(HistoryItemFormat).arg(VniToQString(entry.Word), where);
+    QString text = QString::fromUtf8(HistoryItemFormat).arg(ShownShort(VniToQString(entry.Word)), where);
     text.replace('&', "&&");
     QAction* item = History1->addAction(text);
     connect(item, &QAction::triggered, this, [this, entry] {
@@ -165,37 +179,44 @@ void TCDDatForm::FillHistoryMenu() {
   }
 }
 
-void TCDDatForm::ShowHistoryEntry(const THistoryEntry& entry) {
+bool TCDDatForm::ShowHistoryEntry(const THistoryEntry& entry) {
   const QString word = VniToQString(entry.Word);
   if (entry.Everywhere) {
     LookUpEverywhere(word);
-    return;
+    return true;
   }
   if (EverywhereMode()) Everywhere->SetOn(false);
   if (entry.Folder != FSession->FolderName()) {
     const std::optional<std::string> name = ShelfNameOf(entry.Folder);
     if (!name) {
       StatusBar->showMessage(QString::fromUtf8(HistoryDictionaryGoneFormat).arg(word));
-      return;
+      return false;
     }
-    // As the shelf switches: the edit's save question, then the other dictionary.
+    // As the shelf switches: the edit's save question, then the other dictionary. Turned
+    // down, the entry is not gone: nothing more happens.
     SwitchToDictionary(*name);
-    if (FSession->FolderName() != entry.Folder) return;
+    if (FSession->FolderName() != entry.Folder) return true;
   }
-  if (!FSession->Access() || !DictionaryIsOpen()) return;
+  if (!FSession->Access() || !DictionaryIsOpen()) return true;
   FollowExternalChanges();
   bool found = false;
   const int at = FindWord(entry.Word, found);
   if (!found || at < 0 || at >= EntryCount()) {
     StatusBar->showMessage(QString::fromUtf8(HistoryWordGoneFormat).arg(word, VniToQString(FCaption)));
-    return;
+    return false;
   }
   StatusBar->clearMessage();
+  {
+    // The search box shows the word shown, as after a click in the list.
+    QSignalBlocker quiet(Edit1);
+    Edit1->setText(word);
+  }
   {
     TClickDetached quiet(*WordList);
     WordList->SetItemIndex(at);
   }
   WordListClick(WordList);
+  return true;
 }
 
 int TCDDatForm::EntryOfNamedWord(const QString& word) {

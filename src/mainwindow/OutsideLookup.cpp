@@ -89,7 +89,7 @@ void TLookupPopup::ShowAnswers(const QString& word, const search::TShelfResult& 
   };
   if (result.Answers.empty()) {
     block(note);
-    cursor.insertText(QString::fromUtf8(PopupNothingFormat).arg(word));
+    cursor.insertText(QString::fromUtf8(PopupNothingFormat).arg(ShownShort(word)));
   }
   if (!result.SkippedLocked.empty()) {
     QStringList names;
@@ -147,7 +147,7 @@ TOutsideLookup::TOutsideLookup(TCDDatForm& form, QAction* watchSelection)
   FSettle.setSingleShot(true);
   FSettle.setInterval(SettleInterval);
   connect(&FSettle, &QTimer::timeout, this, [this] {
-    const QString text = QGuiApplication::clipboard()->text(QClipboard::Selection).simplified();
+    const QString text = LookupWordOf(QGuiApplication::clipboard()->text(QClipboard::Selection));
     if (text.isEmpty() || text.size() > LongestSelectedWord) return;
     FForPopup = text;
     Deliver();
@@ -246,7 +246,7 @@ void TCDDatForm::LookUpFromOutside(const QString& word) {
   if (isMinimized()) showNormal();
   raise();
   activateWindow();
-  const QString typed = word.simplified();
+  const QString typed = LookupWordOf(word);
   if (typed.isEmpty()) return;
   // Every dictionary of the group answers.
   if (LooseSuggestions) LooseSuggestions->TakeFirstSuggestion();

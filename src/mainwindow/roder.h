@@ -158,7 +158,8 @@ class TCDDatForm : public QMainWindow {
   void NoteShownEverywhere();
   // What the window shows, as the history holds it; nothing for no entry.
   std::optional<THistoryEntry> ShownHistoryEntry() const;
-  void ShowHistoryEntry(const THistoryEntry& entry);
+  // False when the entry is gone (its word or its dictionary), which the status bar says.
+  bool ShowHistoryEntry(const THistoryEntry& entry);
   void UpdateHistoryCommands();
   void FillHistoryMenu();
   void LoadHistory();

@@ -71,4 +71,23 @@ void Restrict(QLineEdit* edit, bool password) {
 void RestrictToVni(QLineEdit* edit) { Restrict(edit, false); }
 void RestrictPasswordToVni(QLineEdit* edit) { Restrict(edit, true); }
 
+QString LookupWordOf(const QString& text) {
+  QString word = text;
+  for (QChar& c : word)
+    if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) c = QChar(' ');
+  word = word.simplified();
+  if (word.size() > LongestLookupWord) {
+    word.truncate(LongestLookupWord);
+    if (word.back().isHighSurrogate()) word.chop(1);
+  }
+  return word;
+}
+
+QString ShownShort(const QString& text, qsizetype longest) {
+  if (text.size() <= longest) return text;
+  QString shown = text.left(longest);
+  if (shown.back().isHighSurrogate()) shown.chop(1);
+  return shown + QChar(0x2026);
+}
+
 }  // namespace tudien

@@ -44,4 +44,12 @@ void RestrictPasswordToVni(QLineEdit* edit);
 // The message shown for characters the code cannot hold.
 QString UnencodableMessage(const QString& characters);
 
+// Text from another program (a selection, a command line) as a word to look up: control
+// characters as spaces, runs of spaces as one, and no longer than any word can be.
+QString LookupWordOf(const QString& text);
+inline constexpr qsizetype LongestLookupWord = 128;
+
+// A user's text as a message or a menu item names it: cut short with an ellipsis.
+QString ShownShort(const QString& text, qsizetype longest = 60);
+
 }  // namespace tudien

@@ -189,6 +189,21 @@ TEST_F(EverywhereModeTest, AClickOrEnterOnAGroupOpensItsEntryInItsOwnDictionary)
   EXPECT_EQ(Panel4()->text(), "horse");
 }
 
+// Turned on while the entry view had the keys, the mode gives them to the search box,
+// its word ready to be typed over.
+TEST_F(EverywhereModeTest, TheKeysGoToTheSearchBoxWhenTheModeComesOn) {
+  StartShown();
+  QTest::mouseClick(Editor()->viewport(), Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), Editor());
+  QTest::keyClick(Editor(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(Form->EverywhereMode());
+  QWidget* keys = QApplication::focusWidget();
+  ASSERT_NE(keys, nullptr);
+  QTest::keyClicks(keys, "dog");
+  EXPECT_EQ(Edit1()->text(), "dog");
+  EXPECT_EQ(Rows(), QStringList{"Anh Việt \u2014 dog"});
+}
+
 // A double click on a word of an answer looks that word up in every dictionary, and
 // opens no group.
 TEST_F(EverywhereModeTest, ADoubleClickOnAWordLooksItUpEverywhere) {

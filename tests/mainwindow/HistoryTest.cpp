@@ -262,6 +262,7 @@ TEST_F(HistoryTest, AnEditIsOfferedForSavingBeforeTheOtherDictionary) {
 // Held by word: rows that another program moved find it, a deleted one is said gone.
 TEST_F(HistoryTest, AnEntryIsFoundByItsWordOrSaidGone) {
   Open();
+  Choose("dog");
   Choose("cat");
   Choose("go");
   Tool({"import", "--quiet", Root.filePath("+Anh"), "-"}, "aa\tfirst\nab\tsecond\nbb\tthird\n");
@@ -275,10 +276,10 @@ TEST_F(HistoryTest, AnEntryIsFoundByItsWordOrSaidGone) {
   QTest::keyClick(Edit1(), Qt::Key_D, Qt::AltModifier);  // Delete
   ASSERT_TRUE(WaitFor([this] { return Dialogs.Pending() == 0; }));
   ASSERT_EQ(FindWordRow("cat"), -1);
-  const QString shown = Panel4()->text();
+  // Back steps over the entry gone, to the one before it, and says what it missed.
   Key(Qt::Key_Left);
   EXPECT_EQ(StatusBar()->currentMessage(), QString::fromUtf8("\"cat\" is no longer in Anh"));
-  EXPECT_EQ(Panel4()->text(), shown);
+  ExpectShown("Anh", "dog");
 }
 
 TEST_F(HistoryTest, TheHistoryMenuListsTheLastLookupsKeptInTheSettings) {
