@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +25,9 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
+#include "formats/WordLinks.h"
 #include "mainwindow/DictionarySession.h"
 #include "mainwindow/LooseSuggestions.h"
 #include "mainwindow/MainTexts.h"
@@ -40,6 +43,29 @@
 namespace tudien {
 
 namespace {
+
+// The entry view shows its word links as links when it paints them; a copy of its
+// document does not, so they are marked in the copy itself.
+void ShowWordLinks(QTextDocument& doc, int from, int to) {
+  QTextCharFormat link;
+  link.setForeground(QGuiApplication::palette().color(QPalette::Link));
+  link.setFontUnderline(true);
+  // Found first and marked after: a format changed splits and joins the fragments.
+  std::vector<std::pair<int, int>> links;
+  for (QTextBlock block = doc.findBlock(from); block.isValid() && block.position() < to; block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.isValid() && fragment.charFormat().isAnchor() &&
+          formats::WordOfLink(fragment.charFormat().anchorHref().toStdString()))
+        links.emplace_back(fragment.position(), fragment.position() + fragment.length());
+    }
+  for (const auto& [start, end] : links) {
+    QTextCursor part(&doc);
+    part.setPosition(start);
+    part.setPosition(end, QTextCursor::KeepAnchor);
+    part.mergeCharFormat(link);
+  }
+}
 
 constexpr std::size_t MaxSearchBytes = 255;
 constexpr char EntryLinkPrefix[] = "tudien-entry:";
@@ -405,7 +431,9 @@ void TEverywhereMode::Show() {
       FScratch->clear();
     }
     cursor.insertBlock(QTextBlockFormat(), plain);
+    const int from = cursor.position();
     cursor.insertFragment(QTextDocumentFragment(FScratch->document()));
+    ShowWordLinks(*doc, from, cursor.position());
   }
   FGroupStarts.push_back(cursor.position() + 1);
   // Laid out once, as a whole.
@@ -510,6 +538,13 @@ bool TEverywhereMode::eventFilter(QObject* watched, QEvent* event) {
     // A drag selects text to copy; only a click opens.
     if ((at - FPressedAt).manhattanLength() > 4) return false;
     const QString anchor = FView->anchorAt(at);
+    if (const std::optional<std::string> linked = formats::WordOfLink(anchor.toStdString())) {
+      const QString word = QString::fromStdString(*linked);
+      QTimer::singleShot(0, this, [this, word] {
+        if (FOn) FForm.LookUpEverywhere(word);
+      });
+      return false;
+    }
     if (anchor.startsWith(EntryLinkPrefix)) {
       const QStringList parts = anchor.mid(static_cast<int>(std::strlen(EntryLinkPrefix))).split(':');
       const int group = parts.value(0).toInt(), k = parts.value(1).toInt();

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
@@ -118,6 +120,27 @@ TEST_F(WordLinkTest, AChangedEntryIsOfferedForSavingFirst) {
   ASSERT_EQ(Dialogs.Seen().size(), 1u);
   EXPECT_TRUE(Dialogs.LastText().contains("violin")) << Dialogs.LastText().toStdString();
   EXPECT_EQ(WordAt(ShownEntry()), "viola");
+}
+
+// In every dictionary at once the links of an answer look like links, and one clicked
+// shows its word from every dictionary.
+TEST_F(WordLinkTest, AnAnswersLinkInAllDictionariesLooksItsWordUpThere) {
+  Open();
+  QTest::keyClick(Edit1(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(Form->EverywhereMode());
+  Edit1()->setText("violin");
+  auto* view = Form->findChild<QTextBrowser*>("EverywhereView");
+  ASSERT_NE(view, nullptr);
+  const QTextCursor found = view->document()->find("viola");
+  ASSERT_FALSE(found.isNull()) << view->toPlainText().toStdString();
+  QTextCursor inside(view->document());
+  inside.setPosition(found.selectionStart() + 2);
+  EXPECT_TRUE(inside.charFormat().fontUnderline());
+  EXPECT_EQ(inside.charFormat().foreground().color(), view->palette().color(QPalette::Link));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cursorRect(inside).center());
+  ASSERT_TRUE(WaitFor([this] { return Edit1()->text() == "viola"; }));
+  EXPECT_TRUE(Form->EverywhereMode());
+  EXPECT_TRUE(view->toPlainText().contains("A violin, larger.")) << view->toPlainText().toStdString();
 }
 
 }  // namespace
