@@ -185,7 +185,10 @@ void TCDDatForm::FilePrint() { Editor->Print(); }
 void TCDDatForm::FollowWordLink(const QString& href) {
   const std::optional<std::string> linked = formats::WordOfLink(href.toStdString());
   if (!linked || !DictionaryIsOpen()) return;
-  const QString word = QString::fromStdString(*linked);
+  ShowNamedWord(QString::fromStdString(*linked));
+}
+
+void TCDDatForm::ShowNamedWord(const QString& word) {
   FollowExternalChanges();
   const int index = EntryOfNamedWord(word);
   if (index < 0 || index >= EntryCount()) {

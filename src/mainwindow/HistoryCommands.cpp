@@ -258,19 +258,7 @@ bool TCDDatForm::EditorDoubleClick(QEvent* e) {
   if (word.isEmpty()) return true;
   // After the click is done with, as for a link.
   QTimer::singleShot(0, this, [this, word] {
-    if (!DictionaryIsOpen() || !FSession->Access()) return;
-    FollowExternalChanges();
-    const int index = EntryOfNamedWord(word);
-    if (index < 0 || index >= EntryCount()) {
-      StatusBar->showMessage(QString::fromUtf8(LinkedWordMissingFormat).arg(word));
-      return;
-    }
-    StatusBar->clearMessage();
-    {
-      TClickDetached quiet(*WordList);
-      WordList->SetItemIndex(index);
-    }
-    WordListClick(WordList);
+    if (DictionaryIsOpen() && FSession->Access()) ShowNamedWord(word);
   });
   return true;
 }

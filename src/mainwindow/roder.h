@@ -144,6 +144,8 @@ class TCDDatForm : public QMainWindow {
   // The entry of a word named in an entry: the word, the same but for capitals, else a
   // base form of it ("dog" for "dogs"); -1 when the dictionary has none of them.
   int EntryOfNamedWord(const QString& word);
+  // Shows that word's entry (EntryOfNamedWord), or says in the status bar that it is missing.
+  void ShowNamedWord(const QString& word);
   // A double click on a word of the entry view looks it up where the view is read-only,
   // or with Ctrl held while editing; true when it did.
   bool EditorDoubleClick(QEvent* event);
