@@ -524,6 +524,9 @@ bool TEverywhereMode::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched != FView->viewport()) return QObject::eventFilter(watched, event);
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+    return false;
   auto* mouse = static_cast<QMouseEvent*>(event);
   if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
     FPressedAt = mouse->position().toPoint();
