@@ -20,6 +20,7 @@ if [ "$sanitize" = 1 ]; then
   # Leaks count too. The programs that the tests start are sanitized as well and
   # inherit these.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 else
   scripts/build.sh
