@@ -164,16 +164,6 @@ class HistoryTest : public MainWindowTest {
     QTest::mouseDClick(Editor()->viewport(), Qt::LeftButton, modifiers, Editor()->cursorRect(middle).center());
     QApplication::processEvents();
   }
-  QString Tool(const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + "/tudien-tool", args);
-    EXPECT_TRUE(p.waitForStarted());
-    p.write(input);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-  }
 };
 
 TEST_F(HistoryTest, BackAndForwardWalkTheEntriesShownAcrossDictionaries) {

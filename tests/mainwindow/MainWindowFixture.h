@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +84,18 @@ class MainWindowTest : public ::testing::Test {
       ASSERT_TRUE(WritePassword(*QStringToVni(password)));
     }
     CloseDictionary();
+  }
+
+  // The real tool, as another program: its standard output; it must succeed.
+  QString Tool(const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + "/tudien-tool", args);
+    EXPECT_TRUE(p.waitForStarted());
+    p.write(input);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
   }
 
   void SetSetting(const std::string& section, const std::string& key, const std::string& value) {

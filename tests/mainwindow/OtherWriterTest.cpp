@@ -28,17 +28,6 @@ class OtherWriterTest : public MainWindowTest {
     Start();
   }
 
-  // The real tool, as another program.
-  QString Tool(const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + "/tudien-tool", args);
-    EXPECT_TRUE(p.waitForStarted());
-    p.write(input);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-  }
   void ImportMany(int n) {
     QByteArray tsv;
     for (int i = 0; i < n; ++i) tsv += "w" + QByteArray::number(100000 + i) + "\tdefinition\n";
