@@ -544,7 +544,10 @@ bool TEverywhereMode::eventFilter(QObject* watched, QEvent* event) {
     if (const std::optional<std::string> linked = formats::WordOfLink(anchor.toStdString())) {
       const QString word = QString::fromStdString(*linked);
       QTimer::singleShot(0, this, [this, word] {
-        if (FOn) FForm.LookUpEverywhere(word);
+        if (!FOn) return;
+        // The answers left are a place for Back to come to.
+        FForm.NoteShownEverywhere();
+        FForm.LookUpEverywhere(word);
       });
       return false;
     }
@@ -575,7 +578,10 @@ void TEverywhereMode::LookUpWordAt(const QPoint& at) {
   if (word.isEmpty()) return;
   // After the click is done with: the view's text is about to be replaced.
   QTimer::singleShot(0, this, [this, word] {
-    if (FOn) FForm.LookUpEverywhere(word);
+    if (!FOn) return;
+    // The answers left are a place for Back to come to.
+    FForm.NoteShownEverywhere();
+    FForm.LookUpEverywhere(word);
   });
 }
 

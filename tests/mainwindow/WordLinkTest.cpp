@@ -141,6 +141,10 @@ TEST_F(WordLinkTest, AnAnswersLinkInAllDictionariesLooksItsWordUpThere) {
   ASSERT_TRUE(WaitFor([this] { return Edit1()->text() == "viola"; }));
   EXPECT_TRUE(Form->EverywhereMode());
   EXPECT_TRUE(view->toPlainText().contains("A violin, larger.")) << view->toPlainText().toStdString();
+  // Back comes to the answers for the word typed before.
+  QTest::keyClick(Edit1(), Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(Edit1()->text(), "violin");
+  EXPECT_TRUE(Form->EverywhereMode());
 }
 
 }  // namespace
