@@ -25,8 +25,8 @@
 #       by bench/store/lookup_vs_sdcv.py as bench/store/compare_sdcv.sh does.
 # A table at the end sums up (a), (b), (e) and (f) for WordNet and GCIDE. With
 # TUDIEN_REFERENCE_BIN, each dictionary is also imported by the reference in the same
-# run: its time and peak memory are shown beside this build's, and the two data files
-# and indexes must be the same bytes.
+# run: its time and peak memory are shown beside this build's, and the two data files,
+# indexes and word files must be the same bytes.
 #   bench/formats/run_formats_bench.sh [BIN_DIR]     (default build/bin, which needs
 #                                                     tudien-tool, tudien-tool-full and
 #                                                     compression_limit)
