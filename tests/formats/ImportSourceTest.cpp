@@ -660,6 +660,35 @@ TEST_F(StageFolder, NeighboursOfOneWordAreJoinedBeforeTheyArePacked) {
   }
 }
 
+// A word given over and over waits as it stands only up to the size of one text: the
+// texts after that are packed as they are read, and left out of the joined text for its
+// size as before.
+TEST_F(StageFolder, AWordGivenOverAndOverWaitsAsItStandsOnlyUpToOneText) {
+  std::vector<TSourceEntry> source;
+  for (int i = 0; i < 40; ++i) source.push_back(Plain("again", std::to_string(i) + std::string(100, 'x')));
+  TMemoryStage memory;
+  TStaged expected = Stage(memory, source, true);
+  ASSERT_TRUE(expected.Ok) << expected.Error;
+  ASSERT_EQ(expected.Entries.size(), 1u);
+  ASSERT_GT(expected.Import.Skipped, 10u);
+  std::atomic<std::size_t> packed{0};
+  TFileStage file(
+      [&](std::string_view s, std::size_t size) {
+        ++packed;
+        return Turned(s, size);
+      },
+      Turned);
+  std::string error;
+  ASSERT_TRUE(file.Open(Folder, error)) << error;
+  TStaged got = Stage(file, source, true);
+  ASSERT_TRUE(got.Ok) << got.Error;
+  EXPECT_GT(packed, 10u);
+  EXPECT_LT(packed, 30u);
+  ASSERT_EQ(got.Entries.size(), 1u);
+  EXPECT_EQ(got.Entries[0].Text, expected.Entries[0].Text);
+  EXPECT_EQ(got.Skips, expected.Skips);
+}
+
 // A stage that cannot be written, as on a full disk, fails the import with the file
 // and the reason, and leaves no file behind.
 TEST_F(StageFolder, AStageThatCannotBeWrittenSaysWhy) {
