@@ -272,11 +272,12 @@ rtf::TParagraph HeadwordParagraph(const std::string& word) {
   return p;
 }
 
-// One of the entries of a word, as the merger sees it: its text waits in the stage,
+// One of the entries of a word, as the merger sees it: its text read from the stage,
 // packed or as it stands.
 struct TJoinPart {
   const TStagedEntry* Entry;
   std::string Block;
+  bool Raw = false;  // the block is the text
 };
 
 // What joining the entries of one word gave: the first's word and place, and either a
@@ -362,12 +363,12 @@ class TMerger {
 
  private:
   std::string TextOf(const TJoinPart& part) const {
-    return part.Entry->Raw ? part.Block : FStage.Unpack(part.Block, part.Entry->TextSize);
+    return part.Raw ? part.Block : FStage.Unpack(part.Block, part.Entry->TextSize);
   }
 
   // Blocks packed alike are the same text when they are the same bytes.
   bool SameText(const TJoinPart& a, const TJoinPart& b) const {
-    if (a.Entry->Raw == b.Entry->Raw) return a.Block == b.Block;
+    if (a.Raw == b.Raw) return a.Block == b.Block;
     return a.Entry->TextSize == b.Entry->TextSize && TextOf(a) == TextOf(b);
   }
 
@@ -602,8 +603,8 @@ struct TReadItem {
   std::size_t SameAs = SIZE_MAX;
   // An earlier batch staged the text.
   bool Earlier = false;
-  // Converted and packed, or left as it stands when it is to be joined.
   std::size_t Bytes = 0;  // of the fields
+  // Converted and packed, or left as it stands when it is to be joined.
   bool Raw = false;
   std::string Block;
   std::size_t TextSize = 0;
@@ -611,6 +612,9 @@ struct TReadItem {
   std::string Reason;  // why the entry is left out
   std::size_t Resources = 0;
   std::uint64_t Offset = 0;
+  // A text that others share, also as it stands, for those to be joined.
+  std::string RawText;
+  std::uint64_t RawOffset = TStagedEntry::NoRawCopy;
 };
 
 // A text that many entries of the file point at, staged once.
@@ -620,6 +624,7 @@ struct TShared {
   bool Rich = false;
   std::string Skip;  // why the entries of this text are left out
   std::size_t Resources = 0;
+  std::uint64_t RawCopy = TStagedEntry::NoRawCopy;
 };
 
 void Convert(TReadItem& item, std::size_t maxTextBytes, const TTextStage& stage) {
@@ -640,6 +645,7 @@ void Convert(TReadItem& item, std::size_t maxTextBytes, const TTextStage& stage)
   if (!item.Reason.empty() || text.empty()) return;
   item.TextSize = text.size();
   item.Rich = IsRichText(text);
+  if (!item.Key.empty()) item.RawText = text;
   item.Block = item.Raw ? std::move(text) : stage.Pack(text);
 }
 
@@ -708,10 +714,11 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
   std::vector<TStagedEntry>& entries = out.Entries;
   // Entries of one word mostly stand side by side in a file, and their texts are read
   // back only to be joined: such a text is staged as it stands, and only the joined text
-  // is packed. A text shared by many entries is packed, as they may not be joined. So is
-  // a text of a word given over and over, once the run holds more than a text may: it
-  // would not be joined, and the run is read back whole. So is a text larger than a text
-  // may be: it is to be left out.
+  // is packed. A text that many entries share is packed, as some of them may stand
+  // alone; it waits also as it stands for the others. A text of a word given over and
+  // over is packed once the run holds more than a text may: it would not be joined, and
+  // the run is read back whole. So is a text larger than a text may be: it is to be
+  // left out.
   std::optional<std::string> lastWord;  // of the batch before
   std::size_t runBytes = 0;             // of the fields of the run of equal words it ended with
   auto markRaw = [&](const std::string* nextWord) {
@@ -763,6 +770,7 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
         e.Block = first.Block.size();
         e.TextSize = first.TextSize;
         e.Rich = first.Rich;
+        e.RawCopy = first.RawOffset;
       } else if (item.Earlier) {
         const TShared& same = shared.at(item.Key);
         out.Resources += same.Resources;
@@ -771,6 +779,7 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
         e.Block = same.Block;
         e.TextSize = same.TextSize;
         e.Rich = same.Rich;
+        e.RawCopy = same.RawCopy;
       } else {
         out.Resources += item.Resources;
         if (item.Reason.empty() && !item.Block.empty() && !stage.Append(item.Block, item.Offset, error)) return false;
@@ -779,9 +788,13 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
         e.TextSize = item.TextSize;
         e.Rich = item.Rich;
         e.Raw = item.Raw && !item.Block.empty();
+        if (item.Reason.empty() && !item.RawText.empty() && !stage.Append(item.RawText, item.RawOffset, error))
+          return false;
+        std::string().swap(item.RawText);
+        e.RawCopy = item.RawOffset;
         if (!item.Key.empty()) {
           TShared& same = shared[item.Key];
-          same = {e.Offset, e.Block, e.TextSize, e.Rich, item.Reason, item.Resources};
+          same = {e.Offset, e.Block, e.TextSize, e.Rich, item.Reason, item.Resources, e.RawCopy};
         }
       }
       if (!item.Reason.empty()) {
@@ -910,10 +923,13 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
       TGroup& g = groups.emplace_back();
       g.First = i;
       for (std::size_t k = i; k < j; ++k) {
-        g.Parts.push_back({&entries[k], {}});
-        if (entries[k].Block && !stage.Read(entries[k].Offset, entries[k].Block, g.Parts.back().Block, error))
-          return false;
-        groupBytes += entries[k].Block;
+        const TStagedEntry& e = entries[k];
+        const bool copy = !e.Raw && e.RawCopy != TStagedEntry::NoRawCopy;
+        TJoinPart& part = g.Parts.emplace_back(TJoinPart{&e, {}, e.Raw || copy});
+        const std::uint64_t offset = copy ? e.RawCopy : e.Offset;
+        const std::size_t size = copy ? e.TextSize : e.Block;
+        if (size && !stage.Read(offset, size, part.Block, error)) return false;
+        groupBytes += size;
       }
       if ((groups.size() >= BatchEntries || groupBytes >= BatchBytes) && !joinGroups()) return false;
     }

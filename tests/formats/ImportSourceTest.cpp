@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -658,6 +659,51 @@ TEST_F(StageFolder, NeighboursOfOneWordAreJoinedBeforeTheyArePacked) {
     EXPECT_EQ(got.Import.Merged, expected.Import.Merged);
     EXPECT_EQ(got.Import.Skipped, expected.Import.Skipped);
   }
+}
+
+// A text that many entries share is packed once, for those left alone, and those
+// joined with others read it as it stands: nothing is unpacked, here where the other
+// parts stand beside them.
+TEST_F(StageFolder, ASharedTextIsJoinedAsItStands) {
+  const std::string big[2] = {std::string(1100, 'a'), "<b>" + std::string(1100, 'b') + "</b>"};
+  std::vector<TSourceEntry> source;
+  for (int i = 0; i < 400; ++i) {
+    const std::string word = "s" + std::to_string(i % 100);
+    source.push_back(Plain(word, "own " + std::to_string(i)));
+    for (const std::string& w : {word, "lone" + std::to_string(i)}) {
+      if (w != word && i % 5) continue;
+      source.push_back(Entry(w, {{'h', big[i % 2]}}));
+      source.back().DataKey = "at " + std::to_string(i % 2);
+    }
+  }
+  TMemoryStage memory;
+  TStaged expected = Stage(memory, source, true, 1 << 20);
+  ASSERT_TRUE(expected.Ok) << expected.Error;
+  std::atomic<std::size_t> packed{0}, unpacked{0};
+  auto counted = [](std::atomic<std::size_t>& count) {
+    return [&count](std::string_view s, std::size_t size) {
+      ++count;
+      return Turned(s, size);
+    };
+  };
+  TFileStage file(counted(packed), counted(unpacked));
+  std::string error;
+  ASSERT_TRUE(file.Open(Folder, error)) << error;
+  TStaged got = Stage(file, source, true, 1 << 20, false);
+  ASSERT_TRUE(got.Ok) << got.Error;
+  std::set<std::uint64_t> blocks;
+  for (const TStagedEntry& e : got.Import.Entries) blocks.insert(e.Offset);
+  EXPECT_EQ(unpacked, 0u);
+  EXPECT_EQ(packed, blocks.size());
+  EXPECT_EQ(got.Import.Entries.size(), 180u);
+  got = Stage(file, source, true, 1 << 20);
+  ASSERT_TRUE(got.Ok) << got.Error;
+  ASSERT_EQ(got.Entries.size(), expected.Entries.size());
+  for (std::size_t i = 0; i < got.Entries.size(); ++i) {
+    EXPECT_EQ(got.Entries[i].Word, expected.Entries[i].Word);
+    EXPECT_EQ(got.Entries[i].Text, expected.Entries[i].Text) << got.Entries[i].Place;
+  }
+  EXPECT_EQ(got.Import.Merged, expected.Import.Merged);
 }
 
 // A word given over and over waits as it stands only up to the size of one text: the
