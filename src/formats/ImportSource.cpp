@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <numeric>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -271,11 +272,12 @@ rtf::TParagraph HeadwordParagraph(const std::string& word) {
   return p;
 }
 
-// One of the entries of a word, as the merger sees it: its text waits in the stage, and
-// the same block means the same text.
+// One of the entries of a word, as the merger sees it: its text read from the stage,
+// packed or as it stands.
 struct TJoinPart {
   const TStagedEntry* Entry;
   std::string Block;
+  bool Raw = false;  // the block is the text
 };
 
 // What joining the entries of one word gave: the first's word and place, and either a
@@ -311,7 +313,7 @@ class TMerger {
       // The same word with the same text again, as indexes that list a line twice give
       // it: one copy.
       if (std::any_of(parts.begin(), parts.end(),
-                      [&](const TJoinPart* k) { return k->Entry->Word == e.Entry->Word && k->Block == e.Block; }))
+                      [&](const TJoinPart* k) { return k->Entry->Word == e.Entry->Word && SameText(*k, e); }))
         continue;
       std::size_t more = Estimate(*e.Entry, headed, rich) + (parts.empty() ? 0 : 4);
       if (i > 0 && size + more > FMax) {
@@ -323,19 +325,25 @@ class TMerger {
     }
     TStagedEntry& result = out.Entry;
     result = first;
+    result.Raw = false;
     if (parts.size() == 1) {
-      // A text alone needs no headword: it is the entry's own, and so is its block.
+      // A text alone needs no headword: it is the entry's own, and so is its block, once
+      // packed.
       result.Offset = parts[0]->Entry->Offset;
       result.Block = parts[0]->Entry->Block;
       result.TextSize = parts[0]->Entry->TextSize;
       result.Rich = parts[0]->Entry->Rich;
+      if (parts[0]->Entry->Raw) {
+        result.Block = 0;
+        out.Block = FStage.Pack(parts[0]->Block);
+      }
     } else if (parts.empty()) {
       result.Block = result.TextSize = 0;
       result.Rich = false;
     } else {
       std::vector<std::string> texts;
       texts.reserve(parts.size());
-      for (const TJoinPart* part : parts) texts.push_back(FStage.Unpack(part->Block, part->Entry->TextSize));
+      for (const TJoinPart* part : parts) texts.push_back(TextOf(*part));
       auto join = [&] { return rich ? JoinRich(parts, texts, headed) : JoinPlain(parts, texts, headed); };
       std::string joined = join();
       // The estimate of rich text may fall short by a little: the last parts give way.
@@ -354,6 +362,16 @@ class TMerger {
   }
 
  private:
+  std::string TextOf(const TJoinPart& part) const {
+    return part.Raw ? part.Block : FStage.Unpack(part.Block, part.Entry->TextSize);
+  }
+
+  // Blocks packed alike are the same text when they are the same bytes.
+  bool SameText(const TJoinPart& a, const TJoinPart& b) const {
+    if (a.Raw == b.Raw) return a.Block == b.Block;
+    return a.Entry->TextSize == b.Entry->TextSize && TextOf(a) == TextOf(b);
+  }
+
   static void Reject(TJoined& out, const TStagedEntry& e) {
     --out.Merged;
     out.Rejected.push_back(&e);
@@ -585,13 +603,18 @@ struct TReadItem {
   std::size_t SameAs = SIZE_MAX;
   // An earlier batch staged the text.
   bool Earlier = false;
-  // Converted and packed.
+  std::size_t Bytes = 0;  // of the fields
+  // Converted and packed, or left as it stands when it is to be joined.
+  bool Raw = false;
   std::string Block;
   std::size_t TextSize = 0;
   bool Rich = false;
   std::string Reason;  // why the entry is left out
   std::size_t Resources = 0;
   std::uint64_t Offset = 0;
+  // A text that others share, also as it stands, for those to be joined.
+  std::string RawText;
+  std::uint64_t RawOffset = TStagedEntry::NoRawCopy;
 };
 
 // A text that many entries of the file point at, staged once.
@@ -601,6 +624,7 @@ struct TShared {
   bool Rich = false;
   std::string Skip;  // why the entries of this text are left out
   std::size_t Resources = 0;
+  std::uint64_t RawCopy = TStagedEntry::NoRawCopy;
 };
 
 void Convert(TReadItem& item, std::size_t maxTextBytes, const TTextStage& stage) {
@@ -621,7 +645,8 @@ void Convert(TReadItem& item, std::size_t maxTextBytes, const TTextStage& stage)
   if (!item.Reason.empty() || text.empty()) return;
   item.TextSize = text.size();
   item.Rich = IsRichText(text);
-  item.Block = stage.Pack(text);
+  if (!item.Key.empty()) item.RawText = text;
+  item.Block = item.Raw ? std::move(text) : stage.Pack(text);
 }
 
 // Runs work(i) for i in [0, count) on every core; the first exception is thrown again.
@@ -687,7 +712,46 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
   // The texts of the file's data staged once, by where they are in the file.
   std::unordered_map<std::string, TShared> shared;
   std::vector<TStagedEntry>& entries = out.Entries;
-  auto stageBatch = [&]() -> bool {
+  // Entries of one word mostly stand side by side in a file, and their texts are read
+  // back only to be joined: such a text is staged as it stands, and only the joined text
+  // is packed. A text that many entries share is packed, as some of them may stand
+  // alone; it waits also as it stands for the others. A text of a word given over and
+  // over is packed once the run holds more than a text may: it would not be joined, and
+  // the run is read back whole. So is a text larger than a text may be: it is to be
+  // left out.
+  std::optional<std::string> lastWord;  // of the batch before
+  std::size_t runBytes = 0;             // of the fields of the run of equal words it ended with
+  auto markRaw = [&](const std::string* nextWord) {
+    if (keepFirst) return;
+    auto equal = [](const std::string& a, const std::string& b) { return CompareVnText(a, b) == '='; };
+    const std::string* before = lastWord ? &*lastWord : nullptr;
+    TReadItem* previous = nullptr;  // of this batch
+    for (TReadItem& item : batch) {
+      if (item.Kind != TReadItem::Entry) continue;
+      item.Bytes = item.Synonym.size();
+      for (const TSourceField& f : item.Fields) item.Bytes += f.Data.size();
+      const std::size_t bytes = item.Bytes > maxTextBytes ? 0 : item.Bytes;
+      if (before && equal(*before, item.Word)) {
+        if (runBytes <= maxTextBytes) {
+          item.Raw = true;
+          if (previous) previous->Raw = true;
+        }
+        runBytes += bytes;
+      } else {
+        runBytes = bytes;
+      }
+      before = &item.Word;
+      previous = &item;
+    }
+    if (!previous) return;
+    if (nextWord && runBytes <= maxTextBytes && equal(previous->Word, *nextWord)) previous->Raw = true;
+    lastWord = previous->Word;
+    for (TReadItem& item : batch)
+      if (!item.Key.empty() || item.Bytes > maxTextBytes) item.Raw = false;
+  };
+  // nextWord: of the entry that follows the batch in the file, when there is one.
+  auto stageBatch = [&](const std::string* nextWord) -> bool {
+    markRaw(nextWord);
     OnEveryCore(batch.size(), [&](std::size_t i) {
       TReadItem& item = batch[i];
       if (item.Kind == TReadItem::Entry && !item.Earlier && item.SameAs == SIZE_MAX) Convert(item, maxTextBytes, stage);
@@ -706,6 +770,7 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
         e.Block = first.Block.size();
         e.TextSize = first.TextSize;
         e.Rich = first.Rich;
+        e.RawCopy = first.RawOffset;
       } else if (item.Earlier) {
         const TShared& same = shared.at(item.Key);
         out.Resources += same.Resources;
@@ -714,6 +779,7 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
         e.Block = same.Block;
         e.TextSize = same.TextSize;
         e.Rich = same.Rich;
+        e.RawCopy = same.RawCopy;
       } else {
         out.Resources += item.Resources;
         if (item.Reason.empty() && !item.Block.empty() && !stage.Append(item.Block, item.Offset, error)) return false;
@@ -721,9 +787,14 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
         e.Block = item.Block.size();
         e.TextSize = item.TextSize;
         e.Rich = item.Rich;
+        e.Raw = item.Raw && !item.Block.empty();
+        if (item.Reason.empty() && !item.RawText.empty() && !stage.Append(item.RawText, item.RawOffset, error))
+          return false;
+        std::string().swap(item.RawText);
+        e.RawCopy = item.RawOffset;
         if (!item.Key.empty()) {
           TShared& same = shared[item.Key];
-          same = {e.Offset, e.Block, e.TextSize, e.Rich, item.Reason, item.Resources};
+          same = {e.Offset, e.Block, e.TextSize, e.Rich, item.Reason, item.Resources, e.RawCopy};
         }
       }
       if (!item.Reason.empty()) {
@@ -761,7 +832,6 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
     if (!WordToStore(source.Word, item.Word, why)) {
       item.Kind = TReadItem::Problem;
       item.What = why;
-      batch.push_back(std::move(item));
     } else if (!source.SynonymOf.empty()) {
       std::string target;
       if (WordToStore(source.SynonymOf, target, why) && CompareVnText(target, item.Word) == '=') {
@@ -769,6 +839,13 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
         continue;
       }
       item.Synonym = source.SynonymOf;
+    }
+    // A full batch is staged once the word after it is known: its last entry may be
+    // joined to this one.
+    if ((batch.size() >= BatchEntries || batchBytes >= BatchBytes) &&
+        !stageBatch(item.Kind == TReadItem::Entry ? &item.Word : nullptr))
+      return false;
+    if (item.Kind == TReadItem::Problem || !item.Synonym.empty()) {
       batch.push_back(std::move(item));
     } else {
       std::size_t fieldBytes = 0;
@@ -791,13 +868,12 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
       }
       batch.push_back(std::move(item));
     }
-    if ((batch.size() >= BatchEntries || batchBytes >= BatchBytes) && !stageBatch()) return false;
   }
   if (!reader.Error().empty()) {
     error = reader.Error();
     return false;
   }
-  if (!stageBatch()) return false;
+  if (!stageBatch(nullptr)) return false;
   if (progress && !progress(out.Read, expected)) {
     error = CancelledError;
     return false;
@@ -842,14 +918,18 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
     if (keepFirst) {
       std::string line = std::to_string(TTsvReader::LineOfPlace(out.PlaceOf(entries[i])));
       for (std::size_t k = i + 1; k < j; ++k) skip(out.PlaceOf(entries[k]), DuplicateOfLineReason + line);
-    } else if (j - i > 1) {
+    } else if (j - i > 1 || entries[i].Raw) {
+      // A text staged as it stands and not joined after all is packed as a group of one.
       TGroup& g = groups.emplace_back();
       g.First = i;
       for (std::size_t k = i; k < j; ++k) {
-        g.Parts.push_back({&entries[k], {}});
-        if (entries[k].Block && !stage.Read(entries[k].Offset, entries[k].Block, g.Parts.back().Block, error))
-          return false;
-        groupBytes += entries[k].Block;
+        const TStagedEntry& e = entries[k];
+        const bool copy = !e.Raw && e.RawCopy != TStagedEntry::NoRawCopy;
+        TJoinPart& part = g.Parts.emplace_back(TJoinPart{&e, {}, e.Raw || copy});
+        const std::uint64_t offset = copy ? e.RawCopy : e.Offset;
+        const std::size_t size = copy ? e.TextSize : e.Block;
+        if (size && !stage.Read(offset, size, part.Block, error)) return false;
+        groupBytes += size;
       }
       if ((groups.size() >= BatchEntries || groupBytes >= BatchBytes) && !joinGroups()) return false;
     }

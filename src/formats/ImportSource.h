@@ -97,6 +97,12 @@ struct TStagedEntry {
   std::size_t Block = 0;
   std::size_t TextSize = 0;
   bool Rich = false;
+  // The block is the text as it stands, not packed: the entry was to be joined. None is
+  // left so when StageImport returns.
+  bool Raw = false;
+  // A text that entries share waits also as it stands, here, for those to be joined.
+  static constexpr std::uint64_t NoRawCopy = UINT64_MAX;
+  std::uint64_t RawCopy = NoRawCopy;
   std::size_t Place = 0;
 };
 
@@ -126,7 +132,10 @@ struct TStagedImport {
 // place, in the file's order. progress(done, expected) may return false to stop: the
 // result is then false with error "cancelled". False with the reader's message when the
 // file ends in a fault, and with the stage's when it cannot keep a block. With
-// shareTexts, entries that point at one text of the file share its block.
+// shareTexts, entries that point at one text of the file share its block. The text of
+// an entry whose word equals that of an entry next to it in the file, to be joined, is
+// staged as it stands and packed only as part of the joined text; a shared text is
+// staged packed and as it stands, and joined from the latter.
 bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& stage, TStagedImport& out,
                  std::string& error, const std::function<bool(std::size_t, std::size_t)>& progress = {},
                  const std::function<void(const TReadProblem&)>& onSkip = {}, bool shareTexts = true);

@@ -5,9 +5,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -565,6 +568,171 @@ TEST_F(StageFolder, StagedInAFileAsInMemory) {
     EXPECT_EQ(got.Import.Skipped, expected.Import.Skipped);
     EXPECT_EQ(got.Import.Resources, expected.Import.Resources);
   }
+}
+
+// Runs of entries of one word side by side, some across the bounds of the batches:
+// plain and rich texts, headwords that differ in case, an entry given twice, a part too
+// long to keep (its neighbour is then left alone), a word that cannot be stored within a
+// run. With farApart, words of earlier runs come again at the end, one of them with the
+// very text it had.
+std::vector<TSourceEntry> MakeNeighbours(bool farApart) {
+  std::vector<TSourceEntry> entries, firsts;
+  for (int k = 0; entries.size() < 1100; ++k) {
+    const std::string word = "n" + std::to_string(k);
+    for (int r = 0; r < 1 + k % 4; ++r) {
+      const std::string w = r == 1 && k % 3 == 0 ? "N" + word.substr(1) : word;
+      const std::string text = w + " " + std::to_string(r);
+      if (r == 2 && k % 2) {
+        entries.push_back(entries.back());
+        continue;
+      }
+      switch ((k + r) % 5) {
+        case 0: entries.push_back(Plain(w, text)); break;
+        case 1: entries.push_back(Entry(w, {{'h', "<b>" + text + "</b>"}})); break;
+        case 2: entries.push_back(Plain(w, text + " 漢")); break;
+        case 3: entries.push_back(Plain(w, std::string(2500, 'x'))); break;
+        default: entries.push_back(Plain("漢" + w, "no byte for the word")); break;
+      }
+      if (r == 0) firsts.push_back(entries.back());
+    }
+  }
+  if (farApart)
+    for (std::size_t k = 1; k + 1 < firsts.size(); k += 7) {
+      entries.push_back(firsts[k]);
+      entries.push_back(Plain(firsts[k + 1].Word, "far apart"));
+    }
+  return entries;
+}
+
+// The texts of entries to be joined with their neighbours wait as they stand: only the
+// joined text is packed, none is unpacked, and a text left alone is packed after all.
+// Words that come again far apart are joined from their packed blocks, as before, and
+// a text given again there is one copy. The entries and texts are those of the import
+// in memory.
+TEST_F(StageFolder, NeighboursOfOneWordAreJoinedBeforeTheyArePacked) {
+  std::map<std::string, std::string> near;  // the texts without the words far apart
+  for (bool farApart : {false, true}) {
+    SCOPED_TRACE(farApart);
+    const std::vector<TSourceEntry> source = MakeNeighbours(farApart);
+    TMemoryStage memory;
+    TStaged expected = Stage(memory, source, true);
+    ASSERT_TRUE(expected.Ok) << expected.Error;
+    ASSERT_GT(expected.Import.Merged, 250u);
+    ASSERT_GT(expected.Import.Skipped, 100u);
+    std::atomic<std::size_t> packed{0}, unpacked{0};
+    auto counted = [](std::atomic<std::size_t>& count) {
+      return [&count](std::string_view s, std::size_t size) {
+        ++count;
+        return Turned(s, size);
+      };
+    };
+    TFileStage file(counted(packed), counted(unpacked));
+    std::string error;
+    ASSERT_TRUE(file.Open(Folder, error)) << error;
+    TStaged got = Stage(file, source, true, 2000, false);
+    ASSERT_TRUE(got.Ok) << got.Error;
+    std::size_t texts = 0;
+    for (const TStagedEntry& e : got.Import.Entries) {
+      EXPECT_FALSE(e.Raw) << got.Import.PlaceOf(e);
+      texts += e.Block != 0;
+    }
+    if (farApart) {
+      EXPECT_GT(unpacked, 0u);
+    } else {
+      EXPECT_EQ(unpacked, 0u);
+      EXPECT_EQ(packed, texts) << "each text is packed once, as the store keeps it";
+    }
+    got = Stage(file, source, true);
+    ASSERT_TRUE(got.Ok) << got.Error;
+    ASSERT_EQ(got.Entries.size(), expected.Entries.size());
+    for (std::size_t i = 0; i < got.Entries.size(); ++i) {
+      EXPECT_EQ(got.Entries[i].Word, expected.Entries[i].Word);
+      EXPECT_EQ(got.Entries[i].Text, expected.Entries[i].Text) << got.Entries[i].Place;
+      EXPECT_EQ(got.Entries[i].Place, expected.Entries[i].Place);
+      if (!farApart) {
+        near[got.Entries[i].Word] = got.Entries[i].Text;
+      } else if (Shown(got.Entries[i].Text).find("far apart") == std::string::npos) {
+        EXPECT_EQ(got.Entries[i].Text, near[got.Entries[i].Word]) << got.Entries[i].Place;
+      }
+    }
+    EXPECT_EQ(got.Skips, expected.Skips);
+    EXPECT_EQ(got.Import.Merged, expected.Import.Merged);
+    EXPECT_EQ(got.Import.Skipped, expected.Import.Skipped);
+  }
+}
+
+// A text that many entries share is packed once, for those left alone, and those
+// joined with others read it as it stands: nothing is unpacked, here where the other
+// parts stand beside them.
+TEST_F(StageFolder, ASharedTextIsJoinedAsItStands) {
+  const std::string big[2] = {std::string(1100, 'a'), "<b>" + std::string(1100, 'b') + "</b>"};
+  std::vector<TSourceEntry> source;
+  for (int i = 0; i < 400; ++i) {
+    const std::string word = "s" + std::to_string(i % 100);
+    source.push_back(Plain(word, "own " + std::to_string(i)));
+    for (const std::string& w : {word, "lone" + std::to_string(i)}) {
+      if (w != word && i % 5) continue;
+      source.push_back(Entry(w, {{'h', big[i % 2]}}));
+      source.back().DataKey = "at " + std::to_string(i % 2);
+    }
+  }
+  TMemoryStage memory;
+  TStaged expected = Stage(memory, source, true, 1 << 20);
+  ASSERT_TRUE(expected.Ok) << expected.Error;
+  std::atomic<std::size_t> packed{0}, unpacked{0};
+  auto counted = [](std::atomic<std::size_t>& count) {
+    return [&count](std::string_view s, std::size_t size) {
+      ++count;
+      return Turned(s, size);
+    };
+  };
+  TFileStage file(counted(packed), counted(unpacked));
+  std::string error;
+  ASSERT_TRUE(file.Open(Folder, error)) << error;
+  TStaged got = Stage(file, source, true, 1 << 20, false);
+  ASSERT_TRUE(got.Ok) << got.Error;
+  std::set<std::uint64_t> blocks;
+  for (const TStagedEntry& e : got.Import.Entries) blocks.insert(e.Offset);
+  EXPECT_EQ(unpacked, 0u);
+  EXPECT_EQ(packed, blocks.size());
+  EXPECT_EQ(got.Import.Entries.size(), 180u);
+  got = Stage(file, source, true, 1 << 20);
+  ASSERT_TRUE(got.Ok) << got.Error;
+  ASSERT_EQ(got.Entries.size(), expected.Entries.size());
+  for (std::size_t i = 0; i < got.Entries.size(); ++i) {
+    EXPECT_EQ(got.Entries[i].Word, expected.Entries[i].Word);
+    EXPECT_EQ(got.Entries[i].Text, expected.Entries[i].Text) << got.Entries[i].Place;
+  }
+  EXPECT_EQ(got.Import.Merged, expected.Import.Merged);
+}
+
+// A word given over and over waits as it stands only up to the size of one text: the
+// texts after that are packed as they are read, and left out of the joined text for its
+// size as before.
+TEST_F(StageFolder, AWordGivenOverAndOverWaitsAsItStandsOnlyUpToOneText) {
+  std::vector<TSourceEntry> source;
+  for (int i = 0; i < 40; ++i) source.push_back(Plain("again", std::to_string(i) + std::string(100, 'x')));
+  TMemoryStage memory;
+  TStaged expected = Stage(memory, source, true);
+  ASSERT_TRUE(expected.Ok) << expected.Error;
+  ASSERT_EQ(expected.Entries.size(), 1u);
+  ASSERT_GT(expected.Import.Skipped, 10u);
+  std::atomic<std::size_t> packed{0};
+  TFileStage file(
+      [&](std::string_view s, std::size_t size) {
+        ++packed;
+        return Turned(s, size);
+      },
+      Turned);
+  std::string error;
+  ASSERT_TRUE(file.Open(Folder, error)) << error;
+  TStaged got = Stage(file, source, true);
+  ASSERT_TRUE(got.Ok) << got.Error;
+  EXPECT_GT(packed, 10u);
+  EXPECT_LT(packed, 30u);
+  ASSERT_EQ(got.Entries.size(), 1u);
+  EXPECT_EQ(got.Entries[0].Text, expected.Entries[0].Text);
+  EXPECT_EQ(got.Skips, expected.Skips);
 }
 
 // A stage that cannot be written, as on a full disk, fails the import with the file
