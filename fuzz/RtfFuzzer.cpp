@@ -1,5 +1,6 @@
 // The rich text fuzz target: any bytes are read as a document, which must come back the
-// same through the writer and the reader; the exports must not fail either. What the
+// same through the writer and the reader, and read for their plain text alone must give
+// the document's; the exports must not fail either. What the
 // editor would show past its layout limits must keep to them.
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!(ReadRtf(WriteCompactRtf(document)) == document)) std::abort();
   (void)PlainText(document);
   (void)Html(document);
+  // Read for its plain text alone, as searches read it, it gives the document's.
+  if (ReadRtfPlain(bytes) != PlainUnicode(document)) std::abort();
 
   const TLayoutPlan plan = PlanLayout(document);
   if (plan.FormattedParagraphs > document.Paragraphs.size() || plan.FormattedCharacters > MaxShownCharacters)

@@ -125,6 +125,9 @@ void AppendUnicode(std::string& out, char32_t c);
 std::string PlainText(const TDocument& document);
 // The same text as characters, without the round trip through UTF-8.
 std::u32string PlainUnicode(const TDocument& document);
+// PlainUnicode(ReadRtf(bytes)) without making the document: for reading many texts
+// only to search them.
+std::u32string ReadRtfPlain(std::string_view bytes);
 // A whole UTF-8 page: a <p> per paragraph with its alignment, indents and spacing, a
 // styled <span> per run with <b> <i> <u> <s>, adjacent runs of one link in one <a href>.
 std::string Html(const TDocument& document);

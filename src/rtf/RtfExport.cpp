@@ -2,12 +2,11 @@
 #include <map>
 
 #include "rtf/RtfDocument.h"
+#include "rtf/RtfInternal.h"
 #include "vietnamese/Unicode.h"
 
 namespace tudien::rtf {
 namespace {
-
-constexpr std::u32string_view BulletPrefix = U"\u2022 ";
 
 std::string HexColor(const TColor& c) {
   char s[8];
@@ -246,6 +245,14 @@ std::string HtmlFragment(const TDocument& document) {
   return out;
 }
 
+void AppendPlainCharacters(std::u32string& out, std::u32string_view text) {
+  for (char32_t c : text) {
+    // As UTF-8 would carry them: no surrogates, nothing past U+10FFFF.
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+    out += c == 0x2028 ? U'\n' : c;
+  }
+}
+
 std::u32string PlainUnicode(const TDocument& document) {
   std::u32string text;
   std::size_t size = document.Paragraphs.size();
@@ -256,12 +263,7 @@ std::u32string PlainUnicode(const TDocument& document) {
     const TParagraph& p = document.Paragraphs[i];
     if (i > 0) text += '\n';
     if (p.Bullet) text += BulletPrefix;
-    for (const TRun& r : p.Runs)
-      for (char32_t c : r.Text) {
-        // As UTF-8 would carry them: no surrogates, nothing past U+10FFFF.
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-        text += c == 0x2028 ? U'\n' : c;
-      }
+    for (const TRun& r : p.Runs) AppendPlainCharacters(text, r.Text);
   }
   return text;
 }

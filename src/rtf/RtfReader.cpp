@@ -351,7 +351,12 @@ bool StartsWithFolded(std::string_view s, std::string_view prefix) {
 
 class TReader {
  public:
-  explicit TReader(std::string_view input) : In(input) { Stack.emplace_back(); }
+  // With `plain`, the text goes there as PlainUnicode would give it, and the document
+  // keeps no paragraphs: the budget and the runs' joins are counted all the same, so
+  // that the text stops where the document's would.
+  explicit TReader(std::string_view input, std::u32string* plain = nullptr) : In(input), Plain(plain) {
+    Stack.emplace_back();
+  }
 
   TDocument Read() {
     while (Pos < In.size() && !Done) {
@@ -389,12 +394,18 @@ class TReader {
     }
     if (Top().Dest == TDest::Text) EndHigh();
     EndText();
-    if (!Runs.empty()) EndParagraph();
+    if (!NoRuns()) EndParagraph();
+    // Paragraphs are joined by a line break, with none after the last.
+    if (Plain && PlainParagraphs > 0) Plain->pop_back();
     return std::move(Document);
   }
 
  private:
   TState& Top() { return Stack.back(); }
+
+  // The paragraph being read has no run yet.
+  bool NoRuns() const { return Plain ? PlainRuns == 0 : Runs.empty(); }
+  const TCharFormat& LastRunFormat() const { return Plain ? LastFormat : Runs.back().Format; }
 
   static bool IsPlainTextByte(unsigned char c) {
     return c != '{' && c != '}' && c != '\\' && c != '\r' && c != '\n' && c != '\t';
@@ -783,12 +794,11 @@ class TReader {
     if (kept.empty()) return;
     if (!Cached || !(Cached->first == ch)) Cached.emplace(ch, FormatOf(ch));
     const TCharFormat& format = Cached->second;
-    const bool joins = !Runs.empty() && Runs.back().Format == format;
+    const bool joins = !NoRuns() && LastRunFormat() == format;
     // A run that starts a paragraph pays for the paragraph too.
-    const std::size_t parts = joins ? 0 : Runs.empty() ? 2 : 1;
+    const std::size_t parts = joins ? 0 : NoRuns() ? 2 : 1;
     // The writer writes a link again at every run that starts it.
-    const bool startsLink =
-        !joins && !format.Link.empty() && (Runs.empty() || !(Runs.back().Format.Link == format.Link));
+    const bool startsLink = !joins && !format.Link.empty() && (NoRuns() || !(LastRunFormat().Link == format.Link));
     const std::size_t linkCost = startsLink ? format.Link.size() : 0;
     if (Parts + parts > MaxDocumentParts || Characters + linkCost > MaxDocumentCharacters) {
       Truncate();
@@ -802,7 +812,13 @@ class TReader {
     }
     Parts += parts;
     Characters += linkCost + kept.size();
-    if (joins)
+    if (Plain) {
+      if (!joins) {
+        LastFormat = format;
+        ++PlainRuns;
+      }
+      AppendPlainCharacters(*Plain, kept);
+    } else if (joins)
       Runs.back().Text += kept;
     else
       Runs.push_back({std::u32string(kept), format});
@@ -818,7 +834,7 @@ class TReader {
     EndHigh();
     EndText();
     // A paragraph with runs is paid for; an empty one costs a part.
-    if (Runs.empty()) {
+    if (NoRuns()) {
       if (Document.Truncated) return;
       if (Parts + 1 > MaxDocumentParts) {
         Truncate();
@@ -827,6 +843,15 @@ class TReader {
       ++Parts;
     }
     const TParaState& p = Top().Para;
+    if (Plain) {
+      if (p.Bullet || BulletText) Plain->insert(ParagraphStart, BulletPrefix);
+      Plain->push_back(U'\n');
+      ParagraphStart = Plain->size();
+      ++PlainParagraphs;
+      PlainRuns = 0;
+      BulletText = false;
+      return;
+    }
     TParagraph paragraph;
     paragraph.Alignment = p.Alignment;
     paragraph.LeftIndent = p.Left;
@@ -871,6 +896,10 @@ class TReader {
   std::string Pending;
   TCharState PendingState;
   std::vector<TRun> Runs;
+  // The plain text's, instead of the runs and paragraphs.
+  std::u32string* Plain = nullptr;
+  std::size_t PlainRuns = 0, PlainParagraphs = 0, ParagraphStart = 0;
+  TCharFormat LastFormat;
   bool BulletText = false;
   TDocument Document;
   std::size_t Characters = 0, Parts = 0;  // spent of the budget in RtfLimits.h
@@ -891,5 +920,13 @@ bool IsRtf(std::string_view bytes) {
 }
 
 TDocument ReadRtf(std::string_view bytes) { return TReader(bytes).Read(); }
+
+std::u32string ReadRtfPlain(std::string_view bytes) {
+  std::u32string text;
+  // Nearly every character takes at least a byte: the text grows in place.
+  text.reserve(bytes.size());
+  TReader(bytes, &text).Read();
+  return text;
+}
 
 }  // namespace tudien::rtf

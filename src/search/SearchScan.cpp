@@ -86,7 +86,7 @@ class TPacer {
 std::string PlainSearchableBytes(std::string_view text, bool marked) { return MarkedPlainBytes(text, marked); }
 
 std::string SearchableBytes(std::string_view text, const TDictionarySettings& settings) {
-  if (rtf::IsRtf(text)) return UnicodeToOneByte(rtf::PlainUnicode(rtf::ReadRtf(text))).Bytes;
+  if (rtf::IsRtf(text)) return UnicodeToOneByte(rtf::ReadRtfPlain(text)).Bytes;
   return MarkedPlainBytes(text, settings.Formated);
 }
 

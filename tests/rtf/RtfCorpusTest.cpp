@@ -47,6 +47,7 @@ TEST(Corpus, EveryDocumentShowsItsExpectedText) {
     EXPECT_TRUE(IsRtf(bytes));
     TDocument d = ReadRtf(bytes);
     EXPECT_EQ(PlainText(d) + "\n", ReadAll(txt));
+    EXPECT_EQ(ReadRtfPlain(bytes), PlainUnicode(d));
     EXPECT_EQ(ReadRtf(WriteRtf(d)), d);
   }
 }
@@ -74,8 +75,10 @@ TEST_F(SampleDictionary, EveryEntryReadsWithoutLoss) {
     std::string text = p;
     bool isRich = IsRtf(text);
     (isRich ? rich : marked)++;
-    TDocument d = ReadRtf(isRich ? text : RenderMarkedText(text));
+    const std::string rtf = isRich ? text : RenderMarkedText(text);
+    TDocument d = ReadRtf(rtf);
     ASSERT_FALSE(d.Paragraphs.empty()) << i;
+    EXPECT_EQ(ReadRtfPlain(rtf), PlainUnicode(d)) << i;
     for (const TParagraph& para : d.Paragraphs)
       for (const TRun& r : para.Runs)
         for (char32_t c : r.Text) {
@@ -136,6 +139,7 @@ class BadInput : public testing::TestWithParam<TBadCase> {};
 TEST_P(BadInput, GivesWhatCouldBeRead) {
   TDocument d = ReadRtf(GetParam().Rtf);
   EXPECT_EQ(PlainText(d), GetParam().Plain);
+  EXPECT_EQ(ReadRtfPlain(GetParam().Rtf), PlainUnicode(d));
   EXPECT_EQ(ReadRtf(WriteRtf(d)), d);
 }
 
@@ -205,6 +209,8 @@ TEST(BadInputSize, RandomDamageReadsAndRoundTrips) {
     }
     TDocument d = ReadRtf(doc);
     ASSERT_EQ(ReadRtf(WriteRtf(d)), d) << doc;
+    // The plain reading for searches gives the document's text, damaged or not.
+    ASSERT_EQ(ReadRtfPlain(doc), PlainUnicode(d)) << doc;
   }
 }
 

@@ -74,6 +74,8 @@ class BudgetTest : public testing::TestWithParam<TBudgetCase> {};
 TEST_P(BudgetTest, TheModelStaysWithinTheBudget) {
   const TDocument d = ReadRtf(GetParam().Rtf);
   EXPECT_EQ(d.Truncated, GetParam().Truncated);
+  // Read for its plain text only, it stops at the same place.
+  EXPECT_EQ(ReadRtfPlain(GetParam().Rtf), PlainUnicode(d));
   const TSpent spent = Spent(d);
   EXPECT_LE(spent.Characters, MaxDocumentCharacters);
   EXPECT_LE(spent.Parts, MaxDocumentParts);

@@ -203,6 +203,8 @@ TEST(RoundTrip, RandomModels) {
     ASSERT_EQ(back, d) << "seed " << seed;
     std::string compact = WriteCompactRtf(d);
     ASSERT_EQ(Describe(ReadRtf(compact)), Describe(d)) << "seed " << seed << "\n" << compact;
+    ASSERT_EQ(ReadRtfPlain(rtf), PlainUnicode(d)) << "seed " << seed;
+    ASSERT_EQ(ReadRtfPlain(compact), PlainUnicode(d)) << "seed " << seed;
   }
 }
 
