@@ -15,6 +15,7 @@
 
 #include "dialogs/MyDialog.h"
 #include "formats/WordLinks.h"
+#include "mainwindow/EverywhereMode.h"
 #include "mainwindow/DataIndex.h"
 #include "mainwindow/DictionarySession.h"
 #include "mainwindow/MainTexts.h"
@@ -84,6 +85,7 @@ void TCDDatForm::UpdateUndoState() {
   const bool canRedo = Editor->document()->isRedoAvailable();
   RedoButton->setEnabled(canRedo);
   EditRedoItem->setEnabled(canRedo);
+  if (EverywhereMode()) Everywhere->DisableEntryCommands();
 }
 
 void TCDDatForm::AskSaveChanges() {
@@ -141,6 +143,10 @@ void TCDDatForm::UpdateCaretStatus() {
   const int line = std::max(0, Editor->LineFromChar(start));
   const int lineStart = Editor->LineIndex(line);
   const int column = lineStart >= 0 ? start - lineStart : 0;
+  if (EverywhereMode()) {
+    Everywhere->DisableEntryCommands();
+    return;
+  }
   if (!SearchTextEdit1->isChecked()) StatusPanels[0]->setText(QString::asprintf(CaretFormat, line + 1, column + 1));
   const bool selected = cursor.hasSelection();
   for (QAction* a : {EditCopyItem, EditCutItem}) a->setEnabled(selected);
@@ -152,6 +158,7 @@ void TCDDatForm::UpdatePasteState() {
   const bool canPaste = data && Editor->canPaste();
   PasteButton->setEnabled(canPaste);
   EditPasteItem->setEnabled(canPaste);
+  if (EverywhereMode()) Everywhere->DisableEntryCommands();
 }
 
 bool TCDDatForm::EditorKeyDown(QKeyEvent* event) {

@@ -276,6 +276,12 @@ void TEverywhereMode::SetOn(bool on) {
     FForm.Panel4->setText(Text(EverywhereCaption));
     FForm.setWindowTitle(Text(EverywhereCaption) + " - " + VniToQString(FForm.FCaption));
     FForm.StatusBar1->setText(Text(EverywhereListCaption));
+    FViewCommands.clear();
+    for (QAction* a : {FForm.Find1, FForm.Replace1, FForm.SearchAgain1, FForm.GotoLineNumber1, FForm.FilePrintItem,
+                       FForm.miEditFont, FForm.TextColorItem, FForm.ImportAttachmen1})
+      FViewCommands.emplace_back(a, a->isEnabled());
+    // The entry view's line and column are not what the mode shows.
+    FForm.StatusPanels[0]->clear();
     DisableEntryCommands();
     SearchTextChanged();
     // The keys go to the search box, its word ready to be typed over: the entry view that
@@ -294,6 +300,11 @@ void TEverywhereMode::SetOn(bool on) {
     FForm.Panel4->setText(FTitleBefore);
     FForm.SetCaption(FForm.FCaption);
     FForm.UpdateWordCount();
+    for (auto [action, enabled] : FViewCommands) action->setEnabled(enabled);
+    FViewCommands.clear();
+    FForm.UpdateUndoState();
+    FForm.UpdatePasteState();
+    FForm.UpdateCaretStatus();
     FForm.UpdateCommandStates();
     FList->clear();
     FView->clear();
@@ -309,6 +320,15 @@ void TEverywhereMode::DisableEntryCommands() {
   for (QAction* a : {FForm.AddItem, FForm.DeleteItem, FForm.RenameItem, FForm.SaveItem, FForm.Undelete1,
                      FForm.RecoverData1, FForm.Exportattachments1})
     a->setEnabled(false);
+  // The entry view is out of sight, and may still be open for editing: an undo, a paste
+  // or a replacement would change an entry that the user does not see, and a print
+  // would print it.
+  for (QToolButton* b : {FForm.UndoButton, FForm.RedoButton, FForm.CutButton, FForm.CopyButton, FForm.PasteButton})
+    b->setEnabled(false);
+  for (QAction* a : {FForm.EditUndoItem, FForm.EditRedoItem, FForm.EditCutItem, FForm.EditCopyItem,
+                     FForm.EditPasteItem})
+    a->setEnabled(false);
+  for (auto [action, enabled] : FViewCommands) action->setEnabled(false);
 }
 
 void TEverywhereMode::SearchTextChanged() {

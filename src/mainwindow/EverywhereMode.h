@@ -57,7 +57,8 @@ class TEverywhereMode : public QObject {
   void SearchTextChanged();
   // Enter in the search box: the chosen group's entry in its own dictionary.
   void OpenChosen();
-  // The window's commands that work on the shown entry are off while the mode is on.
+  // The window's commands that work on the shown entry, or on the entry view out of
+  // sight, are off while the mode is on.
   void DisableEntryCommands();
   void ChooseGroup();
 
@@ -100,6 +101,8 @@ class TEverywhereMode : public QObject {
   std::string FClickedFolder, FClickedKey;
   bool FAfterDoubleClick = false;
   QString FTitleBefore;  // the entry title that the mode covers
+  // The entry view's commands that nothing else turns on again, as the mode found them.
+  std::vector<std::pair<QAction*, bool>> FViewCommands;
 };
 
 }  // namespace tudien

@@ -2,6 +2,8 @@
 // button or its key, the search box typed into with the Vietnamese keyboard, the groups
 // read on screen, and a click or Enter on a group that opens its entry in its own
 // dictionary.
+#include <QClipboard>
+#include <QDialog>
 #include <QListWidget>
 #include <QTextBrowser>
 #include <QTextBlock>
@@ -202,6 +204,55 @@ TEST_F(EverywhereModeTest, TheKeysGoToTheSearchBoxWhenTheModeComesOn) {
   QTest::keyClicks(keys, "dog");
   EXPECT_EQ(Edit1()->text(), "dog");
   EXPECT_EQ(Rows(), QStringList{"Anh Việt \u2014 dog"});
+}
+
+// The entry view is out of sight in the mode, yet may still be open for editing: its
+// commands are off, whatever turns them on meanwhile, so that no paste, undo or
+// replacement changes an entry the user does not see; they come back with the view.
+TEST_F(EverywhereModeTest, TheEntryViewsCommandsWaitForTheView) {
+  StartShown();
+  ASSERT_TRUE(Button("EditButton")->isChecked());
+  ASSERT_FALSE(Editor()->isReadOnly());
+  QApplication::clipboard()->setText("pasted");
+  const QString before = Editor()->toPlainText();
+  const char* actions[] = {"EditUndoItem", "EditCutItem",     "EditCopyItem",  "EditPasteItem", "Find1",
+                           "Replace1",     "GotoLineNumber1", "FilePrintItem", "miEditFont"};
+  ASSERT_TRUE(Action("EditPasteItem")->isEnabled());
+  ASSERT_TRUE(Action("Replace1")->isEnabled());
+  QTest::keyClick(Edit1(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(Form->EverywhereMode());
+  auto expectOff = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const char* name : actions) EXPECT_FALSE(Action(name)->isEnabled()) << name;
+    for (const char* name : {"UndoButton", "CutButton", "CopyButton", "PasteButton"})
+      EXPECT_FALSE(Button(name)->isEnabled()) << name;
+  };
+  expectOff("on entering the mode");
+  EXPECT_TRUE(StatusPanel(0)->text().isEmpty()) << "the hidden view's line and column";
+  // What would turn Paste on again: the clipboard changes while the mode is on.
+  QApplication::clipboard()->setText("pasted again");
+  expectOff("after the clipboard changed");
+  // The keys of Replace and Paste, and Paste chosen from the Edit menu, reach no hidden
+  // editor.
+  QTest::keyClick(Edit1(), Qt::Key_F4);
+  QTest::keyClick(Edit1(), Qt::Key_V, Qt::ControlModifier);
+  QMenu* edit = Menu("EditMenu");
+  edit->popup(Form->mapToGlobal(QPoint(0, 0)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
+  QTest::keyClick(edit, Qt::Key_P);
+  if (edit->isVisible()) QTest::keyClick(edit, Qt::Key_Escape);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w != Form.get() && w->isVisible() && qobject_cast<QDialog*>(w)) << w->objectName().toStdString();
+  QTest::keyClick(Edit1(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_FALSE(Form->EverywhereMode());
+  EXPECT_EQ(Editor()->toPlainText(), before);
+  EXPECT_FALSE(Editor()->document()->isModified());
+  EXPECT_TRUE(Action("EditPasteItem")->isEnabled());
+  EXPECT_TRUE(Button("PasteButton")->isEnabled());
+  EXPECT_TRUE(Action("Replace1")->isEnabled());
+  EXPECT_TRUE(Action("Find1")->isEnabled());
+  EXPECT_TRUE(StatusPanel(0)->text().startsWith("Line:"));
 }
 
 // A double click on a word of an answer looks that word up in every dictionary, and
