@@ -15,9 +15,9 @@
 
 #include "dialogs/MyDialog.h"
 #include "formats/WordLinks.h"
-#include "mainwindow/EverywhereMode.h"
 #include "mainwindow/DataIndex.h"
 #include "mainwindow/DictionarySession.h"
+#include "mainwindow/EverywhereMode.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/roder.h"
 #include "rtf/RtfDocument.h"

@@ -325,8 +325,8 @@ void TEverywhereMode::DisableEntryCommands() {
   // would print it.
   for (QToolButton* b : {FForm.UndoButton, FForm.RedoButton, FForm.CutButton, FForm.CopyButton, FForm.PasteButton})
     b->setEnabled(false);
-  for (QAction* a : {FForm.EditUndoItem, FForm.EditRedoItem, FForm.EditCutItem, FForm.EditCopyItem,
-                     FForm.EditPasteItem})
+  for (QAction* a :
+       {FForm.EditUndoItem, FForm.EditRedoItem, FForm.EditCutItem, FForm.EditCopyItem, FForm.EditPasteItem})
     a->setEnabled(false);
   for (auto [action, enabled] : FViewCommands) action->setEnabled(false);
 }

@@ -5,8 +5,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QListWidget>
-#include <QTextBrowser>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextDocument>
 
 #include "MainWindowFixture.h"
