@@ -459,6 +459,14 @@ namespace {
 // A codec that turns every text around, so that a block used as a text shows.
 std::string Turned(std::string_view s, std::size_t) { return std::string(s.rbegin(), s.rend()); }
 
+// The same codec, counting its calls.
+auto Counted(std::atomic<std::size_t>& count) {
+  return [&count](std::string_view s, std::size_t size) {
+    ++count;
+    return Turned(s, size);
+  };
+}
+
 // A folder of its own for each test, gone at its end.
 class StageFolder : public ::testing::Test {
  protected:
@@ -620,13 +628,7 @@ TEST_F(StageFolder, NeighboursOfOneWordAreJoinedBeforeTheyArePacked) {
     ASSERT_GT(expected.Import.Merged, 250u);
     ASSERT_GT(expected.Import.Skipped, 100u);
     std::atomic<std::size_t> packed{0}, unpacked{0};
-    auto counted = [](std::atomic<std::size_t>& count) {
-      return [&count](std::string_view s, std::size_t size) {
-        ++count;
-        return Turned(s, size);
-      };
-    };
-    TFileStage file(counted(packed), counted(unpacked));
+    TFileStage file(Counted(packed), Counted(unpacked));
     std::string error;
     ASSERT_TRUE(file.Open(Folder, error)) << error;
     TStaged got = Stage(file, source, true, 2000, false);
@@ -680,13 +682,7 @@ TEST_F(StageFolder, ASharedTextIsJoinedAsItStands) {
   TStaged expected = Stage(memory, source, true, 1 << 20);
   ASSERT_TRUE(expected.Ok) << expected.Error;
   std::atomic<std::size_t> packed{0}, unpacked{0};
-  auto counted = [](std::atomic<std::size_t>& count) {
-    return [&count](std::string_view s, std::size_t size) {
-      ++count;
-      return Turned(s, size);
-    };
-  };
-  TFileStage file(counted(packed), counted(unpacked));
+  TFileStage file(Counted(packed), Counted(unpacked));
   std::string error;
   ASSERT_TRUE(file.Open(Folder, error)) << error;
   TStaged got = Stage(file, source, true, 1 << 20, false);
