@@ -1,5 +1,6 @@
 #include "mainwindow/EverywhereMode.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -21,7 +22,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QAbstractTextDocumentLayout>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -29,8 +29,10 @@
 
 #include "formats/WordLinks.h"
 #include "mainwindow/DictionarySession.h"
+#include "mainwindow/Fntcblst.h"
 #include "mainwindow/LooseSuggestions.h"
 #include "mainwindow/MainTexts.h"
+#include "mainwindow/RulerParts.h"
 #include "mainwindow/ToolBarParts.h"
 #include "mainwindow/roder.h"
 #include "platform/ProgramFolder.h"
@@ -280,6 +282,11 @@ void TEverywhereMode::SetOn(bool on) {
     for (QAction* a : {FForm.Find1, FForm.Replace1, FForm.SearchAgain1, FForm.GotoLineNumber1, FForm.FilePrintItem,
                        FForm.miEditFont, FForm.TextColorItem, FForm.ImportAttachmen1})
       FViewCommands.emplace_back(a, a->isEnabled());
+    FViewControls.clear();
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             FForm.FontName, FForm.FontSize, FForm.UpDown1, FForm.BoldButton, FForm.ItalicButton, FForm.UnderlineButton,
+             FForm.TextColorButton, FForm.LeftAlign, FForm.CenterAlign, FForm.RightAlign, FForm.BulletsButton})
+      FViewControls.emplace_back(w, w->isEnabled());
     // The entry view's line and column are not what the mode shows.
     FForm.StatusPanels[0]->clear();
     DisableEntryCommands();
@@ -301,7 +308,9 @@ void TEverywhereMode::SetOn(bool on) {
     FForm.SetCaption(FForm.FCaption);
     FForm.UpdateWordCount();
     for (auto [action, enabled] : FViewCommands) action->setEnabled(enabled);
+    for (auto [control, enabled] : FViewControls) control->setEnabled(enabled);
     FViewCommands.clear();
+    FViewControls.clear();
     FForm.UpdateUndoState();
     FForm.UpdatePasteState();
     FForm.UpdateCaretStatus();
@@ -329,6 +338,7 @@ void TEverywhereMode::DisableEntryCommands() {
        {FForm.EditUndoItem, FForm.EditRedoItem, FForm.EditCutItem, FForm.EditCopyItem, FForm.EditPasteItem})
     a->setEnabled(false);
   for (auto [action, enabled] : FViewCommands) action->setEnabled(false);
+  for (auto [control, enabled] : FViewControls) control->setEnabled(false);
 }
 
 void TEverywhereMode::SearchTextChanged() {

@@ -101,8 +101,10 @@ class TEverywhereMode : public QObject {
   std::string FClickedFolder, FClickedKey;
   bool FAfterDoubleClick = false;
   QString FTitleBefore;  // the entry title that the mode covers
-  // The entry view's commands that nothing else turns on again, as the mode found them.
+  // The entry view's commands and format controls that nothing else turns on again, as
+  // the mode found them.
   std::vector<std::pair<QAction*, bool>> FViewCommands;
+  std::vector<std::pair<QWidget*, bool>> FViewControls;
 };
 
 }  // namespace tudien

@@ -224,8 +224,10 @@ TEST_F(EverywhereModeTest, TheEntryViewsCommandsWaitForTheView) {
   auto expectOff = [&](const char* when) {
     SCOPED_TRACE(when);
     for (const char* name : actions) EXPECT_FALSE(Action(name)->isEnabled()) << name;
-    for (const char* name : {"UndoButton", "CutButton", "CopyButton", "PasteButton"})
+    for (const char* name : {"UndoButton", "CutButton", "CopyButton", "PasteButton", "BoldButton", "LeftAlign",
+                             "BulletsButton", "TextColorButton"})
       EXPECT_FALSE(Button(name)->isEnabled()) << name;
+    for (const char* name : {"FontName", "FontSize"}) EXPECT_FALSE(Part<QWidget>(name)->isEnabled()) << name;
   };
   expectOff("on entering the mode");
   EXPECT_TRUE(StatusPanel(0)->text().isEmpty()) << "the hidden view's line and column";
@@ -241,6 +243,7 @@ TEST_F(EverywhereModeTest, TheEntryViewsCommandsWaitForTheView) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
   QTest::keyClick(edit, Qt::Key_P);
   if (edit->isVisible()) QTest::keyClick(edit, Qt::Key_Escape);
+  QTest::mouseClick(Button("BoldButton"), Qt::LeftButton);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(w != Form.get() && w->isVisible() && qobject_cast<QDialog*>(w)) << w->objectName().toStdString();
@@ -252,6 +255,8 @@ TEST_F(EverywhereModeTest, TheEntryViewsCommandsWaitForTheView) {
   EXPECT_TRUE(Button("PasteButton")->isEnabled());
   EXPECT_TRUE(Action("Replace1")->isEnabled());
   EXPECT_TRUE(Action("Find1")->isEnabled());
+  EXPECT_TRUE(Button("BoldButton")->isEnabled());
+  EXPECT_TRUE(Part<QWidget>("FontName")->isEnabled());
   EXPECT_TRUE(StatusPanel(0)->text().startsWith("Line:"));
 }
 
