@@ -1,6 +1,7 @@
 #include "widgets/ScreenFit.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
@@ -34,6 +35,15 @@ QRect AvailableAreaFor(const QWidget* window) {
   return screen ? screen->availableGeometry() : QRect();
 }
 
+// Centred over the window it belongs to, or with none, on its screen; frames included.
+void PlaceOverOwner(QWidget* window) {
+  const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : AvailableAreaFor(window);
+  QRect place(QPoint(), window->size().grownBy(FrameMargins(window)));
+  place.moveCenter(over.center());
+  window->move(place.topLeft());
+}
+
 class TScreenKeeper : public QObject {
  public:
   using QObject::QObject;
@@ -46,6 +56,10 @@ class TScreenKeeper : public QObject {
     const Qt::WindowType kind = widget->windowType();
     if (!widget->isWindow() || kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::Desktop) return false;
     if (type == QEvent::Show) {
+      // A dialog that nothing placed yet would place itself over its window as it
+      // shows, after this filter; fitted first, from the screen's corner, it would seem
+      // placed, and stay in the corner. It goes over its window here instead.
+      if (qobject_cast<QDialog*>(widget) && !widget->testAttribute(Qt::WA_Moved)) PlaceOverOwner(widget);
       KeepOnScreen(widget);
       widget->setProperty(FitPending, true);
     } else if (widget->property(FitPending).toBool()) {

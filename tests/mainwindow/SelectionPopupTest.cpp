@@ -1,12 +1,14 @@
-// The selection in another program, on a real X server (under-xvfb.sh): with Tools >
-// Look up selected text on, the entry shows in a popup near the pointer that leaves the
-// other program active and closes with Esc or a click outside; `tudien --selection`
-// hands the selected text to the running window.
+// On a real X server with a window manager (under-xvfb.sh). The selection in another
+// program: with Tools > Look up selected text on, the entry shows in a popup near the
+// pointer that leaves the other program active and closes with Esc or a click outside;
+// `tudien --selection` hands the selected text to the running window. And the window's
+// dialogs show over it.
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
+#include <QWindow>
 
 #include "OutsideLookupFixture.h"
 #include "TestFonts.h"
@@ -147,6 +149,32 @@ TEST_F(SelectionPopupTest, TheSelectionStartHandsTheTextOver) {
     EXPECT_EQ(Ended(start), 0);
     EXPECT_TRUE(WaitFor([&] { return Shown().contains(c.Shown); })) << Shown().toStdString();
   }
+}
+
+// A dialog of the window shows over it under a window manager too, not in the screen's
+// corner: the window's frame, known once it shows, made the program take the dialog's
+// first place, at the corner, for one it had chosen.
+TEST_F(SelectionPopupTest, ADialogShowsOverItsWindow) {
+  Start();
+  Form->resize(700, 500);
+  Form->move(400, 250);
+  Form->activateWindow();
+  // Framed by the window manager and active, as the user finds it.
+  ASSERT_TRUE(WaitFor([&] {
+    return Form->frameGeometry().left() >= 300 && Form->windowHandle()->frameMargins().top() > 0 &&
+           Form->isActiveWindow();
+  }));
+  QRect window, dialogFrame;
+  Dialogs.Answer([&](QWidget* dialog) {
+    WaitFor([&] { return dialog->isVisible() && Form->frameGeometry().contains(dialog->frameGeometry().center()); });
+    window = Form->frameGeometry();
+    dialogFrame = dialog->frameGeometry();
+    TModalAnswerer::Click(dialog, "Cancel");
+  });
+  Action("DictionaryGroup1")->trigger();
+  EXPECT_EQ(Dialogs.Pending(), 0u);
+  EXPECT_TRUE(window.contains(dialogFrame.center()))
+      << "window at " << window.x() << "," << window.y() << ", dialog at " << dialogFrame.x() << "," << dialogFrame.y();
 }
 
 }  // namespace
