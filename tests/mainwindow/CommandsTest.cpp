@@ -34,17 +34,6 @@ class CommandsTest : public MainWindowTest {
       ASSERT_TRUE(TModalAnswerer::Click(d, button));
     });
   }
-  // The shelf answered with a click on the dictionary's line, then on Select.
-  void PickOnShelf(const QString& name) {
-    Dialogs.Answer([name](QWidget* w) {
-      auto* shelf = qobject_cast<TChoiceForm*>(w);
-      ASSERT_NE(shelf, nullptr);
-      auto found = shelf->ListBox1->findItems(name, Qt::MatchExactly);
-      ASSERT_EQ(found.size(), 1) << name.toStdString();
-      shelf->ListBox1->setCurrentItem(found.front());
-      shelf->BtnSelect->click();
-    });
-  }
   std::vector<QString> Words() {
     std::vector<QString> words;
     for (int i = 0; i < EntryCount(); ++i) words.push_back(WordAt(i));

@@ -113,15 +113,9 @@ class HistoryTest : public MainWindowTest {
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
   }
-  void PickOnShelf(const QString& name) {
-    Dialogs.Answer([name](QWidget* w) {
-      auto* shelf = qobject_cast<TChoiceForm*>(w);
-      ASSERT_NE(shelf, nullptr);
-      auto found = shelf->ListBox1->findItems(name, Qt::MatchExactly);
-      ASSERT_EQ(found.size(), 1) << name.toStdString();
-      shelf->ListBox1->setCurrentItem(found.front());
-      shelf->BtnSelect->click();
-    });
+  // The dictionary opened from the book shelf, by its key.
+  void OpenFromShelf(const QString& name) {
+    PickOnShelf(name);
     QTest::keyClick(Edit1(), Qt::Key_F3);
     ASSERT_TRUE(WaitFor([this] { return Dialogs.Pending() == 0; }));
     ASSERT_EQ(Form->windowTitle(), name);
@@ -180,11 +174,11 @@ TEST_F(HistoryTest, BackAndForwardWalkTheEntriesShownAcrossDictionaries) {
 
   // Another dictionary opened shows its first entry, which nobody chose: Back goes to
   // the entry shown before it.
-  PickOnShelf(QString::fromUtf8("Việt"));
+  OpenFromShelf(QString::fromUtf8("Việt"));
   ExpectCommands(true, false);
   Key(Qt::Key_Left);
   ExpectShown("Anh", "dog");
-  PickOnShelf(QString::fromUtf8("Việt"));
+  OpenFromShelf(QString::fromUtf8("Việt"));
   Choose(QString::fromUtf8("mèo"));
   ExpectCommands(true, false);
   Key(Qt::Key_Left);
@@ -233,7 +227,7 @@ TEST_F(HistoryTest, BackAndForwardCrossTheAllDictionariesMode) {
 TEST_F(HistoryTest, AnEditIsOfferedForSavingBeforeTheOtherDictionary) {
   Open();
   Choose("go");
-  PickOnShelf(QString::fromUtf8("Việt"));
+  OpenFromShelf(QString::fromUtf8("Việt"));
   Choose(QString::fromUtf8("chó"));
   Editor()->setFocus();
   Editor()->moveCursor(QTextCursor::End);
@@ -276,7 +270,7 @@ TEST_F(HistoryTest, TheHistoryMenuListsTheLastLookupsKeptInTheSettings) {
   Open();
   EXPECT_FALSE(Menu("History1")->menuAction()->isEnabled());
   for (const char* w : {"cat", "dog", "go", "cat"}) Choose(w);
-  PickOnShelf(QString::fromUtf8("Việt"));
+  OpenFromShelf(QString::fromUtf8("Việt"));
   Choose(QString::fromUtf8("chó"));
   const QStringList items = {QString::fromUtf8("chó — Việt"), QString::fromUtf8("cat — Anh"),
                              QString::fromUtf8("go — Anh"), QString::fromUtf8("dog — Anh")};

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "ModalAnswerer.h"
+#include "dialogs/Choicef.h"
 #include "mainwindow/DictionarySession.h"
 #include "mainwindow/Fntcblst.h"
 #include "mainwindow/RulerParts.h"
@@ -155,6 +156,18 @@ class MainWindowTest : public ::testing::Test {
   QAbstractItemView* Popup() const { return Part<QCompleter>("LooseSuggestions")->popup(); }
   // The dictionary the window shows, as it observes it.
   const TDictionarySession& Session() const { return Form->Session(); }
+
+  // The next book shelf is answered with a click on the dictionary's line, then on Select.
+  void PickOnShelf(const QString& name) {
+    Dialogs.Answer([name](QWidget* w) {
+      auto* shelf = qobject_cast<TChoiceForm*>(w);
+      ASSERT_NE(shelf, nullptr);
+      auto found = shelf->ListBox1->findItems(name, Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1) << name.toStdString();
+      shelf->ListBox1->setCurrentItem(found.front());
+      shelf->BtnSelect->click();
+    });
+  }
 
   // Opens the menu as the menu bar does, which brings its commands up to date, and
   // closes it again.
