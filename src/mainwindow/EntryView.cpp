@@ -138,15 +138,15 @@ void TCDDatForm::EditCopy() { Editor->copy(); }
 void TCDDatForm::EditPaste() { Editor->paste(); }
 
 void TCDDatForm::UpdateCaretStatus() {
+  if (EverywhereMode()) {
+    Everywhere->DisableEntryCommands();
+    return;
+  }
   const QTextCursor cursor = Editor->textCursor();
   const int start = cursor.selectionStart();
   const int line = std::max(0, Editor->LineFromChar(start));
   const int lineStart = Editor->LineIndex(line);
   const int column = lineStart >= 0 ? start - lineStart : 0;
-  if (EverywhereMode()) {
-    Everywhere->DisableEntryCommands();
-    return;
-  }
   if (!SearchTextEdit1->isChecked()) StatusPanels[0]->setText(QString::asprintf(CaretFormat, line + 1, column + 1));
   const bool selected = cursor.hasSelection();
   for (QAction* a : {EditCopyItem, EditCutItem}) a->setEnabled(selected);
