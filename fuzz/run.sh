@@ -16,7 +16,7 @@ fi
 build=$1
 seconds=${2:-600}
 [ $# -ge 2 ] && shift 2 || shift $#
-targets=${*:-dictionary_fuzzer rtf_fuzzer stardict_fuzzer dictd_fuzzer}
+targets=${*:-dictionary_fuzzer bzip2_fuzzer rtf_fuzzer stardict_fuzzer dictd_fuzzer}
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Per input: 10 seconds, 1 GiB of memory (and no single allocation past it).
@@ -26,6 +26,7 @@ status=0
 for target in $targets; do
   case $target in
     dictionary_fuzzer) corpus=$here/corpus extra= ;;
+    bzip2_fuzzer) corpus=$here/bzip2-corpus extra= ;;
     rtf_fuzzer) corpus=$here/rtf-corpus extra=-dict=$here/rtf.dict ;;
     stardict_fuzzer) corpus=$here/stardict-corpus extra=-dict=$here/markup.dict ;;
     dictd_fuzzer) corpus=$here/dictd-corpus extra=-dict=$here/markup.dict ;;

@@ -1,5 +1,7 @@
 #include "store/BZip2Block.h"
 
+#include "store/BZip2Decoder.h"
+
 #include <bzlib.h>
 
 #include <algorithm>
@@ -123,6 +125,8 @@ std::string CompressBlock(std::string_view in) {
 }
 
 bool DecompressBlock(std::string_view in, std::string& out, std::size_t limit, std::size_t estimate) {
+  // The store's own streams take the quick reader; libbz2 has the last word on the rest.
+  if (bz2::DecodeStream(in, out, limit)) return true;
   out.clear();
   bz_stream s{};
   s.bzalloc = Allocate;

@@ -1,5 +1,5 @@
-// Entry texts are stored as single bzip2 streams; these wrap the library's stream calls
-// for whole blocks in memory.
+// Entry texts are stored as single bzip2 streams; these write and read whole blocks in
+// memory, through libbz2 and, for reading, a quicker reader of the streams it writes.
 #pragma once
 
 #include <cstddef>
