@@ -577,12 +577,33 @@ bool TFileStage::Append(std::string_view block, std::uint64_t& offset, std::stri
 }
 
 bool TFileStage::Read(std::uint64_t offset, std::size_t size, std::string& block, std::string& error) {
+  // Blocks are mostly read back in the order they were staged, the source's order being
+  // its words' order: a read that starts where the last one ended takes what follows it
+  // too, so that a block costs no call of its own.
+  constexpr std::size_t AheadBytes = 256 << 10;
+  const bool next = offset == FLastEnd;
+  FLastEnd = offset + size;
+  if (offset >= FAheadAt && offset - FAheadAt <= FAhead.size() && size <= FAhead.size() - (offset - FAheadAt)) {
+    block.assign(FAhead, static_cast<std::size_t>(offset - FAheadAt), size);
+    return true;
+  }
   if (offset + size > FWritten && !Flush(error)) return false;
-  block.resize(size);
-  const std::int64_t got = FileSystem().Read(FHandle, static_cast<std::int64_t>(offset), block.data(), size);
-  if (got == static_cast<std::int64_t>(size)) return true;
-  if (got >= 0) errno = EIO;
-  return Failed(error);
+  const std::size_t want = next && size < AheadBytes
+                               ? std::max<std::size_t>(size, std::min<std::uint64_t>(AheadBytes, FWritten - offset))
+                               : size;
+  std::string& into = want > size ? FAhead : block;
+  into.resize(want);
+  const std::int64_t got = FileSystem().Read(FHandle, static_cast<std::int64_t>(offset), into.data(), want);
+  if (got != static_cast<std::int64_t>(want)) {
+    FAhead.clear();
+    if (got >= 0) errno = EIO;
+    return Failed(error);
+  }
+  if (want > size) {
+    FAheadAt = offset;
+    block.assign(FAhead, 0, size);
+  }
+  return true;
 }
 
 namespace {

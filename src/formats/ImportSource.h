@@ -86,6 +86,10 @@ class TFileStage final : public TTextStage {
   std::uint64_t FWritten = 0;  // bytes in the file
   std::string FPending;        // bytes after them, not yet written
   int FErrno = 0;
+  // Read ahead of the last block read, from FAheadAt; written bytes never change.
+  std::string FAhead;
+  std::uint64_t FAheadAt = 0;
+  std::uint64_t FLastEnd = UINT64_MAX;  // where the last read ended
 };
 
 // An entry whose text waits in a stage: the word in one-byte VNI, the block of its text

@@ -38,8 +38,8 @@ constexpr TCrcTables Crc;
 
 std::uint32_t UpdateCrc(std::uint32_t crc, const unsigned char* p, std::size_t n) {
   for (; n >= 8; p += 8, n -= 8) {
-    const std::uint32_t a = crc ^ (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
-                                   std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]});
+    const std::uint32_t a =
+        crc ^ (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]});
     crc = Crc.T[7][a >> 24] ^ Crc.T[6][(a >> 16) & 0xFF] ^ Crc.T[5][(a >> 8) & 0xFF] ^ Crc.T[4][a & 0xFF] ^
           Crc.T[3][p[4]] ^ Crc.T[2][p[5]] ^ Crc.T[1][p[6]] ^ Crc.T[0][p[7]];
   }
@@ -51,8 +51,7 @@ std::uint32_t UpdateCrc(std::uint32_t crc, const unsigned char* p, std::size_t n
 // reads zeros, and taking them fails.
 class TBits {
  public:
-  explicit TBits(std::string_view in)
-      : FAt(reinterpret_cast<const unsigned char*>(in.data())), FEnd(FAt + in.size()) {}
+  explicit TBits(std::string_view in) : FAt(reinterpret_cast<const unsigned char*>(in.data())), FEnd(FAt + in.size()) {}
 
   // At least 57 bits in the window, where the input has them.
   void Fill() {

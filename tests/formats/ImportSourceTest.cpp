@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -729,6 +730,36 @@ TEST_F(StageFolder, AWordGivenOverAndOverWaitsAsItStandsOnlyUpToOneText) {
   ASSERT_EQ(got.Entries.size(), 1u);
   EXPECT_EQ(got.Entries[0].Text, expected.Entries[0].Text);
   EXPECT_EQ(got.Skips, expected.Skips);
+}
+
+// Blocks read back in the order they were staged are read ahead; in any other order,
+// between appends, and larger than what is read ahead, each is still its own bytes.
+TEST_F(StageFolder, BlocksReadBackInAnyOrderAreTheirOwnBytes) {
+  TFileStage file(Turned, Turned);
+  std::string error;
+  ASSERT_TRUE(file.Open(Folder, error)) << error;
+  std::vector<std::string> blocks;
+  std::vector<std::uint64_t> offsets;
+  std::string got;
+  for (std::size_t i = 0; i < 3000; ++i) {
+    const std::size_t size = i % 500 == 7 ? 300000 + i : 1 + i * 37 % 900;
+    blocks.push_back(std::string(size, static_cast<char>('a' + i % 26)) + std::to_string(i));
+    ASSERT_TRUE(file.Append(blocks.back(), offsets.emplace_back(), error)) << error;
+    // The block just appended, before the stage has written it out.
+    if (i % 100 == 0) {
+      ASSERT_TRUE(file.Read(offsets[i], blocks[i].size(), got, error)) << error;
+      EXPECT_EQ(got, blocks[i]);
+    }
+  }
+  std::vector<std::size_t> order(blocks.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::vector<std::vector<std::size_t>> orders = {order, {order.rbegin(), order.rend()}, {}};
+  for (std::size_t i = 0; i < order.size(); i += 1 + i % 3) orders[2].push_back(i);
+  for (const std::vector<std::size_t>& o : orders)
+    for (std::size_t i : o) {
+      ASSERT_TRUE(file.Read(offsets[i], blocks[i].size(), got, error)) << error;
+      ASSERT_EQ(got, blocks[i]) << "block " << i;
+    }
 }
 
 // A stage that cannot be written, as on a full disk, fails the import with the file

@@ -1,5 +1,3 @@
-#include "store/BZip2Decoder.h"
-
 #include <bzlib.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "store/BZip2Decoder.h"
 
 namespace tudien {
 namespace {
@@ -67,7 +67,8 @@ std::vector<std::pair<std::string, std::string>> Texts() {
   for (int i = 0; i < 30000; ++i) noise += static_cast<char>(Next(seed) >> 24);
   texts.emplace_back("noise", noise);
   std::string blocks;
-  while (blocks.size() < 2'300'000) blocks += words.substr(Next(seed) % 40000, 5000) + std::string(Next(seed) % 300, 'z');
+  while (blocks.size() < 2'300'000)
+    blocks += words.substr(Next(seed) % 40000, 5000) + std::string(Next(seed) % 300, 'z');
   texts.emplace_back("several blocks", blocks);
   return texts;
 }
