@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <condition_variable>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -1058,9 +1058,16 @@ bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
     TBatchJob Job;
     int Start = 0;
   };
-  TBatch batches[2];
-  TBatch* ahead = nullptr;  // read and handed out, not yet written
-  bool failed = false;
+  // Batches read and handed out, not yet written, in order. A long slice keeps many,
+  // so that the workers go on through a stretch of batches that are quick to write; a
+  // short one, as the program's timer gives, one besides the batch being written, as
+  // every batch read is written before the slice ends.
+  constexpr std::size_t MaxAhead = 16;
+  const bool longSlice = until - std::chrono::steady_clock::now() >= std::chrono::milliseconds(200);
+  const std::size_t ahead = longSlice ? MaxAhead : 2;
+  TBatch batches[MaxAhead];
+  std::size_t first = 0, pending = 0;  // in the ring
+  bool failed = false, begun = false;
   auto readNext = [&](TBatch& b) {
     b.Start = FNext;
     if (!ReadWalkBatch(b.Items)) {
@@ -1075,30 +1082,26 @@ bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
     FWorkers->Submit(b.Job);
     return true;
   };
-  int which = 0;
-  if (readNext(batches[which]))
-    ahead = &batches[which];
-  else
-    failed = true;
-  while (ahead) {
-    TBatch& current = *ahead;
-    ahead = nullptr;
-    which ^= 1;
-    // The next batch is read before this one is written, so that the workers have it
-    // meanwhile.
-    if (!failed && FNext < FTotal && std::chrono::steady_clock::now() < until) {
-      if (readNext(batches[which]))
-        ahead = &batches[which];
+  for (;;) {
+    // Batches ahead are read before the first is written, so that the workers have them
+    // meanwhile; a slice takes at least one.
+    while (!failed && pending < ahead && FNext < FTotal && (!begun || std::chrono::steady_clock::now() < until)) {
+      begun = true;
+      if (readNext(batches[(first + pending) % MaxAhead]))
+        ++pending;
       else
         failed = true;
     }
+    if (pending == 0) break;
+    TBatch& current = batches[first];
     FWorkers->Wait(current.Job);
     for (const TWalkItem& item : current.Items)
       if (!failed && !WriteRow(item.Word, item.Record, item.Id, item.Text)) failed = true;
+    first = (first + 1) % MaxAhead;
+    --pending;
     if (failed) {
       // Taken up again from this batch's start: the slice is rolled back.
-      if (ahead) FWorkers->Wait(ahead->Job);
-      ahead = nullptr;
+      for (; pending > 0; first = (first + 1) % MaxAhead, --pending) FWorkers->Wait(batches[first].Job);
       FNext = current.Start;
     }
   }
