@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "formats/DictdReader.h"
 #include "formats/FormatTexts.h"
@@ -20,6 +21,7 @@
 #include "formats/TsvFormat.h"
 #include "formats/TsvReader.h"
 #include "formats/WordLinks.h"
+#include "platform/WorkerPool.h"
 #include "rtf/RtfDocument.h"
 #include "vietnamese/Collation.h"
 #include "vietnamese/Unicode.h"
@@ -670,28 +672,6 @@ void Convert(TReadItem& item, std::size_t maxTextBytes, const TTextStage& stage)
   item.Block = item.Raw ? std::move(text) : stage.Pack(text);
 }
 
-// Runs work(i) for i in [0, count) on every core; the first exception is thrown again.
-void OnEveryCore(std::size_t count, const std::function<void(std::size_t)>& work) {
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> failed{false};
-  std::exception_ptr failure;
-  auto run = [&] {
-    try {
-      for (std::size_t i; !failed && (i = next++) < count;) work(i);
-    } catch (...) {
-      if (!failed.exchange(true)) failure = std::current_exception();
-    }
-  };
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t helpers = count == 0 ? 0 : std::min(cores, count) - 1;
-  std::vector<std::thread> threads;
-  threads.reserve(helpers);
-  for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(run);
-  run();
-  for (std::thread& t : threads) t.join();
-  if (failure) std::rethrow_exception(failure);
-}
-
 }  // namespace
 
 bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& stage, TStagedImport& out,
@@ -770,21 +750,24 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
     for (TReadItem& item : batch)
       if (!item.Key.empty() || item.Bytes > maxTextBytes) item.Raw = false;
   };
-  // nextWord: of the entry that follows the batch in the file, when there is one.
-  auto stageBatch = [&](const std::string* nextWord) -> bool {
-    markRaw(nextWord);
-    OnEveryCore(batch.size(), [&](std::size_t i) {
-      TReadItem& item = batch[i];
-      if (item.Kind == TReadItem::Entry && !item.Earlier && item.SameAs == SIZE_MAX) Convert(item, maxTextBytes, stage);
-    });
-    for (TReadItem& item : batch) {
+  // A full batch is converted and packed by the workers while the next one is read, and
+  // staged, in the file's order, once that one is full too.
+  std::vector<TReadItem> converting;  // handed to the workers, not yet staged
+  TWorkerPool::TJob conversion;
+  // Keys of the texts of the batch being converted: an entry read meanwhile that shares
+  // one is staged with it, as with a text staged earlier.
+  std::unordered_set<std::string> convertingKeys;
+  // Declared after what its threads work on: they finish with it before it goes.
+  TWorkerPool pool(std::max(1u, std::thread::hardware_concurrency()));
+  auto stageItems = [&](std::vector<TReadItem>& items) -> bool {
+    for (TReadItem& item : items) {
       if (item.Kind == TReadItem::Problem) {
         skip(std::move(item.Place), std::move(item.What));
         continue;
       }
       TStagedEntry e;
       if (item.SameAs != SIZE_MAX) {
-        const TReadItem& first = batch[item.SameAs];
+        const TReadItem& first = items[item.SameAs];
         out.Resources += first.Resources;
         item.Reason = first.Reason;
         e.Offset = first.Offset;
@@ -829,8 +812,30 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
       entries.push_back(std::move(e));
     }
     // Blocks of the items that others point at stay until the batch has gone.
+    items.clear();
+    return true;
+  };
+  // Waits for the batch being converted and stages it.
+  auto stageConverted = [&]() -> bool {
+    if (converting.empty()) return true;
+    pool.Wait(conversion);
+    convertingKeys.clear();
+    return stageItems(converting);
+  };
+  // nextWord: of the entry that follows the batch in the file, when there is one.
+  auto stageBatch = [&](const std::string* nextWord) -> bool {
+    markRaw(nextWord);
+    if (!stageConverted()) return false;
+    converting.swap(batch);
     batch.clear();
     batchBytes = 0;
+    for (const TReadItem& item : converting)
+      if (!item.Key.empty()) convertingKeys.insert(item.Key);
+    conversion.Reset(converting.size(), [&](std::size_t i) {
+      TReadItem& item = converting[i];
+      if (item.Kind == TReadItem::Entry && !item.Earlier && item.SameAs == SIZE_MAX) Convert(item, maxTextBytes, stage);
+    });
+    pool.Submit(conversion);
     return true;
   };
 
@@ -875,7 +880,7 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
       // A text that many entries point at is converted, checked and staged once.
       if (!keepFirst && shareTexts && !source.DataKey.empty() && fieldBytes >= MinSharedBytes) {
         item.Key = source.DataKey;
-        item.Earlier = shared.contains(item.Key);
+        item.Earlier = shared.contains(item.Key) || convertingKeys.contains(item.Key);
         for (std::size_t k = 0; !item.Earlier && k < batch.size(); ++k)
           if (batch[k].Key == item.Key && batch[k].SameAs == SIZE_MAX) {
             item.SameAs = k;
@@ -894,7 +899,7 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
     error = reader.Error();
     return false;
   }
-  if (!stageBatch(nullptr)) return false;
+  if (!stageBatch(nullptr) || !stageConverted()) return false;
   if (progress && !progress(out.Read, expected)) {
     error = CancelledError;
     return false;
@@ -912,10 +917,13 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
   std::vector<TGroup> groups;
   std::size_t groupBytes = 0;
   auto joinGroups = [&]() -> bool {
-    OnEveryCore(groups.size(), [&](std::size_t g) {
+    TWorkerPool::TJob joining;
+    joining.Reset(groups.size(), [&](std::size_t g) {
       groups[g].Result = merger.Join(groups[g].Parts);
       std::vector<TJoinPart>().swap(groups[g].Parts);
     });
+    pool.Submit(joining);
+    pool.Wait(joining);
     for (TGroup& g : groups) {
       TJoined& r = g.Result;
       out.Merged += r.Merged;

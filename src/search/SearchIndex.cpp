@@ -21,6 +21,7 @@
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/WorkerPool.h"
 #include "search/SearchScan.h"
 #include "search/SearchTexts.h"
 #include "store/BZip2Block.h"
@@ -954,90 +955,6 @@ void TSearchIndex::WorkOnText(TWalkItem& item, std::size_t limit) const {
   item.Text = EntryText(std::move(text), readable);
 }
 
-// A batch's entries handed out one at a time to the threads, and to the thread that
-// waits for them.
-struct TSearchIndex::TBatchJob {
-  std::vector<TWalkItem>* Items = nullptr;
-  const TSearchIndex* Index = nullptr;
-  std::size_t Limit = 0;  // the longest text the store hands out
-  std::atomic<std::size_t> Next{0};
-  // Under the pool's lock: entries finished, and threads that may still take from it.
-  std::size_t Done = 0;
-  int Users = 0;
-  // Takes one entry and works on it; false when none is left to take.
-  bool RunOne(std::size_t& finished) {
-    const std::size_t i = Next++;
-    if (i >= Items->size()) return false;
-    Index->WorkOnText((*Items)[i], Limit);
-    ++finished;
-    return true;
-  }
-};
-
-class TSearchIndex::TWorkers {
- public:
-  explicit TWorkers(unsigned count) {
-    for (unsigned k = 0; k < count; ++k) FThreads.emplace_back([this] { Run(); });
-  }
-  ~TWorkers() {
-    {
-      std::lock_guard lock(FMutex);
-      FStop = true;
-    }
-    FWake.notify_all();
-    for (std::thread& t : FThreads) t.join();
-  }
-  TWorkers(const TWorkers&) = delete;
-  TWorkers& operator=(const TWorkers&) = delete;
-
-  void Submit(TBatchJob& job) {
-    if (job.Items->empty()) return;
-    {
-      std::lock_guard lock(FMutex);
-      FJobs.push_back(&job);
-    }
-    FWake.notify_all();
-  }
-
-  // Helps with the job until every entry of it is taken, then waits for the others'.
-  void Wait(TBatchJob& job) {
-    std::size_t finished = 0;
-    while (job.RunOne(finished)) {
-    }
-    std::unique_lock lock(FMutex);
-    job.Done += finished;
-    std::erase(FJobs, &job);
-    FDone.wait(lock, [&] { return job.Done >= job.Items->size() && job.Users == 0; });
-  }
-
- private:
-  void Run() {
-    std::unique_lock lock(FMutex);
-    for (;;) {
-      FWake.wait(lock, [&] { return FStop || !FJobs.empty(); });
-      if (FStop) return;
-      TBatchJob* job = FJobs.front();
-      ++job->Users;
-      lock.unlock();
-      std::size_t finished = 0;
-      while (job->RunOne(finished)) {
-      }
-      lock.lock();
-      // Every entry taken: no thread takes from it again.
-      std::erase(FJobs, job);
-      job->Done += finished;
-      --job->Users;
-      if (job->Done >= job->Items->size() && job->Users == 0) FDone.notify_all();
-    }
-  }
-
-  std::mutex FMutex;
-  std::condition_variable FWake, FDone;
-  std::vector<TBatchJob*> FJobs;
-  bool FStop = false;
-  std::vector<std::thread> FThreads;
-};
-
 bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
   TTransaction t(*FDb);
   if (!t.Ok() || !BeginWrite()) return false;
@@ -1052,10 +969,10 @@ bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
   // writes the rows of the batch before it while they decompress and take those texts
   // apart; it helps with a batch when it has nothing else to do. SQLite is used from
   // this thread only. One thread fewer than cores works beside it.
-  if (!FWorkers) FWorkers = std::make_unique<TWorkers>(std::max(2u, std::thread::hardware_concurrency()) - 1);
+  if (!FWorkers) FWorkers = std::make_unique<TWorkerPool>(std::max(2u, std::thread::hardware_concurrency()) - 1);
   struct TBatch {
     std::vector<TWalkItem> Items;
-    TBatchJob Job;
+    TWorkerPool::TJob Job;
     int Start = 0;
   };
   // Batches read and handed out, not yet written, in order. A long slice keeps many,
@@ -1074,11 +991,8 @@ bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
       FNext = b.Start;
       return false;
     }
-    b.Job.Items = &b.Items;
-    b.Job.Index = this;
-    b.Job.Limit = static_cast<std::size_t>(FDict.BufferSize());
-    b.Job.Next = 0;
-    b.Job.Done = 0;
+    const std::size_t limit = static_cast<std::size_t>(FDict.BufferSize());
+    b.Job.Reset(b.Items.size(), [this, &b, limit](std::size_t i) { WorkOnText(b.Items[i], limit); });
     FWorkers->Submit(b.Job);
     return true;
   };

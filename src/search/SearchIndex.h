@@ -66,6 +66,7 @@
 
 namespace tudien {
 class TDictionary;
+class TWorkerPool;
 }  // namespace tudien
 
 namespace tudien::search {
@@ -219,9 +220,7 @@ class TSearchIndex {
   std::unique_ptr<TSlicedSearch> FSearch;
   // Threads that work on the texts of a walk, kept from its first slice to its end so
   // that each keeps its decompression memory.
-  struct TBatchJob;
-  class TWorkers;
-  std::unique_ptr<TWorkers> FWorkers;
+  std::unique_ptr<TWorkerPool> FWorkers;
 };
 
 }  // namespace tudien::search
