@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "LibBZip2.h"
 #include "store/BZip2Block.h"
 
 namespace tudien {
@@ -30,17 +31,9 @@ TEST(BZip2Block, RoundTrips) {
   }
 }
 
-// The library's own one-call compression, with its own allocations, at the block size
-// the store uses: 100k per started 100,000 bytes, up to 900k.
+// At the block size the store uses: 100k per started 100,000 bytes, up to 900k.
 std::string PlainBZ2(const std::string& text) {
-  const int level = static_cast<int>(std::min<std::size_t>(9, text.size() / 100000 + 1));
-  std::string out(text.size() + text.size() / 100 + 600, '\0');
-  unsigned size = static_cast<unsigned>(out.size());
-  EXPECT_EQ(BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(text.data()),
-                                     static_cast<unsigned>(text.size()), level, 0, 0),
-            BZ_OK);
-  out.resize(size);
-  return out;
+  return LibCompress(text, static_cast<int>(std::min<std::size_t>(9, text.size() / 100000 + 1)));
 }
 
 // Working memory that streams reuse changes no byte: blocks of every size, one after the

@@ -7,20 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "LibBZip2.h"
 #include "store/BZip2Decoder.h"
 
 namespace tudien {
 namespace {
-
-std::string LibCompress(const std::string& text, int level) {
-  std::string out(text.size() + text.size() / 100 + 600, '\0');
-  unsigned size = static_cast<unsigned>(out.size());
-  EXPECT_EQ(BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(text.data()),
-                                     static_cast<unsigned>(text.size()), level, 0, 0),
-            BZ_OK);
-  out.resize(size);
-  return out;
-}
 
 // libbz2's reading, or nothing when it refuses the stream or the text passes `limit`.
 std::optional<std::string> LibDecompress(const std::string& stream, std::size_t limit) {
