@@ -22,7 +22,9 @@
 #   (f) for WordNet and GCIDE, tudien-tool lookup over sdcv on the StarDict dictionary
 #       that tabfile made: SINGLE_WORDS words (200) one process each, and BATCH_WORDS
 #       words (1,000) in one process (the goals are at most 0.6 and at most 0.15), timed
-#       by bench/store/lookup_vs_sdcv.py as bench/store/compare_sdcv.sh does.
+#       by bench/store/lookup_vs_sdcv.py as bench/store/compare_sdcv.sh does;
+#   (g) reading every stored text on one core, as the store reads it, over libbz2's
+#       one-call reading of the same blocks (compression_limit times both).
 # A table at the end sums up (a), (b), (e) and (f) for WordNet and GCIDE. With
 # TUDIEN_REFERENCE_BIN, each dictionary is also imported by the reference in the same
 # run: its time and peak memory are shown beside this build's, and the two data files,
@@ -79,6 +81,8 @@ imported() {
     "$((stored / 1048576)) MiB; RSS / max(longest text, 64 MiB) = $(ratio "$rss" "$floor") (goal <= 1.5)," \
     "RSS / stored texts = $(ratio "$rss" "$stored")"
   figure[$name:peak]=$(ratio "$rss" "$floor")
+  echo "  (g) reading every stored text on one core, as the store reads it $(field read "$limit") s, through" \
+    "libbz2 $(field libbz2 "$limit") s: $(ratio "$(field read "$limit")" "$(field libbz2 "$limit")")"
   if [ -n "$reference" ]; then
     "$reference" create "$dir/+$name-ref" "$display" >/dev/null
     timed "$work/$name-ref.time" "$reference" import --quiet "$dir/+$name-ref" "$source" >/dev/null 2>&1

@@ -6,9 +6,12 @@
 // reads the dictionary's stored blocks (a block that entries share once, as the import
 // compresses it once), decompresses them, then times their compression and prints
 //   texts N bytes B blocks B' wall S cpu C identical yes|no largest L
-// where L is the size of the longest text.
-// "identical" says whether every block came out byte for byte as stored. --fresh
-// compresses with plain library calls instead, each stream allocating its own memory.
+//   ... read R libbz2 R'
+// where L is the size of the longest text, R the processor time of reading every stored
+// block on one core as the store reads it and R' through libbz2's one-call reading.
+// "identical" says whether every block came out byte for byte as stored, and both
+// readings gave the same texts. --fresh compresses with plain library calls instead,
+// each stream allocating its own memory.
 #include <bzlib.h>
 #include <sys/resource.h>
 
@@ -88,13 +91,27 @@ int main(int argc, char** argv) {
       return 1;
     }
     stored.push_back(data.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(size)));
+    blockBytes += stored.back().size();
+  }
+  const double read0 = CpuSeconds();
+  for (const std::string& block : stored) {
     std::string text;
-    DecompressBlock(stored.back(), text, SIZE_MAX);
+    DecompressBlock(block, text, SIZE_MAX);
     textBytes += text.size();
     largest = std::max(largest, text.size());
-    blockBytes += stored.back().size();
     texts.push_back(std::move(text));
   }
+  const double read = CpuSeconds() - read0;
+  bool sameTexts = true;
+  const double lib0 = CpuSeconds();
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    std::string text(texts[i].size() + 1, '\0');
+    unsigned length = static_cast<unsigned>(text.size());
+    sameTexts = BZ2_bzBuffToBuffDecompress(text.data(), &length, stored[i].data(),
+                                           static_cast<unsigned>(stored[i].size()), 0, 0) == BZ_OK &&
+                length == texts[i].size() && text.compare(0, length, texts[i]) == 0 && sameTexts;
+  }
+  const double lib = CpuSeconds() - lib0;
 
   std::vector<std::string> blocks(texts.size());
   std::atomic<std::size_t> next{0};
@@ -111,8 +128,8 @@ int main(int argc, char** argv) {
   for (std::thread& t : threads) t.join();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
   const double cpu = CpuSeconds() - cpu0;
-  const bool identical = blocks == stored;
-  std::printf("texts %zu bytes %zu blocks %zu wall %.3f cpu %.3f identical %s largest %zu\n", texts.size(), textBytes,
-              blockBytes, wall, cpu, identical ? "yes" : "no", largest);
+  const bool identical = blocks == stored && sameTexts;
+  std::printf("texts %zu bytes %zu blocks %zu wall %.3f cpu %.3f identical %s largest %zu read %.3f libbz2 %.3f\n",
+              texts.size(), textBytes, blockBytes, wall, cpu, identical ? "yes" : "no", largest, read, lib);
   return identical ? 0 : 1;
 }

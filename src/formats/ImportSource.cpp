@@ -751,8 +751,9 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
       if (!item.Key.empty() || item.Bytes > maxTextBytes) item.Raw = false;
   };
   // A full batch is converted and packed by the workers while the next one is read, and
-  // staged, in the file's order, once that one is full too.
-  std::vector<TReadItem> converting;  // handed to the workers, not yet staged
+  // staged, in the file's order, while that one is converted in turn.
+  std::vector<TReadItem> converting;  // handed to the workers
+  std::vector<TReadItem> converted;   // back from them, to be staged
   TWorkerPool::TJob conversion;
   // Keys of the texts of the batch being converted: an entry read meanwhile that shares
   // one is staged with it, as with a text staged earlier.
@@ -815,17 +816,17 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
     items.clear();
     return true;
   };
-  // Waits for the batch being converted and stages it.
-  auto stageConverted = [&]() -> bool {
-    if (converting.empty()) return true;
-    pool.Wait(conversion);
+  // Waits for the batch being converted; its keys are staged before any entry read
+  // after this looks for them.
+  auto takeConverted = [&] {
+    if (!converting.empty()) pool.Wait(conversion);
+    converted.swap(converting);
     convertingKeys.clear();
-    return stageItems(converting);
   };
   // nextWord: of the entry that follows the batch in the file, when there is one.
   auto stageBatch = [&](const std::string* nextWord) -> bool {
     markRaw(nextWord);
-    if (!stageConverted()) return false;
+    takeConverted();
     converting.swap(batch);
     batch.clear();
     batchBytes = 0;
@@ -836,7 +837,7 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
       if (item.Kind == TReadItem::Entry && !item.Earlier && item.SameAs == SIZE_MAX) Convert(item, maxTextBytes, stage);
     });
     pool.Submit(conversion);
-    return true;
+    return stageItems(converted);
   };
 
   const std::size_t expected = reader.ExpectedCount();
@@ -899,7 +900,9 @@ bool StageImport(TSourceReader& reader, std::size_t maxTextBytes, TTextStage& st
     error = reader.Error();
     return false;
   }
-  if (!stageBatch(nullptr) || !stageConverted()) return false;
+  if (!stageBatch(nullptr)) return false;
+  takeConverted();
+  if (!stageItems(converted)) return false;
   if (progress && !progress(out.Read, expected)) {
     error = CancelledError;
     return false;
