@@ -18,7 +18,11 @@ constexpr int MaxSelectors = 18002;  // what a block of 900k can use; libbz2 rea
 constexpr int SymbolsPerSelector = 50;
 constexpr std::uint32_t MaxRunBit = 1u << 21;  // libbz2's bound on a run of zeros
 // Codes up to this long decode with one look-up; a few longer ones take the slow path.
+// A block of few symbols, as most texts of a dictionary make, fills a table of fewer
+// bits: filling the larger one would cost more than its symbols.
 constexpr int TableBits = 10;
+constexpr int SmallTableBits = 8;
+constexpr std::uint32_t SmallBlockSelectors = 20;  // up to 1,000 symbols
 
 // The stream's checksum: CRC-32 of polynomial 0x04C11DB7, most significant bit first,
 // eight bytes a step.
@@ -84,8 +88,9 @@ class TBits {
 
 // One coding table of a block: canonical codes given by their lengths.
 struct TCode {
-  // By the next TableBits bits: symbol << 5 | length, or 0 for a longer code or none.
+  // By the next Bits bits: symbol << 5 | length, or 0 for a longer code or none.
   std::uint16_t Table[1u << TableBits];
+  int Bits = TableBits;
   std::uint32_t First[MaxCodeLength + 1];  // the first code of each length
   std::uint32_t Count[MaxCodeLength + 1];
   std::uint32_t Start[MaxCodeLength + 1];  // where each length's symbols begin in Sorted
@@ -93,7 +98,8 @@ struct TCode {
   int Longest = 0;
 
   // False for lengths that are no prefix code.
-  bool Build(const std::uint8_t* length, int alphabet) {
+  bool Build(const std::uint8_t* length, int alphabet, int bits) {
+    Bits = bits;
     std::fill(std::begin(Count), std::end(Count), 0u);
     for (int i = 0; i < alphabet; ++i) ++Count[length[i]];
     std::uint32_t code = 0, start = 0;
@@ -110,9 +116,9 @@ struct TCode {
     std::uint32_t at[MaxCodeLength + 1];
     std::copy(std::begin(Start), std::end(Start), at);
     for (int i = 0; i < alphabet; ++i) Sorted[at[length[i]]++] = static_cast<std::uint16_t>(i);
-    std::memset(Table, 0, sizeof Table);
-    for (int n = 1; n <= std::min(Longest, TableBits); ++n) {
-      const int spread = TableBits - n;
+    std::fill(Table, Table + (1u << Bits), std::uint16_t{0});
+    for (int n = 1; n <= std::min(Longest, Bits); ++n) {
+      const int spread = Bits - n;
       for (std::uint32_t k = 0; k < Count[n]; ++k) {
         const auto entry = static_cast<std::uint16_t>(Sorted[Start[n] + k] << 5 | n);
         std::uint16_t* slot = Table + ((First[n] + k) << spread);
@@ -125,9 +131,9 @@ struct TCode {
   // The next symbol, or -1 for bits that are no code or lie past the input.
   int Decode(TBits& bits) const {
     bits.Fill();
-    const std::uint16_t entry = Table[bits.Peek(TableBits)];
+    const std::uint16_t entry = Table[bits.Peek(Bits)];
     if (entry != 0) return bits.Skip(entry & 31) ? entry >> 5 : -1;
-    for (int n = TableBits + 1; n <= Longest; ++n) {
+    for (int n = Bits + 1; n <= Longest; ++n) {
       const std::uint32_t k = bits.Peek(n) - First[n];
       if (k < Count[n]) return bits.Skip(n) ? Sorted[Start[n] + k] : -1;
     }
@@ -247,7 +253,8 @@ class TDecoder {
         }
         FWork.Lengths[i] = static_cast<std::uint8_t>(length);
       }
-      if (!FWork.Codes[g].Build(FWork.Lengths, alphabet)) return false;
+      if (!FWork.Codes[g].Build(FWork.Lengths, alphabet, selectors <= SmallBlockSelectors ? SmallTableBits : TableBits))
+        return false;
     }
 
     // The moves to front and runs of the first symbol, into the low bytes of the links.
