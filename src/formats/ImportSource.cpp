@@ -83,8 +83,8 @@ bool KeepsFirstOfEqualWords(const TSourceReader& reader) {
 // no whitespace at the end.
 std::u32string PlainOf(std::string_view utf8) {
   std::u32string chars = ComposeLatin(DecodeUtf8(utf8));
-  std::u32string out;
-  out.reserve(chars.size());
+  // Filtered in place: what is kept never runs ahead of what is read.
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < chars.size(); ++i) {
     char32_t c = chars[i];
     if (c == '\r') {
@@ -93,9 +93,10 @@ std::u32string PlainOf(std::string_view utf8) {
     }
     if (c < 0x20 && c != '\n' && c != '\t') continue;
     if (c == 0x7F) continue;
-    out += c;
+    chars[kept++] = c;
   }
-  return out;
+  chars.resize(kept);
+  return chars;
 }
 
 void TrimEnd(std::u32string& s) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "formats/MarkupText.h"
@@ -29,7 +30,7 @@ bool DecodeStrict(std::string_view utf8, std::u32string& out, std::string& why) 
   }
   // Decomposed letters (a base and combining marks) are what the codes hold only once
   // composed.
-  out = ComposeLatin(out);
+  out = ComposeLatin(std::move(out));
   return true;
 }
 

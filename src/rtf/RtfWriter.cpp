@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 
 #include "rtf/RtfDocument.h"
@@ -47,9 +46,9 @@ void AppendByte(std::string& out, unsigned char b) {
     out += '\\';
     out += static_cast<char>(b);
   } else if (b >= 0x80) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "\\'%02x", b);
-    out += hex;
+    static constexpr char Hex[] = "0123456789abcdef";
+    const char escaped[4] = {'\\', '\'', Hex[b >> 4], Hex[b & 0xF]};
+    out.append(escaped, sizeof escaped);
   } else {
     out += static_cast<char>(b);
   }
@@ -96,15 +95,30 @@ const std::array<bool, 0x80>& AsciiSecondBytes() {
 
 void AppendVniText(std::string& out, std::u32string_view text) {
   const std::array<bool, 0x80>& secondBytes = AsciiSecondBytes();
+  // ASCII is its own one byte, and pairs with nothing before it unless it can be the
+  // second byte of a letter: most of the text of most entries, and a run of it that
+  // needs no escape goes in at once.
+  auto ownByte = [&](char32_t c) { return c < 0x80 && !secondBytes[c]; };
+  auto verbatim = [&](char32_t c) { return ownByte(c) && IsPlainAscii(c) && c != '\\' && c != '{' && c != '}'; };
   int lastSingle = -1;
-  for (char32_t c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
     if (AppendBreak(out, c)) {
       lastSingle = -1;
       continue;
     }
-    // ASCII is its own one byte, and pairs with nothing before it unless it can be the
-    // second byte of a letter: most of the text of most entries.
-    if (c < 0x80 && !secondBytes[c]) {
+    if (verbatim(c)) {
+      std::size_t end = i + 1;
+      while (end < text.size() && verbatim(text[end])) ++end;
+      const std::size_t at = out.size();
+      out.resize(at + (end - i));
+      std::transform(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(end),
+                     out.begin() + static_cast<std::ptrdiff_t>(at), [](char32_t a) { return static_cast<char>(a); });
+      lastSingle = static_cast<int>(text[end - 1]);
+      i = end - 1;
+      continue;
+    }
+    if (ownByte(c)) {
       AppendByte(out, static_cast<unsigned char>(c));
       lastSingle = static_cast<int>(c);
       continue;

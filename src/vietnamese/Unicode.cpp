@@ -90,7 +90,9 @@ TEncoded Encode(std::u32string_view text, Lookup lookup) {
 
 }  // namespace
 
-std::u32string ComposeLatin(std::u32string_view text) {
+std::u32string ComposeLatin(std::u32string text) {
+  // Most text holds no combining mark at all, and is composed as it stands.
+  if (std::none_of(text.begin(), text.end(), [](char32_t c) { return c >= 0x300 && c <= 0x36F; })) return text;
   auto markClass = [](char32_t c) -> unsigned {
     if (c < 0x300 || c > 0x36F) return 0;
     auto it = std::lower_bound(std::begin(latin::MarkClasses), std::end(latin::MarkClasses), c,
@@ -104,7 +106,7 @@ std::u32string ComposeLatin(std::u32string_view text) {
                                });
     return it != std::end(latin::Compositions) && it->Base == base && it->Mark == mark ? it->Composed : 0;
   };
-  std::u32string out(text);
+  std::u32string& out = text;
   // Canonical order: each run of marks sorted by class, stably.
   for (std::size_t i = 0; i < out.size();) {
     std::size_t j = i;
@@ -281,8 +283,11 @@ std::u32string DecodeUtf8(std::string_view text) {
   while (i < n) {
     unsigned char c = p[i];
     if (c < 0x80) {
-      out.push_back(c);
-      ++i;
+      // A run of ASCII, most of most texts, goes in at once.
+      std::size_t end = i + 1;
+      while (end < n && p[end] < 0x80) ++end;
+      out.append(p + i, p + end);
+      i = end;
       continue;
     }
     int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;

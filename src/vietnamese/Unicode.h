@@ -45,7 +45,7 @@ std::u32string DecodeUtf8(std::string_view text);  // bad sequences become U+FFF
 // decomposed Vietnamese, as text from older code pages often comes, becomes the
 // precomposed letters the codes hold. Marks are put in canonical order first; other
 // text is left as it is.
-std::u32string ComposeLatin(std::u32string_view text);
+std::u32string ComposeLatin(std::u32string text);
 std::string EncodeUtf8(std::u32string_view text);
 
 }  // namespace tudien

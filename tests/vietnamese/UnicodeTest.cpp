@@ -59,7 +59,7 @@ TEST(ComposeLatin, DecomposedVietnameseComposes) {
       {U"\u0301a", U"\u0301a"},         // a mark with no letter before it
       {U"đ漢\u0303", U"đ漢\u0303"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ComposeLatin(c.In), c.Out) << EncodeUtf8(c.In);
+  for (const auto& c : cases) EXPECT_EQ(ComposeLatin(std::u32string(c.In)), c.Out) << EncodeUtf8(c.In);
   // Precomposed letters stay as they are.
   for (int row = 0; row < VniLetterCount; ++row) {
     const char32_t letter = VniLetterToUnicode(row);
