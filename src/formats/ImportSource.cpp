@@ -1,7 +1,6 @@
 #include "formats/ImportSource.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>

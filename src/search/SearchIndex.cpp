@@ -7,15 +7,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <random>
+#include <stop_token>
 #include <thread>
 
 #include "platform/FileSystem.h"
@@ -630,13 +631,13 @@ TRefreshProgress TSearchIndex::RefreshStep(std::chrono::milliseconds budget) {
     ok = StartWalk();
   }
   if (ok && FPhase == TPhase::Walk) ok = WalkSlice(until);
-  if (FPhase != TPhase::Walk) FWorkers.reset();
+  if (FPhase != TPhase::Walk) StopWorkers();
   if (ok && FPhase == TPhase::Sweep) ok = SweepSlice(until);
   if (ok && FPhase == TPhase::Idle) ok = Finish();
   if (!ok) {
     const int failure = FDb ? FDb->Failure : SQLITE_CORRUPT;
     FPhase = TPhase::Idle;
-    FWorkers.reset();
+    StopWorkers();
     if (IsDamage(failure) && !FRebuilt) {
       // Built again from nothing, once per session: a file that keeps failing is left alone.
       FRebuilt = true;
@@ -739,6 +740,7 @@ bool TSearchIndex::ClearRows() {
 }
 
 bool TSearchIndex::StartWalk() {
+  StopWorkers();
   // Checked before each walk, which is when another writer or a crash may have left
   // something behind; a current index is not read through.
   {
@@ -887,24 +889,137 @@ bool TSearchIndex::DropEntry(long long id) {
   return true;
 }
 
+namespace {
+
+// The terms of the body's vocabulary, read on a connection and a thread of their own
+// while the writer adds those read so far: reading the vocabulary walks every posting
+// list, and takes about as long as writing the terms.
+class TVocabularyReader {
+ public:
+  explicit TVocabularyReader(const std::string& path)
+      : FThread([this, path](std::stop_token stop) { Read(path, stop); }) {}
+
+  // The next terms, in order; false once there are no more. Whether every term came
+  // is known after that.
+  bool Next(std::vector<std::string>& terms) {
+    std::unique_lock lock(FMutex);
+    FReady.wait(lock, [this] { return !FChunks.empty() || FDone; });
+    if (FChunks.empty()) return false;
+    terms = std::move(FChunks.front());
+    FChunks.pop_front();
+    return true;
+  }
+  bool Whole() {
+    std::lock_guard lock(FMutex);
+    return FDone && FWhole;
+  }
+
+ private:
+  void Read(const std::string& path, std::stop_token stop) {
+    bool whole = false;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "CREATE VIRTUAL TABLE temp.vocabulary USING fts5vocab(main, body, 'row')", nullptr, nullptr,
+                     nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT term FROM temp.vocabulary", -1, &select, nullptr) == SQLITE_OK) {
+      constexpr std::size_t ChunkTerms = 4096;
+      std::vector<std::string> chunk;
+      int rc;
+      while (!stop.stop_requested() && (rc = sqlite3_step(select)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        chunk.emplace_back(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
+        if (chunk.size() == ChunkTerms) {
+          Hand(std::move(chunk));
+          chunk.clear();
+        }
+      }
+      if (!chunk.empty()) Hand(std::move(chunk));
+      whole = !stop.stop_requested() && rc == SQLITE_DONE;
+    }
+    sqlite3_finalize(select);
+    sqlite3_close_v2(db);
+    {
+      std::lock_guard lock(FMutex);
+      FDone = true;
+      FWhole = whole;
+    }
+    FReady.notify_one();
+  }
+  void Hand(std::vector<std::string>&& terms) {
+    {
+      std::lock_guard lock(FMutex);
+      FChunks.push_back(std::move(terms));
+    }
+    FReady.notify_one();
+  }
+
+  std::mutex FMutex;
+  std::condition_variable FReady;
+  std::deque<std::vector<std::string>> FChunks;
+  bool FDone = false, FWhole = false;
+  std::jthread FThread;  // last: it starts once the rest is in place, and is joined first
+};
+
+}  // namespace
+
 bool TSearchIndex::SyncTerms() {
   TTransaction t(*FDb);
   if (!t.Ok() || !BeginWrite()) return false;
-  if (FDb->Exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.vocabulary USING fts5vocab(main, body, 'row')") != SQLITE_OK)
-    return false;
-  TStatement& last = FDb->Prepared("SELECT coalesce(max(id), 0) FROM term");
-  if (last.Step() != SQLITE_ROW) return false;
-  const long long before = last.ColumnInt(0);
-  last.Reset();
-  for (const char* sql :
-       {"INSERT INTO term(word) SELECT term FROM temp.vocabulary WHERE true ON CONFLICT(word) DO NOTHING",
-        "INSERT INTO term_text(rowid, word) SELECT id, word FROM term WHERE id > ?1"}) {
-    TStatement& add = FDb->Prepared(sql);
-    if (sqlite3_bind_parameter_count(*add) > 0) add.Int(1, before);
+  // Terms of the term table from this id on are not yet in its trigram index.
+  long long indexedTo = 0;
+  auto indexNewTerms = [&] {
+    TStatement& last = FDb->Prepared("SELECT coalesce(max(id), 0) FROM term");
+    const int rc = last.Step();
+    const long long to = rc == SQLITE_ROW ? last.ColumnInt(0) : 0;
+    last.Reset();
+    if (rc != SQLITE_ROW) {
+      FDb->Failure = rc;
+      return false;
+    }
+    if (to > indexedTo) {
+      TStatement& add = FDb->Prepared("INSERT INTO term_text(rowid, word) SELECT id, word FROM term WHERE id > ?1");
+      add.Int(1, indexedTo);
+      if (const int rc2 = add.Step(); rc2 != SQLITE_DONE) {
+        FDb->Failure = rc2;
+        return false;
+      }
+    }
+    indexedTo = to;
+    return true;
+  };
+  if (!indexNewTerms()) return false;
+  // Under this connection's write lock, the other reads the body this one sees; the
+  // terms are written and indexed as they come.
+  bool whole;
+  {
+    TVocabularyReader vocabulary(FPath);
+    std::vector<std::string> terms;
+    while (vocabulary.Next(terms)) {
+      for (const std::string& term : terms) {
+        TStatement& add = FDb->Prepared("INSERT INTO term(word) VALUES(?1) ON CONFLICT(word) DO NOTHING");
+        add.Text(1, term);
+        if (const int rc = add.Step(); rc != SQLITE_DONE) {
+          FDb->Failure = rc;
+          return false;
+        }
+      }
+      if (!indexNewTerms()) return false;
+    }
+    whole = vocabulary.Whole();
+  }
+  if (!whole) {
+    // The other connection could not read it all: this one reads it.
+    if (FDb->Exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.vocabulary USING fts5vocab(main, body, 'row')") != SQLITE_OK)
+      return false;
+    TStatement& add =
+        FDb->Prepared("INSERT INTO term(word) SELECT term FROM temp.vocabulary WHERE true ON CONFLICT(word) DO NOTHING");
     if (const int rc = add.Step(); rc != SQLITE_DONE) {
       FDb->Failure = rc;
       return false;
     }
+    if (!indexNewTerms()) return false;
   }
   FTermsBehind = false;
   return EndWrite() && t.Commit();
@@ -955,36 +1070,71 @@ void TSearchIndex::WorkOnText(TWalkItem& item, std::size_t limit) const {
   item.Text = EntryText(std::move(text), readable);
 }
 
-bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
-  TTransaction t(*FDb);
-  if (!t.Ok() || !BeginWrite()) return false;
-  // Under the write lock: a walk of files that changed meanwhile starts again.
-  if (FilesStamps(FDict) != FWalkStamps) {
-    FPhase = TPhase::Idle;
-    FWorkers.reset();
-    return true;
-  }
-  if (FNextId != FIntoEmptyNext) FIntoEmpty = false;
-  // This thread reads a batch from the store and hands its texts to the workers, then
-  // writes the rows of the batch before it while they decompress and take those texts
-  // apart; it helps with a batch when it has nothing else to do. SQLite is used from
-  // this thread only. One thread fewer than cores works beside it.
-  if (!FWorkers) FWorkers = std::make_unique<TWorkerPool>(std::max(2u, std::thread::hardware_concurrency()) - 1);
+// A ring of batches. A long slice keeps many ahead, so that the workers go on through a
+// stretch of batches that are quick to write; a short one, as the program's timer gives,
+// one besides the batch being written.
+struct TSearchIndex::TWalkAhead {
+  static constexpr std::size_t Max = 16;
   struct TBatch {
     std::vector<TWalkItem> Items;
     TWorkerPool::TJob Job;
     int Start = 0;
   };
-  // Batches read and handed out, not yet written, in order. A long slice keeps many,
-  // so that the workers go on through a stretch of batches that are quick to write; a
-  // short one, as the program's timer gives, one besides the batch being written, as
-  // every batch read is written before the slice ends.
-  constexpr std::size_t MaxAhead = 16;
+  TBatch Batches[Max];
+  std::size_t First = 0, Pending = 0;
+};
+
+void TSearchIndex::DropAhead() {
+  if (!FAhead || FAhead->Pending == 0) return;
+  TWalkAhead& ring = *FAhead;
+  FNext = ring.Batches[ring.First].Start;
+  for (; ring.Pending > 0; ring.First = (ring.First + 1) % TWalkAhead::Max, --ring.Pending) {
+    try {
+      FWorkers->Wait(ring.Batches[ring.First].Job);
+    } catch (...) {  // its work is dropped with it
+    }
+  }
+}
+
+void TSearchIndex::StopWorkers() {
+  DropAhead();
+  FWorkers.reset();
+}
+
+bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
+  TTransaction t(*FDb);
+  if (!t.Ok() || !BeginWrite()) {
+    DropAhead();
+    return false;
+  }
+  // Under the write lock: a walk of files that changed meanwhile starts again.
+  if (FilesStamps(FDict) != FWalkStamps) {
+    FPhase = TPhase::Idle;
+    StopWorkers();
+    return true;
+  }
+  if (FNextId != FIntoEmptyNext) FIntoEmpty = false;
+  // Batches left by the last slice were read for a table without rows: they are read
+  // again once another writer has been.
+  if (!FIntoEmpty) DropAhead();
+  // This thread reads a batch from the store and hands its texts to the workers, then
+  // writes the rows of the batch before it while they decompress and take those texts
+  // apart; it helps with a batch when it has nothing else to do. SQLite is used from
+  // this thread only. One thread fewer than cores works beside it.
+  if (!FWorkers) FWorkers = std::make_unique<TWorkerPool>(std::max(2u, std::thread::hardware_concurrency()) - 1);
+  if (!FAhead) FAhead = std::make_unique<TWalkAhead>();
+  using TBatch = TWalkAhead::TBatch;
+  constexpr std::size_t MaxAhead = TWalkAhead::Max;
   const bool longSlice = until - std::chrono::steady_clock::now() >= std::chrono::milliseconds(200);
   const std::size_t ahead = longSlice ? MaxAhead : 2;
-  TBatch batches[MaxAhead];
-  std::size_t first = 0, pending = 0;  // in the ring
+  // A slice into an empty table leaves the batches it has read to the next slice, so
+  // that the workers go on while it commits; nothing else decides their rows.
+  const bool carry = FIntoEmpty;
+  TBatch* batches = FAhead->Batches;
+  std::size_t& first = FAhead->First;
+  std::size_t& pending = FAhead->Pending;
   bool failed = false, begun = false;
+  std::size_t written = 0;
   auto readNext = [&](TBatch& b) {
     b.Start = FNext;
     if (!ReadWalkBatch(b.Items)) {
@@ -1007,21 +1157,31 @@ bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
         failed = true;
     }
     if (pending == 0) break;
+    if (carry && !failed && written > 0 && FNext < FTotal && std::chrono::steady_clock::now() >= until) break;
     TBatch& current = batches[first];
-    FWorkers->Wait(current.Job);
+    try {
+      FWorkers->Wait(current.Job);
+    } catch (...) {
+      DropAhead();
+      throw;
+    }
     for (const TWalkItem& item : current.Items)
       if (!failed && !WriteRow(item.Word, item.Record, item.Id, item.Text)) failed = true;
     first = (first + 1) % MaxAhead;
     --pending;
+    ++written;
     if (failed) {
       // Taken up again from this batch's start: the slice is rolled back.
-      for (; pending > 0; first = (first + 1) % MaxAhead, --pending) FWorkers->Wait(batches[first].Job);
+      DropAhead();
       FNext = current.Start;
     }
   }
-  if (!EndWrite() || !t.Commit()) return false;
+  if (!EndWrite() || !t.Commit()) {
+    DropAhead();
+    return false;
+  }
   FIntoEmptyNext = FNextId;
-  if (FNext >= FTotal) {
+  if (FNext >= FTotal && pending == 0) {
     if (FTermsBehind && !SyncTerms()) return false;
     // Rows of words that are gone: only when there are more rows than entries.
     TStatement& rows = FDb->Prepared("SELECT count(*) FROM entry");
@@ -1209,7 +1369,7 @@ struct TSearchIndex::TSlicedSearch {
   explicit TSlicedSearch(std::string_view folded) : Matcher(folded) {}
 };
 
-TSearchIndex::~TSearchIndex() = default;
+TSearchIndex::~TSearchIndex() { StopWorkers(); }
 
 namespace {
 

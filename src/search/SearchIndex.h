@@ -178,6 +178,10 @@ class TSearchIndex {
     TEntryText Text;
   };
   bool ReadWalkBatch(std::vector<TWalkItem>& batch);
+  struct TWalkAhead;
+  // Waits for the batches read ahead of the writing, which are read again later.
+  void DropAhead();
+  void StopWorkers();
   // Decompresses and takes apart one entry's text; on any thread.
   void WorkOnText(TWalkItem& item, std::size_t limit) const;
   bool DropEntry(long long id);
@@ -218,6 +222,8 @@ class TSearchIndex {
   bool FTermsBehind = false;           // the body holds terms the term table lacks
   std::vector<std::string> FNewTerms;  // for the term table at the next commit
   std::unique_ptr<TSlicedSearch> FSearch;
+  // Batches of the walk read and handed to the workers, not yet written, in order.
+  std::unique_ptr<TWalkAhead> FAhead;
   // Threads that work on the texts of a walk, kept from its first slice to its end so
   // that each keeps its decompression memory.
   std::unique_ptr<TWorkerPool> FWorkers;

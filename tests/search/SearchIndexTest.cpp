@@ -351,30 +351,69 @@ TEST_F(SearchTest, TwoProcessesRefreshingAndChangingAtOnceLoseNothing) {
   EXPECT_EQ(index.Search("zebra", false)->size(), 10u);
 }
 
+// A walk's slices read batches ahead of what they write; a slice with time left leaves
+// them to the next, which writes them unless another walk has written meanwhile.
+class SliceBudget : public SearchTest, public ::testing::WithParamInterface<int> {
+ protected:
+  long long RowCount(const TSearchIndex& index) {
+    sqlite3* db = nullptr;
+    long long count = -1;
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_open_v2(index.FilePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM entry", -1, &rows, nullptr) == SQLITE_OK &&
+        sqlite3_step(rows) == SQLITE_ROW)
+      count = sqlite3_column_int64(rows, 0);
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    return count;
+  }
+  void ExpectComplete(TSearchIndex& index) {
+    EXPECT_EQ(RowCount(index), EntryCount());
+    for (const char* p : {"xin", "chao", "synthesis", "tieng viet"})
+      for (bool loose : {false, true}) ExpectSameAsScan(index, p, loose);
+  }
+  const std::chrono::milliseconds Budget{GetParam()};
+};
+
+TEST_P(SliceBudget, AWalkWritesEveryEntry) {
+  Generate(600);
+  TSearchIndex index(Current(), MarkedTexts());
+  bool done = false;
+  for (int slice = 0; slice < 100000 && !done; ++slice) done = index.RefreshStep(Budget).Finished;
+  ASSERT_TRUE(done);
+  ExpectComplete(index);
+}
+
+// The workers' batches ahead go with the walk that read them.
+TEST_P(SliceBudget, AWalkDroppedMidwayIsCompletedByTheNext) {
+  Generate(600);
+  {
+    TSearchIndex dropped(Current(), MarkedTexts());
+    dropped.RefreshStep(Budget);
+    dropped.RefreshStep(Budget);
+  }
+  TSearchIndex index(Current(), MarkedTexts());
+  RefreshAll(index);
+  ExpectComplete(index);
+}
+
 // Two walks that start on an empty file and take turns, as two windows of one program
 // may: each writes rows the other did not look for.
-TEST_F(SearchTest, TwoWalksIntoOneNewFileTakingTurnsEndCurrentAndComplete) {
+TEST_P(SliceBudget, TwoWalksIntoOneNewFileTakingTurnsEndCurrentAndComplete) {
   Generate(600);
   TSearchIndex first(Current(), MarkedTexts());
   TSearchIndex second(Current(), MarkedTexts());
   bool done[2] = {false, false};
   for (int turn = 0; turn < 100000 && !(done[0] && done[1]); ++turn) {
     TSearchIndex& index = turn % 2 ? second : first;
-    done[turn % 2] = index.RefreshStep(std::chrono::milliseconds(0)).Finished;
+    done[turn % 2] = index.RefreshStep(Budget).Finished;
   }
   ASSERT_TRUE(done[0] && done[1]);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(first.FilePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* rows = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM entry", -1, &rows, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(rows), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(rows, 0), EntryCount());
-  sqlite3_finalize(rows);
-  sqlite3_close(db);
-  for (TSearchIndex* index : {&first, &second})
-    for (const char* p : {"xin", "chao", "synthesis", "tieng viet"})
-      for (bool loose : {false, true}) ExpectSameAsScan(*index, p, loose);
+  ExpectComplete(first);
+  ExpectComplete(second);
 }
+
+INSTANTIATE_TEST_SUITE_P(Milliseconds, SliceBudget, ::testing::Values(0, 1, 3));
 
 TEST_F(SearchTest, ARefreshKilledMidwayLeavesAnIndexThatIsCompletedLater) {
   Generate(500);
