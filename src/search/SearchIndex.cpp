@@ -420,13 +420,16 @@ bool TSearchIndex::OpenFile() {
         if (rc == SQLITE_OK && count == 0) {
           // entry.id is the row of its text in body; a text indexed anew gets a new row
           // and the old one is left to the next rebuild, since a contentless table
-          // forgets what it would need to delete it.
+          // forgets what it would need to delete it. The body gathers 4 MB of terms in
+          // memory before it writes them out, not 1 MB: a walk then merges far fewer
+          // pieces of its index.
           rc = db->Exec(
               "CREATE TABLE meta(key TEXT PRIMARY KEY, value BLOB);"
               "CREATE TABLE entry(id INTEGER PRIMARY KEY, word BLOB NOT NULL UNIQUE, record BLOB NOT NULL,"
               " loose_word TEXT NOT NULL, whole INTEGER NOT NULL DEFAULT 0);"
               "CREATE INDEX entry_whole ON entry(whole) WHERE whole;"
               "CREATE VIRTUAL TABLE body USING fts5(text, tokenize='ascii', content='', detail=none, columnsize=0);"
+              "INSERT INTO body(body, rank) VALUES('hashsize', 4194304);"
               "CREATE TABLE term(id INTEGER PRIMARY KEY, word TEXT NOT NULL UNIQUE);"
               "CREATE VIRTUAL TABLE term_text USING fts5(word, tokenize='trigram case_sensitive 1', content='term',"
               " content_rowid='id');");
