@@ -106,23 +106,22 @@ std::u32string ComposeLatin(std::u32string text) {
                                });
     return it != std::end(latin::Compositions) && it->Base == base && it->Mark == mark ? it->Composed : 0;
   };
-  std::u32string& out = text;
   // Canonical order: each run of marks sorted by class, stably.
-  for (std::size_t i = 0; i < out.size();) {
+  for (std::size_t i = 0; i < text.size();) {
     std::size_t j = i;
-    while (j < out.size() && markClass(out[j]) != 0) ++j;
+    while (j < text.size() && markClass(text[j]) != 0) ++j;
     if (j - i > 1)
-      std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(j),
+      std::stable_sort(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(j),
                        [&](char32_t a, char32_t b) { return markClass(a) < markClass(b); });
     i = j == i ? i + 1 : j;
   }
   // Each mark joins the last starter unless a mark of the same or a higher class that
   // stayed apart stands between them.
   std::u32string result;
-  result.reserve(out.size());
+  result.reserve(text.size());
   std::size_t starter = std::u32string::npos;
   unsigned lastClass = 0;
-  for (char32_t c : out) {
+  for (char32_t c : text) {
     const unsigned cls = markClass(c);
     if (starter != std::u32string::npos && cls != 0 && (lastClass == 0 || lastClass < cls)) {
       if (char32_t composed = compose(result[starter], c)) {
