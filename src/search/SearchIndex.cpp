@@ -1102,6 +1102,7 @@ void TSearchIndex::DropAhead() {
 void TSearchIndex::StopWorkers() {
   DropAhead();
   FWorkers.reset();
+  FAhead.reset();  // the texts of its last batches with it
 }
 
 bool TSearchIndex::WalkSlice(std::chrono::steady_clock::time_point until) {
