@@ -864,22 +864,14 @@ bool RenameEntry(int& index, std::string_view newWord) {
   if (pos < 0) return false;
   IndexRecord old;
   if (!ReadRecord(fIndex, index, old)) return false;
-  // The current text moves over as compressed bytes, so that a text longer than the
-  // buffer is not lost; a damaged block still raises here, before anything changes.
-  std::string block, text;
-  TBlock current = CurrentBlock(old, block);
-  if (current == TBlock::Failed) return false;
-  bool hasText = current == TBlock::Read;
-  if (hasText) DecompressBlock(block, text, static_cast<std::size_t>(BufSize()));
-
+  // The entry keeps everything but its word: its original, its user version and its
+  // attachment point at the same blocks. Nothing goes to the free list, so that the
+  // undelete window offers no second entry under the old word with the same text.
+  IndexRecord r = old;
   std::string scrambled(newWord);
   Scramble(scrambled.data(), scrambled.size());
-  IndexRecord r;
   if (!Append(fWords, scrambled.data(), scrambled.size(), r.WordOffset)) return false;
   r.WordLength = static_cast<std::uint8_t>(newWord.size());
-  if (hasText && !Append(fUser, block.data(), block.size(), r.UserOffset)) return false;
-  if (hasText) r.UserSize = static_cast<std::int32_t>(block.size());
-  if (!AppendFree(old)) return false;
   // One rewrite takes the old record out and puts the new one in: a failure leaves the
   // entry under its old word, never without it.
   int i = index;

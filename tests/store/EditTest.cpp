@@ -97,7 +97,7 @@ TEST_F(StoreTest, RenameCarriesTheWholeTextOver) {
   EXPECT_EQ(index, 2);
   EXPECT_EQ(Words(), (std::vector<std::string>{"ba", "ca", "da"}));
   EXPECT_EQ(Text(2), big);
-  EXPECT_STREQ(ReadDeletedWord(0), "an");
+  EXPECT_EQ(DeletedCount(), 0);
   index = 2;
   ASSERT_TRUE(RenameEntry(index, "a"));
   EXPECT_EQ(index, 0);
@@ -118,24 +118,30 @@ TEST_F(StoreTest, RenameToAnEqualWordFails) {
   EXPECT_EQ(Words(), (std::vector<std::string>{"an", "ba"}));
 }
 
-TEST_F(StoreTest, RenamedOriginalBecomesAUserVersion) {
+// A renamed entry is the same entry under another word: its original, its user version
+// and its attachment stay with it, and no copy under the old word waits to be undeleted.
+TEST_F(StoreTest, RenameKeepsTheWholeEntryAndLeavesNoGhost) {
   MakeAndOpen();
   ImportOriginals({{"an", "original text"}});
   std::string file = Root + "/a.zip";
   WriteFile(file, "zip");
   ASSERT_TRUE(ImportAttachment(0, file));
+  ASSERT_TRUE(WriteEntryText(0, "edited text"));
   int index = 0;
   ASSERT_TRUE(RenameEntry(index, "bo"));
+  EXPECT_EQ(Words(), (std::vector<std::string>{"bo"}));
+  EXPECT_EQ(Text(index), "edited text");
+  EXPECT_STREQ(AttachmentName(index), "a.zip");
+  EXPECT_EQ(DeletedCount(), 0);
+  ASSERT_TRUE(RestoreOriginal(index));
   EXPECT_EQ(Text(index), "original text");
-  EXPECT_TRUE(HasUserText(index));
-  EXPECT_FALSE(RestoreOriginal(index));
-  EXPECT_EQ(AttachmentName(index), nullptr);
-  // The old entry, with its original and attachment, waits in the free list.
+  // Deleted, it comes back once, under its new word.
+  ASSERT_TRUE(DeleteEntry(index));
+  ASSERT_EQ(DeletedCount(), 1);
+  EXPECT_STREQ(ReadDeletedWord(0), "bo");
   ASSERT_TRUE(UndeleteEntry(0));
-  EXPECT_EQ(Words(), (std::vector<std::string>{"an", "bo"}));
+  EXPECT_EQ(Words(), (std::vector<std::string>{"bo"}));
   EXPECT_STREQ(AttachmentName(0), "a.zip");
-  EXPECT_FALSE(HasUserText(0));
-  EXPECT_EQ(Text(0), "original text");
 }
 
 TEST_F(StoreTest, RenameKeepsATextLongerThanTheBuffer) {
