@@ -172,7 +172,20 @@ void TCDDatForm::Changepassword1Click() {
   TPasswordDlg dlg(this);
   if (ExecModal(dlg) != mrOk) return;
   // An empty password stores the no-password marker.
-  if (!OwnChange({}, [&] { return WritePassword(dlg.PasswordToStore()); })) ReportStoreFailure({});
+  if (!OwnChange({}, [&] { return WritePassword(dlg.PasswordToStore()); })) {
+    ReportStoreFailure({});
+    return;
+  }
+  // The one who set it has given it.
+  if (HasPassword())
+    RememberPasswordGiven();
+  else
+    FPasswordsGiven.erase(FSession->Folder());
+}
+
+void TCDDatForm::RememberPasswordGiven() {
+  CurrentDictionary()->SetUnlocked(true);
+  if (const char* stored = ReadPassword()) FPasswordsGiven[FSession->Folder()] = stored;
 }
 
 void TCDDatForm::OpenDictionary1Click() {
@@ -182,16 +195,20 @@ void TCDDatForm::OpenDictionary1Click() {
   SwitchToDictionary(*chosen);
 }
 
-void TCDDatForm::SwitchToDictionary(const std::string& name) {
+bool TCDDatForm::SwitchToDictionary(const std::string& name) {
   // Another dictionary opened is shown in the normal view.
   if (EverywhereMode()) Everywhere->SetOn(false);
   Editor->setEnabled(false);
-  AskSaveChanges();
+  if (!AskSaveChanges()) {
+    Editor->setEnabled(true);
+    return false;
+  }
   ClosePatternSearch();
   FReady = false;
   SaveSettings();
   CloseDictionary();
   ShowDictionary(name);
+  return true;
 }
 
 void TCDDatForm::ShowDictionary(const std::string& name) {

@@ -88,11 +88,11 @@ void TCDDatForm::UpdateUndoState() {
   if (EverywhereMode()) Everywhere->DisableEntryCommands();
 }
 
-void TCDDatForm::AskSaveChanges() {
-  if (!SaveButton->isEnabled()) return;
+bool TCDDatForm::AskSaveChanges() {
+  if (!SaveButton->isEnabled()) return true;
   const char* word = ReadWord(CurrentEntry);
-  SaveEntry(QString::fromUtf8(SaveChangedPrefix) + (word ? VniToQString(word) : QString()) +
-            QString::fromUtf8(SaveChangedSuffix));
+  return SaveEntry(QString::fromUtf8(SaveChangedPrefix) + (word ? VniToQString(word) : QString()) +
+                   QString::fromUtf8(SaveChangedSuffix));
 }
 
 void TCDDatForm::SaveButtonClick() {
@@ -108,7 +108,11 @@ void TCDDatForm::SaveButtonClick() {
 bool TCDDatForm::SaveEntry(const QString& prompt) {
   FollowExternalChanges();
   if (CurrentEntry < 0) return false;
-  if (ShowMessageDialog(prompt, dkInformation, DialogButtons({dbYes, dbNo})) != mrYes) return true;
+  // Cancel (and so Esc) keeps the user where they were, with the edit pending: Esc is
+  // no answer that throws a text away.
+  const int answer = ShowMessageDialog(prompt, dkInformation, DialogButtons({dbYes, dbNo, dbCancel}));
+  if (answer == mrCancel) return false;
+  if (answer != mrYes) return true;
   const std::string document = Editor->SaveRtf();
   if (document.empty()) return true;
   if (!ConfirmOverwriteOfChangedEntry()) return false;

@@ -258,13 +258,14 @@ void TEverywhereMode::MakeLookup() {
   FLookup = std::make_unique<search::TShelfLookup>(std::move(members));
 }
 
-void TEverywhereMode::SetOn(bool on) {
+bool TEverywhereMode::SetOn(bool on) {
+  // An edit in progress is settled first: the entry view goes out of sight. The user
+  // may choose to stay with it.
+  if (on && !FOn && FForm.FReady && !FForm.AskSaveChanges()) on = false;
   FAction->setChecked(on);
   FButton->setChecked(on);
-  if (on == FOn) return;
+  if (on == FOn) return FOn;
   if (on) {
-    // An edit in progress is settled first: the entry view goes out of sight.
-    if (FForm.FReady) FForm.AskSaveChanges();
     FOn = true;
     MakeLookup();
     FForm.LooseSuggestions->TakeFirstSuggestion();
@@ -320,6 +321,7 @@ void TEverywhereMode::SetOn(bool on) {
     FResult = {};
     FGroupStarts.clear();
   }
+  return FOn;
 }
 
 void TEverywhereMode::DisableEntryCommands() {
@@ -628,7 +630,7 @@ void TEverywhereMode::ChooseGroup() {
 }
 
 void TCDDatForm::LookUpEverywhere(const QString& word) {
-  Everywhere->SetOn(true);
+  if (!Everywhere->SetOn(true)) return;
   if (Edit1->text() == word)
     Everywhere->SearchTextChanged();
   else

@@ -52,7 +52,8 @@ class TEverywhereMode : public QObject {
   ~TEverywhereMode() override;
 
   bool IsOn() const { return FOn; }
-  void SetOn(bool on);
+  // Whether the mode is on afterwards: turning it on waits for a pending edit's question.
+  bool SetOn(bool on);
   // The search box's text changed while the mode is on.
   void SearchTextChanged();
   // Enter in the search box: the chosen group's entry in its own dictionary.

@@ -36,12 +36,17 @@ inline constexpr char LeftKey[] = "Left";
 inline constexpr char HeightKey[] = "Height";
 inline constexpr char WidthKey[] = "Width";
 inline constexpr char SplitterKey[] = "Splitter";
+inline constexpr char MaximizedKey[] = "Maximized";
 inline constexpr char FormatedKey[] = "Formated";
 // The last lookups; no dictionary's name can hold a slash.
 inline constexpr char HistorySection[] = "/History";
 inline constexpr char LookupsKey[] = "Lookups";
 
 inline constexpr int DesignedLeft = 56, DesignedTop = 45, DesignedWidth = 545, DesignedHeight = 375;
+// A first window takes this share of the screen, to read in: more than the designed size
+// where the screen has room, never more than a comfortable page.
+inline constexpr double FirstWindowShareX = 0.6, FirstWindowShareY = 0.75;
+inline constexpr int FirstWindowMaxWidth = 960, FirstWindowMaxHeight = 680;
 inline constexpr int DefaultSplitter = 185;
 
 }  // namespace tudien

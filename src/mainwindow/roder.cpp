@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStaticText>
@@ -24,6 +25,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "dialogs/AboutForm.h"
@@ -544,9 +546,14 @@ void TCDDatForm::OpenCurrentDictionary() {
   bool cancelled = false;  // the user chose not to open it: nothing to report
   if (access && HasPassword()) {
     // A start that is being declined answers every question with Cancel. The prompt
-    // accepts only the right password, and asks again after a wrong one.
+    // accepts only the right password, and asks again after a wrong one. A password
+    // given in this run counts for the run.
     bool accepted = false;
-    if (!TOnlyInstance::TerminateRequested()) {
+    const auto given = FPasswordsGiven.find(FSession->Folder());
+    const char* stored = ReadPassword();
+    if (given != FPasswordsGiven.end() && stored && given->second == stored) {
+      accepted = true;
+    } else if (!TOnlyInstance::TerminateRequested()) {
       TPasswordPrompt prompt(this);
       prompt.Label1->setText(QString::fromUtf8(PasswordPromptPrefix) + VniToQString(FCaption) +
                              QString::fromUtf8(PasswordPromptSuffix));
@@ -555,7 +562,7 @@ void TCDDatForm::OpenCurrentDictionary() {
     }
     if (!accepted) access = false;
     // Kept by the dictionary for the run: a lookup in every dictionary reads those given.
-    if (accepted) CurrentDictionary()->SetUnlocked(true);
+    if (accepted) RememberPasswordGiven();
   }
   FSession->FAccess = access;
   FSession->FDictionary = CurrentDictionaryHandle();
@@ -595,22 +602,49 @@ void TCDDatForm::LoadSettings(bool readDictionaryName) {
   TIniFile ini(SettingsFileName());
   if (readDictionaryName) SetCaption(ini.ReadString(OptionsSection, DictionaryKey, DefaultDictionary));
   const std::string& section = FCaption;
-  const QRect r = geometry();
+  const int splitter = ini.ReadInteger(section, SplitterKey, DefaultSplitter);
+  // A maximised or full-screen window stays so whatever dictionary it shows; its place
+  // and size before are kept for when it is restored.
+  if (isMaximized() || isFullScreen()) {
+    Splitter1->setSizes({splitter, std::max(1, width() - splitter)});
+    return;
+  }
+  QRect r = geometry();
+  const bool placed = ini.ValueExists(section, LeftKey) || ini.ValueExists(section, TopKey) ||
+                      ini.ValueExists(section, WidthKey) || ini.ValueExists(section, HeightKey);
+  if (!placed && !isVisible()) r = FirstWindowPlace();
   const int top = ini.ReadInteger(section, TopKey, r.top());
   const int left = ini.ReadInteger(section, LeftKey, r.left());
   const int height = ini.ReadInteger(section, HeightKey, r.height());
   const int width = ini.ReadInteger(section, WidthKey, r.width());
   setGeometry(left, top, width, height);
   if (isVisible()) KeepOnScreen(this);  // a place saved on another screen
-  const int splitter = ini.ReadInteger(section, SplitterKey, DefaultSplitter);
+  if (readDictionaryName && ini.ReadInteger(OptionsSection, MaximizedKey, 0) == 1)
+    setWindowState(windowState() | Qt::WindowMaximized);
   Splitter1->setSizes({splitter, std::max(1, width - splitter)});
+}
+
+QRect TCDDatForm::FirstWindowPlace() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return geometry();
+  const QRect room = screen->availableGeometry();
+  const int w = std::clamp(std::min(FirstWindowMaxWidth, static_cast<int>(room.width() * FirstWindowShareX)),
+                           std::min(DesignedWidth, room.width()), std::max(DesignedWidth, room.width()));
+  const int h = std::clamp(std::min(FirstWindowMaxHeight, static_cast<int>(room.height() * FirstWindowShareY)),
+                           std::min(DesignedHeight, room.height()), std::max(DesignedHeight, room.height()));
+  QRect place(0, 0, w, h);
+  place.moveCenter(room.center());
+  return place;
 }
 
 void TCDDatForm::SaveSettings() {
   TIniFile ini(SettingsFileName());
   const std::string& section = FCaption;
   ini.WriteString(section, FontKey, FontName->currentText().toStdString());
-  const QRect r = geometry();
+  // The place to come back to from a maximised or full-screen window.
+  const bool large = isMaximized() || isFullScreen();
+  const QRect r = large && normalGeometry().isValid() ? normalGeometry() : geometry();
+  ini.WriteInteger(OptionsSection, MaximizedKey, isMaximized() ? 1 : 0);
   ini.WriteInteger(section, TopKey, r.top());
   ini.WriteInteger(section, LeftKey, r.left());
   ini.WriteInteger(section, HeightKey, r.height());
@@ -636,14 +670,20 @@ void TCDDatForm::UpdateWordCount() {
                       QString::number(WordList->ItemCount()));
 }
 
-void TCDDatForm::WordListClick(QObject* source) {
+bool TCDDatForm::WordListClick(QObject* source) {
   // The row chosen, by its word: taking up another program's changes moves rows.
   std::string chosen;
   if (FSession->Access() && DictionaryChanged()) {
     const char* w = ReadWord(WordList->ItemIndex());
     if (w) chosen = w;
   }
-  AskSaveChanges();
+  if (!AskSaveChanges()) {
+    // The user stays with the edit: the list shows the entry being edited again.
+    TClickDetached quiet(*WordList);
+    if (CurrentEntry >= 0 && CurrentEntry < WordList->ItemCount()) WordList->SetItemIndex(CurrentEntry);
+    UpdateWordCount();
+    return false;
+  }
   // Saving may have taken up the change already, and put the list back on the entry
   // saved: the row chosen is found by its word either way.
   FollowExternalChanges();
@@ -655,6 +695,7 @@ void TCDDatForm::WordListClick(QObject* source) {
   ShowEntry(source, WordList->ItemIndex());
   UpdateWordCount();
   NoteShown();
+  return true;
 }
 
 void TCDDatForm::ShowEntry(QObject* source, int index) {
@@ -668,7 +709,11 @@ void TCDDatForm::ShowEntry(QObject* source, int index) {
     } else {
       const char* word = ReadWord(index);
       QString shown = word ? VniToQString(word) : QString();
-      if (qobject_cast<TVirtualListBox*>(source)) Edit1->setText(shown);
+      if (qobject_cast<TVirtualListBox*>(source)) {
+        // Selected, so that the next word typed replaces it instead of joining it.
+        Edit1->setText(shown);
+        Edit1->selectAll();
+      }
       LoadEntryText();
       Panel4->setText(shown);
     }
@@ -950,8 +995,11 @@ void TCDDatForm::resizeEvent(QResizeEvent* e) {
 
 void TCDDatForm::closeEvent(QCloseEvent* e) {
   if (!FClosed) {
+    if (!AskSaveChanges()) {
+      e->ignore();
+      return;
+    }
     FClosed = true;
-    AskSaveChanges();
     SaveSettings();
     CloseDictionary();
     RemoveFontsFolder();

@@ -9,6 +9,7 @@
 #include <QStaticText>
 #include <QTextCharFormat>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,23 +86,31 @@ class TCDDatForm : public QMainWindow {
   void SetCaption(const std::string& name);
 
   void OpenCurrentDictionary();
+  // The open dictionary's password counts as given for the rest of the run.
+  void RememberPasswordGiven();
   // Opens the shelf's dictionary of that name (the open one closed before) and shows it.
   void ShowDictionary(const std::string& name);
   // The same from the dictionary on screen: its edit settled, its settings saved.
-  void SwitchToDictionary(const std::string& name);
+  // False when the user stayed with the edit.
+  bool SwitchToDictionary(const std::string& name);
   void LoadSettings(bool readDictionaryName);
+  // Centred on the screen, at a size to read in: for a window that has no place yet.
+  QRect FirstWindowPlace() const;
   void SaveSettings();
   void ShowEntry(QObject* source, int index);
   void RefreshWordList();
   void UpdateWordCount();
   void UpdateCommandStates();
   void LoadEntryText();
-  void AskSaveChanges();
+  // Settles a pending edit before the entry view shows something else; false when the
+  // user stays with it (Cancel, Esc) or it could not be written: the caller then stops.
+  bool AskSaveChanges();
   void ArrangeSearchBox();
   void AdjustSearchBoxWidth();
 
   // Handlers.
-  void WordListClick(QObject* source);
+  // False when the user stayed with the edit: the list goes back to the entry shown.
+  bool WordListClick(QObject* source);
   void Edit1Change();
   void Edit1KeyPress();
   int WordListCharToItem(QChar c);
@@ -119,7 +128,8 @@ class TCDDatForm : public QMainWindow {
 
   // The entry view.
   void ShowModifiedState(bool modified);
-  // False when a write was wanted and did not happen: the edit must stay pending.
+  // False when the edit must stay pending: the user cancelled, or a write was wanted and
+  // did not happen.
   bool SaveEntry(const QString& prompt);
   void ShowDataTooBig();
   void UpdateCaretStatus();
@@ -320,6 +330,9 @@ class TCDDatForm : public QMainWindow {
   // The control of this window that last had the focus; the menu bar is none.
   QPointer<QWidget> FFocusControl;
   bool FClosed = false;
+  // The passwords given or set in this run, as stored, by dictionary folder: while the
+  // stored one stays the same, a dictionary opened again is not locked again.
+  std::map<std::string, std::string> FPasswordsGiven;
 };
 
 // The paper-clip mark drawn beside entries with an attachment.

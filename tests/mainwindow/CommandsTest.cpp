@@ -13,6 +13,7 @@
 #include "dialogs/Choicef.h"
 #include "dialogs/Passwordf.h"
 #include "dialogs/WordsPatternf.h"
+#include "dialogs/undelform.h"
 #include "widgets/WordListBox.h"
 
 namespace tudien::test {
@@ -75,6 +76,102 @@ TEST_F(CommandsTest, RenameKeepsTheTextAndRefusesAnExistingWord) {
   Button("RenameButton")->click();
   EXPECT_EQ(Dialogs.LastText(), "Add unsuccessful!");
   EXPECT_EQ(Words(), (std::vector<QString>{"ca", "da", "zed"}));
+}
+
+// A renamed entry deleted comes back once: the undelete window lists its new word only.
+TEST_F(CommandsTest, ARenamedEntryDeletedIsUndeletedOnce) {
+  Open({{QString::fromUtf8("phở"), "*soup.\r\n"}, {"xa", ""}});
+  AnswerName(QString::fromUtf8("phở bò"));
+  Button("RenameButton")->click();
+  ASSERT_EQ(Words(), (std::vector<QString>{QString::fromUtf8("phở bò"), "xa"}));
+  Choose(QString::fromUtf8("phở bò"));
+  Dialogs.Answer("Yes");
+  Button("DeleteButton")->click();
+  ASSERT_EQ(Words(), (std::vector<QString>{"xa"}));
+  QStringList listed;
+  Dialogs.Answer([&](QWidget* w) {
+    auto* undelete = qobject_cast<TUndForm*>(w);
+    ASSERT_NE(undelete, nullptr);
+    for (int i = 0; i < undelete->WordList->ItemCount(); ++i) listed << undelete->WordListGetItem(i);
+    undelete->Button1->click();  // every one back
+    undelete->Button2->click();
+  });
+  Action("Undelete1")->trigger();
+  EXPECT_EQ(listed, QStringList{QString::fromUtf8("phở bò")});
+  EXPECT_EQ(Words(), (std::vector<QString>{QString::fromUtf8("phở bò"), "xa"}));
+}
+
+// A password given or set in this run counts for the run: the dictionary opened again
+// asks nothing, and the all-dictionaries mode reads it.
+TEST_F(CommandsTest, APasswordGivenCountsForTheRun) {
+  MakeDictionary("Khóa", {{"bí mật", "secret text"}}, "bí");
+  MakeDictionary("Mở", {{"mở", "open text"}});
+  UseDictionary("Khóa");
+  int prompts = 0;
+  auto answerPrompt = [&] {
+    Dialogs.Answer([&](QWidget* w) {
+      ++prompts;
+      auto* p = w->findChild<QLineEdit*>("Password");
+      ASSERT_NE(p, nullptr);
+      p->setText(QString::fromUtf8("bí"));
+      ASSERT_TRUE(TModalAnswerer::Click(w, "OK"));
+    });
+  };
+  answerPrompt();
+  Start();
+  ASSERT_EQ(prompts, 1);
+  ASSERT_TRUE(Session().Access());
+  PickOnShelf(QString::fromUtf8("Mở"));
+  Action("OpenDictionary1")->trigger();
+  ASSERT_EQ(Panel4()->text(), QString::fromUtf8("mở"));
+  // Set on the open one.
+  Dialogs.Answer([](QWidget* w) {
+    auto* d = qobject_cast<TPasswordDlg*>(w);
+    ASSERT_NE(d, nullptr);
+    d->NewPassword->setText("new");
+    d->ConfirmNewPassword->setText("new");
+    ASSERT_TRUE(d->BtnOK->isEnabled());
+    d->BtnOK->click();
+  });
+  Action("Changepassword1")->trigger();
+  ASSERT_TRUE(HasPassword());
+  Dialogs.FailUnexpected();
+  PickOnShelf(QString::fromUtf8("Khóa"));
+  Action("OpenDictionary1")->trigger();
+  EXPECT_EQ(prompts, 1);
+  EXPECT_TRUE(Session().Access());
+  EXPECT_EQ(Panel4()->text(), QString::fromUtf8("bí mật"));
+  // Both answer in the mode, none left out.
+  Action("Everywhere1")->trigger();
+  ASSERT_TRUE(Form->EverywhereMode());
+  Edit1()->setText(QString::fromUtf8("mở"));
+  auto* view = Form->findChild<QWidget*>("EverywhereView");
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return view->property("plainText").toString().contains("open text"); }))
+      << view->property("plainText").toString().toStdString();
+  EXPECT_FALSE(view->property("plainText").toString().contains("not given in this run"));
+}
+
+// After start and after another dictionary opens, the keys typed go to the search box
+// and replace the word it shows.
+TEST_F(CommandsTest, TypingReplacesTheShownWord) {
+  MakeDictionary("Hai", {{"abasement", ""}, {"love", "*love text.\r\n"}});
+  Open({{"abc", ""}, {"abd", ""}, {"ba", ""}});
+  auto typeAtTheWindow = [&](const QString& keys) {
+    Form->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != nullptr; }));
+    QTest::keyClicks(QApplication::focusWidget(), keys);
+  };
+  typeAtTheWindow("ba");
+  EXPECT_EQ(Edit1()->text(), "ba");
+  EXPECT_EQ(WordList()->ItemIndex(), 2);
+  PickOnShelf("Hai");
+  QTest::keyClick(Form.get(), Qt::Key_F3);
+  ASSERT_EQ(Form->windowTitle(), "Hai");
+  typeAtTheWindow("love");
+  EXPECT_EQ(Edit1()->text(), "love");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(Panel4()->text(), "love");
 }
 
 TEST_F(CommandsTest, DeletingTheLastAndTheOnlyEntry) {

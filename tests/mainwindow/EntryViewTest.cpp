@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <functional>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -99,6 +100,61 @@ TEST_F(EntryViewTest, SaveQuestionOnLeavingAChangedEntry) {
   Select(0);
   EXPECT_TRUE(Editor()->toPlainText().contains("kept"));
   EXPECT_FALSE(Editor()->Modified());
+}
+
+// Every way off an edited entry asks first; Esc (and Cancel) stays with the edit, where
+// the user was, and nothing is written or thrown away.
+TEST_F(EntryViewTest, EscOnTheSaveQuestionStaysWithTheEdit) {
+  MakeDictionary("Hai", {{"hai", "two"}});
+  struct TWay {
+    const char* Name;
+    std::function<void()> Leave;
+    std::function<void()> AskedBefore = {};  // answers the dialogs that come first
+  };
+  const TWay ways[] = {
+      {"a click on another row", [&] { Select(2); }},
+      {"Enter on a typed word",
+       [&] {
+         Edit1()->setFocus();
+         Edit1()->setText("ca");
+         QTest::keyClick(Edit1(), Qt::Key_Return);
+       }},
+      {"Alt+X", [&] { QTest::keyClick(Form.get(), Qt::Key_X, Qt::AltModifier); }},
+      {"another dictionary from the shelf (F3)", [&] { QTest::keyClick(Form.get(), Qt::Key_F3); },
+       [&] { PickOnShelf("Hai"); }},
+      {"the all-dictionaries mode", [&] { Action("Everywhere1")->trigger(); }},
+      {"Back", [&] { QTest::keyClick(Form.get(), Qt::Key_Left, Qt::AltModifier); }},
+  };
+  Open(0);
+  // Something to go back to.
+  Select(1);
+  Select(0);
+  const std::string before = StoredText(0);
+  TypeInEditor(" kept");
+  for (const TWay& way : ways) {
+    SCOPED_TRACE(way.Name);
+    if (way.AskedBefore) way.AskedBefore();
+    const std::size_t asked = Dialogs.Seen().size() + Dialogs.Pending();
+    Dialogs.Answer([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    way.Leave();
+    QApplication::processEvents();
+    ASSERT_EQ(Dialogs.Seen().size(), asked + 1);
+    EXPECT_EQ(Dialogs.LastText(), "Data in [an] has just been changed. Do you want to save it?");
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_FALSE(Form->EverywhereMode());
+    EXPECT_FALSE(Action("Everywhere1")->isChecked());
+    EXPECT_EQ(Panel4()->text(), "an");
+    EXPECT_EQ(WordList()->ItemIndex(), 0);
+    EXPECT_TRUE(Editor()->toPlainText().contains("kept"));
+    EXPECT_TRUE(Editor()->Modified());
+    EXPECT_EQ(Session().Name(), *QStringToVni(QString::fromUtf8("Mục")));
+    EXPECT_EQ(StoredText(0), before);
+  }
+  // The specified answers keep their effects: Yes writes, and the way is taken.
+  Dialogs.Answer("Yes");
+  Select(2);
+  EXPECT_EQ(ShownEntry(), 2);
+  EXPECT_TRUE(rtf::IsRtf(StoredText(0)));
 }
 
 TEST_F(EntryViewTest, SaveAnsweredNoClearsTheMarkerAndKeepsTheText) {

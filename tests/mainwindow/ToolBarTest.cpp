@@ -75,6 +75,7 @@ TEST_F(ToolBarTest, EveryCommandIsOnScreenWithoutTheOverflowButton) {
 
 TEST_F(ToolBarTest, TheFormattingButtonsAnswerClicksAtTheDesignedSize) {
   Open();
+  Form->resize(DesignedWidth, DesignedHeight);
   Settle();
   ASSERT_EQ(Form->size(), QSize(DesignedWidth, DesignedHeight));
   for (QToolButton* b :
