@@ -7,6 +7,7 @@ exec "$(dirname "$0")/install-packages.sh" \
   libbz2-dev zlib1g-dev libxml2-dev libsqlite3-dev scdoc \
   libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev \
+  libxcb1-dev libxcb-xfixes0-dev libxcb-xinput-dev \
   fonts-dejavu-core fonts-go \
   xvfb openbox xclip xdotool x11-utils \
   libhunspell-dev hunspell-en-us wordnet-base

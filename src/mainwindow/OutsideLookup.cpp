@@ -4,17 +4,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "mainwindow/DesktopWatch.h"
 #include "mainwindow/DictionarySession.h"
 #include "mainwindow/LooseSuggestions.h"
 #include "mainwindow/MainTexts.h"
@@ -46,26 +50,48 @@ TStoreBusy::TStoreBusy() { ++StoreOperations; }
 TStoreBusy::~TStoreBusy() { --StoreOperations; }
 bool TStoreBusy::Any() { return StoreOperations > 0; }
 
-TLookupPopup::TLookupPopup(QWidget* owner) : QFrame(owner, Qt::Popup) {
+TLookupPopup::TLookupPopup(QWidget* owner)
+    : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint) {
   setObjectName("LookupPopup");
-  // A popup: it takes the keys for Esc and a click outside closes it, but the window
-  // system gives it no focus, so the program the user reads in stays active.
+  // A window of its own that takes neither the keyboard nor the mouse, nor the focus
+  // as it shows: the program the user reads in stays active and gets every key and
+  // click. Out of the window manager's hands, or it would raise the main window with
+  // it over the reader's. A click into its text gives it the keys.
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFrameShape(QFrame::Box);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 4, 6, 6);
+  auto* top = new QHBoxLayout();
   FTitle = new QLabel(this);
   FTitle->setObjectName("LookupPopupTitle");
   QFont bold = FTitle->font();
   bold.setBold(true);
   FTitle->setFont(bold);
+  auto* close = new QToolButton(this);
+  close->setObjectName("LookupPopupClose");
+  close->setAutoRaise(true);
+  close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  close->setToolTip(tr("Close"));
+  close->setFocusPolicy(Qt::NoFocus);
+  connect(close, &QToolButton::clicked, this, &QWidget::close);
+  top->addWidget(FTitle, 1);
+  top->addWidget(close);
   FText = new QTextBrowser(this);
   FText->setObjectName("LookupPopupText");
-  FText->setFocusPolicy(Qt::NoFocus);
+  FText->setFocusPolicy(Qt::ClickFocus);
   FText->setFrameShape(QFrame::NoFrame);
-  layout->addWidget(FTitle);
+  layout->addLayout(top);
   layout->addWidget(FText, 1);
+  FText->viewport()->installEventFilter(this);
   resize(PopupSize);
+}
+
+bool TLookupPopup::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched == FText->viewport()) {
+    activateWindow();
+    FText->setFocus(Qt::MouseFocusReason);
+  }
+  return QFrame::eventFilter(watched, event);
 }
 
 TLookupPopup::~TLookupPopup() = default;
@@ -113,8 +139,11 @@ void TLookupPopup::ShowAnswers(const QString& word, const search::TShelfResult& 
     cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     cursor.insertFragment(QTextDocumentFragment(FScratch->document()));
   }
-  FText->verticalScrollBar()->setValue(0);
+  // At the top of the answers: the view's own caret, carried to the end by the inserts,
+  // would scroll it to the last lines.
+  FText->setTextCursor(QTextCursor(doc));
   ShowNearPointer();
+  FText->verticalScrollBar()->setValue(0);
 }
 
 QString TLookupPopup::Title() const { return FTitle->text(); }
@@ -147,7 +176,8 @@ TOutsideLookup::TOutsideLookup(TCDDatForm& form, QAction* watchSelection)
   FSettle.setSingleShot(true);
   FSettle.setInterval(SettleInterval);
   connect(&FSettle, &QTimer::timeout, this, [this] {
-    const QString text = LookupWordOf(QGuiApplication::clipboard()->text(QClipboard::Selection));
+    const QString text =
+        LookupWordOf(FDesktop ? FSelected : QGuiApplication::clipboard()->text(QClipboard::Selection));
     if (text.isEmpty() || text.size() > LongestSelectedWord) return;
     FForPopup = text;
     Deliver();
@@ -174,7 +204,30 @@ void TOutsideLookup::SetWatching(bool on) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   disconnect(clipboard, &QClipboard::selectionChanged, this, nullptr);
   FSettle.stop();
-  if (on) connect(clipboard, &QClipboard::selectionChanged, this, &TOutsideLookup::SelectionChanged);
+  FDesktop.reset();
+  if (!on) return;
+  FDesktop = TDesktopWatch::Start();
+  if (!FDesktop) {
+    // Qt alone: it tells of a new owner only, and fetches the text on this thread.
+    connect(clipboard, &QClipboard::selectionChanged, this, &TOutsideLookup::SelectionChanged);
+    return;
+  }
+  connect(FDesktop.get(), &TDesktopWatch::SelectionChanged, this, [this](const QString& text, bool tooLong, bool) {
+    // Text selected in this program's own windows is no question.
+    if (QGuiApplication::clipboard()->ownsSelection()) return;
+    FSelected = tooLong ? QString() : text;
+    FSettle.start();
+  });
+  // Keys and clicks meant for other programs go on to them; the popup only notices.
+  connect(FDesktop.get(), &TDesktopWatch::EscapePressed, this, [this] {
+    if (FPopup && FPopup->isVisible() && FPopup->frameGeometry().contains(QCursor::pos())) FPopup->close();
+  });
+  connect(FDesktop.get(), &TDesktopWatch::ButtonPressed, this, [this](QPoint at) {
+    if (!FPopup || !FPopup->isVisible()) return;
+    const QScreen* screen = FPopup->screen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    if (!FPopup->frameGeometry().contains((QPointF(at) / ratio).toPoint())) FPopup->close();
+  });
 }
 
 bool TOutsideLookup::Idle() {

@@ -32,7 +32,8 @@ class TStoreBusy {
 };
 
 // The small window near the pointer with the answer for the selected text. It takes no
-// focus from the program the user reads in; Esc or a click outside closes it.
+// focus, keys or clicks from the program the user reads in; its close button, Esc with
+// the pointer over it, or a click elsewhere (which goes on to where it was meant) close it.
 class TLookupPopup : public QFrame {
   Q_OBJECT
  public:
@@ -47,6 +48,7 @@ class TLookupPopup : public QFrame {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowNearPointer();
@@ -80,6 +82,10 @@ class TOutsideLookup : public QObject {
   QTimer FRetry;
   QTimer FSettle;  // a selection that is still being dragged changes many times
   QPointer<TLookupPopup> FPopup;
+  // The selection, keys and clicks of other programs while the selection is watched;
+  // nullptr where the X server cannot tell them.
+  std::unique_ptr<class TDesktopWatch> FDesktop;
+  QString FSelected;  // the text the watch told last
   // The group's dictionaries, for the popup: only their entries equal to the word.
   std::unique_ptr<search::TShelfLookup> FLookup;
 };

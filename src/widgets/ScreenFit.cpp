@@ -109,6 +109,9 @@ class TKeyboardKeeper : public QObject {
     auto* widget = static_cast<QWidget*>(watched);
     const Qt::WindowType kind = widget->windowType();
     if (!widget->isWindow() || kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::Desktop) return false;
+    // A window that shows without taking the keys (the look-up popup over another
+    // program) leaves them where they are as it comes and goes.
+    if (widget->testAttribute(Qt::WA_ShowWithoutActivating)) return false;
     // Checked once the window system has told what became of the keyboard.
     if (type == QEvent::Show) {
       if (QWidget* asking = AskingWindow(); asking != widget) FOpeners.insert(widget, asking);

@@ -1,13 +1,17 @@
 // On a real X server with a window manager (under-xvfb.sh). The selection in another
 // program: with Tools > Look up selected text on, the entry shows in a popup near the
-// pointer that leaves the other program active and closes with Esc or a click outside;
+// pointer that leaves the other program active with every key and click, and closes with
+// its button, Esc over it or a click elsewhere;
 // `tudien --selection` hands the selected text to the running window. And the window's
 // dialogs show over it.
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QWindow>
 
 #include "OutsideLookupFixture.h"
@@ -65,24 +69,42 @@ class SelectionPopupTest : public OutsideLookupTest {
     ASSERT_TRUE(WaitFor([&] { return !tools->isVisible() && Form->isActiveWindow(); }));
   }
 
+  // The program the user reads in: an X client with the title "reader" that prints the
+  // keys and clicks it gets.
+  QProcess* Reader() {
+    Owners.push_back(std::make_unique<QProcess>());
+    QProcess* reader = Owners.back().get();
+    reader->start("stdbuf", {"-oL", "xev", "-name", "reader", "-geometry", "400x200+600+400", "-event", "keyboard",
+                             "-event", "button"});
+    EXPECT_TRUE(reader->waitForStarted());
+    return reader;
+  }
+
   std::vector<std::unique_ptr<QProcess>> Owners;
 };
 
 TEST_F(SelectionPopupTest, TheSelectionInAnotherProgramShowsInAPopup) {
+  QStringList lines;
+  for (int i = 1; i <= 60; ++i) lines << QString("line %1 of a long entry").arg(i);
+  MakeDictionary("Notes", {{"long", lines.join("\r\n")}});
   Start();
   TickTheWatch();
-  // The program the user reads in: another X client, active.
-  Owners.push_back(std::make_unique<QProcess>());
-  QProcess* reader = Owners.back().get();
-  reader->start("xmessage", {"-name", "reader", "-title", "reader", "-geometry", "400x200+600+400",
-                             "Reading a text with a dog and a zebra in it."});
-  ASSERT_TRUE(reader->waitForStarted());
+  // The program the user reads in: another X client, active, that prints every key and
+  // click it gets.
+  QProcess* reader = Reader();
   const QString readerWindow = X("xdotool", {"search", "--sync", "--name", "^reader$"}).section('\n', 0, 0);
   ASSERT_FALSE(readerWindow.isEmpty());
   X("xdotool", {"windowactivate", "--sync", readerWindow});
   ASSERT_TRUE(WaitFor([&] { return !Form->isActiveWindow() && X("xdotool", {"getactivewindow"}) == readerWindow; }));
   const QPoint pointer(700, 450);
   X("xdotool", {"mousemove", "--sync", QString::number(pointer.x()), QString::number(pointer.y())});
+  QString got;
+  auto readerGot = [&](const QString& what, int times = 1) {
+    return WaitFor([&] {
+      got += QString::fromLocal8Bit(reader->readAllStandardOutput());
+      return got.count(what) >= times;
+    });
+  };
 
   Select("dog");
   ASSERT_TRUE(WaitFor([&] { return PopupShows("dog"); }));
@@ -93,34 +115,56 @@ TEST_F(SelectionPopupTest, TheSelectionInAnotherProgramShowsInAPopup) {
   EXPECT_FALSE(popup.contains(pointer));
   EXPECT_LT((popup.topLeft() - pointer).manhattanLength(), 100);
   EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(popup));
-  // The reader keeps the focus.
+  // The reader keeps the focus, and the keys typed: nothing is grabbed.
   EXPECT_EQ(X("xdotool", {"getactivewindow"}), readerWindow);
   EXPECT_EQ(X("xdotool", {"getwindowfocus"}), readerWindow);
-
-  // Esc, pressed on the keyboard, closes it.
+  X("xdotool", {"type", "a"});
+  EXPECT_TRUE(readerGot("keysym 0x61, a")) << got.toStdString();
+  // Esc meant for the reader reaches it and leaves the popup; over the popup it closes it.
+  X("xdotool", {"key", "Escape"});
+  EXPECT_TRUE(readerGot("Escape")) << got.toStdString();
+  QTest::qWait(200);
+  EXPECT_TRUE(Popup()->isVisible());
+  X("xdotool", {"mousemove", "--sync", QString::number(popup.center().x()), QString::number(popup.center().y())});
   X("xdotool", {"key", "Escape"});
   EXPECT_TRUE(WaitFor([&] { return !Popup()->isVisible(); }));
+  X("xdotool", {"mousemove", "--sync", QString::number(pointer.x()), QString::number(pointer.y())});
 
-  // A word equal but for case, then a click outside.
+  // A word equal but for case, then a click elsewhere, which the reader gets as well.
   Select("Zebra");
   ASSERT_TRUE(WaitFor([&] { return PopupShows("Zebra"); }));
   EXPECT_TRUE(Popup()->Text().contains(QString::fromUtf8("Animals \u2014 zebra\na striped horse")));
   EXPECT_FALSE(Popup()->Text().contains("Fruits"));
-  X("xdotool", {"mousemove", "--sync", "650", "420", "click", "1"});
+  // In the reader's text, left of the popup, below the reader's title bar.
+  X("xdotool", {"mousemove", "--sync", "700", "520", "click", "1"});
   EXPECT_TRUE(WaitFor([&] { return !Popup()->isVisible(); }));
+  EXPECT_TRUE(readerGot("ButtonPress")) << got.toStdString();
   EXPECT_EQ(X("xdotool", {"getactivewindow"}), readerWindow);
 
-  // Every dictionary of the group answers; a word none has is said.
+  // Every dictionary of the group answers, from the top; the close button closes it.
   Select("apple");
   ASSERT_TRUE(WaitFor([&] { return PopupShows("apple"); }));
   EXPECT_TRUE(Popup()->Text().contains(QString::fromUtf8("Animals \u2014 apple\na round fruit")));
   EXPECT_TRUE(Popup()->Text().contains(QString::fromUtf8("Fruits \u2014 apple\ngrows on a tree")));
-  X("xdotool", {"key", "Escape"});
+  auto* close = Popup()->findChild<QToolButton*>("LookupPopupClose");
+  ASSERT_NE(close, nullptr);
+  const QPoint closeAt = close->mapToGlobal(close->rect().center());
+  X("xdotool", {"mousemove", "--sync", QString::number(closeAt.x()), QString::number(closeAt.y()), "click", "1"});
+  EXPECT_TRUE(WaitFor([&] { return !Popup()->isVisible(); }));
+  X("xdotool", {"mousemove", "--sync", QString::number(pointer.x()), QString::number(pointer.y())});
+  Select("long");
+  ASSERT_TRUE(WaitFor([&] { return PopupShows("long"); }));
+  const QScrollBar* bar = Popup()->findChild<QTextBrowser*>("LookupPopupText")->verticalScrollBar();
+  QTest::qWait(100);
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), 0) << "of " << bar->maximum();
+  X("xdotool", {"mousemove", "--sync", "640", "540", "click", "1"});
   EXPECT_TRUE(WaitFor([&] { return !Popup()->isVisible(); }));
   Select("qwerty");
   ASSERT_TRUE(WaitFor([&] { return PopupShows("qwerty"); }));
   EXPECT_EQ(Popup()->Text(), "No dictionary of the group has \"qwerty\".");
-  X("xdotool", {"key", "Escape"});
+  // Elsewhere than before: a move to where the pointer is already would wait for ever.
+  X("xdotool", {"mousemove", "--sync", "620", "520", "click", "1"});
   EXPECT_TRUE(WaitFor([&] { return !Popup()->isVisible(); }));
 
   // Watching off: a new selection shows nothing; the window shows none of them.
@@ -129,6 +173,44 @@ TEST_F(SelectionPopupTest, TheSelectionInAnotherProgramShowsInAPopup) {
   QTest::qWait(600);  // longer than a selection takes to settle
   EXPECT_FALSE(Popup()->isVisible());
   EXPECT_FALSE(Form->EverywhereMode());  // the window showed none of them
+}
+
+// A program that keeps the selection while its selected text changes, as Tk's do: each
+// new text counts. One that never answers holds neither the window nor `tudien WORD`.
+TEST_F(SelectionPopupTest, AnOwnerThatKeepsTheSelectionOrNeverAnswers) {
+  if (!QFile::exists(SELECTION_OWNER_PROBE)) GTEST_SKIP() << "built without xcb";
+  Start();
+  TickTheWatch();
+  QProcess owner;
+  owner.start(SELECTION_OWNER_PROBE, QStringList());
+  ASSERT_TRUE(owner.waitForStarted());
+  auto tell = [&](const QByteArray& command) {
+    owner.write(command + "\n");
+    ASSERT_TRUE(owner.waitForReadyRead(5000)) << command.toStdString();
+    owner.readAll();
+  };
+  tell("text dog");
+  ASSERT_TRUE(WaitFor([&] { return PopupShows("dog"); }));
+  tell("text zebra");  // the same owner, new text
+  EXPECT_TRUE(WaitFor([&] { return PopupShows("zebra"); }));
+  tell("text apple");
+  EXPECT_TRUE(WaitFor([&] { return PopupShows("apple"); }));
+
+  tell("silent");
+  for (int i = 0; i < 5; ++i) {
+    tell("own");
+    QTest::qWait(50);
+  }
+  // The window goes on answering other starts and the user.
+  QProcess* start = Run({"dog"});
+  for (int i = 0; i < 5; ++i) {
+    tell("own");
+    QTest::qWait(50);
+  }
+  EXPECT_EQ(Ended(start), 0) << start->readAllStandardError().toStdString();
+  EXPECT_TRUE(WaitFor([&] { return Shown().contains("barks"); })) << Shown().toStdString();
+  owner.closeWriteChannel();
+  owner.waitForFinished();
 }
 
 // `tudien --selection`, as bound to a key: the primary selection, else the clipboard.
@@ -175,6 +257,33 @@ TEST_F(SelectionPopupTest, ADialogShowsOverItsWindow) {
   EXPECT_EQ(Dialogs.Pending(), 0u);
   EXPECT_TRUE(window.contains(dialogFrame.center()))
       << "window at " << window.x() << "," << window.y() << ", dialog at " << dialogFrame.x() << "," << dialogFrame.y();
+}
+
+// The first window is one to read in, and a maximised window stays so when another
+// dictionary, with a place of its own saved, is opened.
+TEST_F(SelectionPopupTest, TheFirstWindowFitsReadingAndAMaximisedOneStaysSo) {
+  SetSetting("Fruits", "Left", "56");
+  SetSetting("Fruits", "Top", "45");
+  SetSetting("Fruits", "Width", "545");
+  SetSetting("Fruits", "Height", "375");
+  Start();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_TRUE(WaitFor([&] { return Form->windowHandle()->frameMargins().top() > 0; }));
+  EXPECT_TRUE(screen.contains(Form->frameGeometry()));
+  EXPECT_GE(Form->width(), screen.width() / 2);
+  EXPECT_GE(Form->height(), screen.height() / 2);
+  Form->showMaximized();
+  ASSERT_TRUE(WaitFor([&] { return Form->isMaximized() && Form->width() > screen.width() * 9 / 10; }));
+  const QRect maximised = Form->geometry();
+  PickOnShelf("Fruits");
+  Action("OpenDictionary1")->trigger();
+  ASSERT_EQ(Form->windowTitle(), "Fruits");
+  QTest::qWait(300);
+  EXPECT_TRUE(Form->isMaximized());
+  EXPECT_EQ(Form->geometry(), maximised);
+  // Restored, it takes the size it had before.
+  Form->showNormal();
+  EXPECT_TRUE(WaitFor([&] { return !Form->isMaximized() && Form->width() < screen.width() * 9 / 10; }));
 }
 
 }  // namespace
