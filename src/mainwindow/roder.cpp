@@ -397,6 +397,8 @@ void TCDDatForm::BuildPanes() {
   right->addWidget(Ruler);
   Editor = new TRichEdit(Panel3);
   Editor->setObjectName("Editor");
+  // A definition is read until Edit mode is pressed: a reader's keys change nothing.
+  Editor->setReadOnly(true);
   // In points, as rich text gives sizes: imported rich text looks like plain entries.
   QFont editorFont(QString::fromLatin1(rtf::DefaultEntryFont));
   editorFont.setPointSize(rtf::DefaultEntryHalfPoints / 2);

@@ -124,6 +124,7 @@ TEST_F(BulletsTest, StoredBulletsAreShownAndSurviveSaveAndReload) {
   std::vector<TStored> texts = StoredTexts();
   texts.push_back({"zz plain", Head + Plain("Nothing bulleted") + "}", {false}});
   OpenStored(texts);
+  EditMode();
   for (const TStored& t : StoredTexts()) {
     SCOPED_TRACE(t.Word.toStdString());
     Choose(t.Word);
@@ -150,6 +151,7 @@ TEST_F(BulletsTest, StoredBulletsAreShownAndSurviveSaveAndReload) {
 // after a restart, where the entry is the first one shown.
 TEST_F(BulletsTest, TwoTypedLinesBulletedWithTheButton) {
   OpenStored({{"a first", "", {}}, {"b second", Head + Plain("Another entry") + "}", {}}});
+  EditMode();
   ASSERT_EQ(ShownEntry(), 0);
   Editor()->setFocus();
   QTest::keyClicks(Editor(), "one line");
@@ -169,6 +171,7 @@ TEST_F(BulletsTest, TwoTypedLinesBulletedWithTheButton) {
   EXPECT_EQ(Editor()->toPlainText(), "one line\nanother line");
   Close();
   Start();
+  EditMode();
   ASSERT_EQ(ShownEntry(), 0);
   EXPECT_EQ(BulletFaults({true, true}), "");
   EXPECT_EQ(Shown(), shown);

@@ -302,6 +302,7 @@ TEST_F(DataIndexTest, TheIndexAnswersAsTheScanDoes) {
 
 TEST_F(DataIndexTest, TheProgramsOwnEditsAreFoundAtOnce) {
   Open();
+  EditMode();
   ASSERT_TRUE(WaitForIndex());
   TWordsPattern* window = PatternWindow();
 

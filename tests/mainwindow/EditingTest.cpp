@@ -82,6 +82,7 @@ TEST_F(EditingTest, CtrlBIUToggleOnTheKeyPress) {
       {Qt::Key_I, "ItalicButton", [](const QTextCharFormat& f) { return f.fontItalic(); }},
       {Qt::Key_U, "UnderlineButton", [](const QTextCharFormat& f) { return f.fontUnderline(); }}};
   Open();
+  EditMode();
   for (const TStyleKey& k : keys) {
     SCOPED_TRACE(k.Button);
     auto* button = Form->findChild<QToolButton*>(k.Button);
@@ -153,6 +154,7 @@ class UndoToTheLoadedText : public EditingTest, public testing::WithParamInterfa
 // question.
 TEST_P(UndoToTheLoadedText, RedoAndTheModifiedMark) {
   OpenEntry();
+  EditMode();
   Dialogs.FailUnexpected();
   const QString loaded = Editor()->toPlainText();
   EXPECT_FALSE(Editor()->isReadOnly());

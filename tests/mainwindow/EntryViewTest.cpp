@@ -245,6 +245,7 @@ TEST_F(EntryViewTest, BulletsMoveTheLeftIndent) {
 
 TEST_F(EntryViewTest, ReleasingAMarkerWithoutMovingKeepsTheValue) {
   Open(0);
+  EditMode();
   Editor()->SetParagraphIndents({36, 0, 0});
   QTest::keyClick(Editor(), Qt::Key_End);  // the caret moves: the markers follow its paragraph
   EXPECT_EQ(FirstInd()->x(), 50);
@@ -348,13 +349,25 @@ TEST_F(EntryViewTest, FindSaysWhenNothingMoreIsFound) {
   EXPECT_TRUE(Dialogs.LastText().contains("Cannot find \"peace\".")) << Dialogs.LastText().toStdString();
 }
 
+// A definition is read until Edit mode is on: the reader's keys move the caret and
+// change nothing, and a double click looks the word up.
 TEST_F(EntryViewTest, EditButtonTogglesReadOnly) {
   Open(0);
-  EXPECT_FALSE(Editor()->isReadOnly());
-  EXPECT_TRUE(Button("EditButton")->isChecked());
-  Button("EditButton")->click();
+  const QString shown = Editor()->toPlainText();
   EXPECT_TRUE(Editor()->isReadOnly());
   EXPECT_FALSE(Button("EditButton")->isChecked());
+  Editor()->setFocus();
+  QTest::keyClick(Editor(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(Editor(), "typed");
+  QTest::keyClick(Editor(), Qt::Key_Backspace);
+  EXPECT_EQ(Editor()->toPlainText(), shown);
+  EXPECT_FALSE(Editor()->Modified());
+  Button("EditButton")->click();
+  EXPECT_FALSE(Editor()->isReadOnly());
+  EXPECT_TRUE(Button("EditButton")->isChecked());
+  QTest::keyClicks(Editor(), "typed");
+  EXPECT_TRUE(Editor()->toPlainText().contains("typed"));
+  EXPECT_TRUE(Editor()->Modified());
 }
 
 }  // namespace

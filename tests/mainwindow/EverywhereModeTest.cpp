@@ -211,6 +211,7 @@ TEST_F(EverywhereModeTest, TheKeysGoToTheSearchBoxWhenTheModeComesOn) {
 // replacement changes an entry the user does not see; they come back with the view.
 TEST_F(EverywhereModeTest, TheEntryViewsCommandsWaitForTheView) {
   StartShown();
+  EditMode();
   ASSERT_TRUE(Button("EditButton")->isChecked());
   ASSERT_FALSE(Editor()->isReadOnly());
   QApplication::clipboard()->setText("pasted");

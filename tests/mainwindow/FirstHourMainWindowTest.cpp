@@ -26,6 +26,7 @@ class FirstHourMainWindowTest : public MainWindowTest {
     UseDictionary("Thử");
     Start();
     Activate();
+    EditMode();
   }
   void Activate() {
     Form->activateWindow();

@@ -226,6 +226,7 @@ TEST_F(HistoryTest, BackAndForwardCrossTheAllDictionariesMode) {
 // Going to another dictionary asks first about the edit, as the shelf does.
 TEST_F(HistoryTest, AnEditIsOfferedForSavingBeforeTheOtherDictionary) {
   Open();
+  EditMode();
   Choose("go");
   OpenFromShelf(QString::fromUtf8("Việt"));
   Choose(QString::fromUtf8("chó"));
@@ -319,6 +320,7 @@ TEST_F(HistoryTest, ALinkFollowedIsOnTheTrail) {
 // with Ctrl while editing; a plain double click while editing selects the word.
 TEST_F(HistoryTest, ADoubleClickOnAWordLooksItUp) {
   Open();
+  EditMode();
   Choose("walk");
   ASSERT_FALSE(Editor()->isReadOnly());
   DoubleClickOn("child");

@@ -307,6 +307,7 @@ TEST_F(ImportDictionaryTest, TheShownEntryItsCaretAndItsEditStayWhileAnImportSto
   for (int i = 0; i < 300000; ++i) tsv += "word" + QByteArray::number(i) + "\ttext " + QByteArray::number(i) + "\n";
   const QString file = WriteFile("big.tsv", tsv);
   Choose(QString::fromUtf8("mới"));
+  EditMode();
   Editor()->setFocus();
   QTest::keyClick(Editor(), Qt::Key_End, Qt::ControlModifier);
   QTest::keyClicks(Editor(), " more");
@@ -360,6 +361,7 @@ TEST_F(ImportDictionaryTest, TheShownEntryItsCaretAndItsEditStayWhileAnImportSto
 TEST_F(ImportDictionaryTest, AfterAnImportTheSearchBoxHasTheKeysAndNoProgressComesLater) {
   const QString file = WriteFile("small.tsv", "bac\tnorth\nnam\tsouth\n");
   Choose(QString::fromUtf8("mới"));
+  EditMode();
   Editor()->setFocus();
   QTest::keyClicks(Editor(), "x");
   ASSERT_EQ(StatusPanel(1)->text(), "Modified");

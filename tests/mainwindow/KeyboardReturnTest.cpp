@@ -55,6 +55,7 @@ class KeyboardReturnTest : public MainWindowTest {
 // back to the main window, where F3 then opens the shelf.
 TEST_F(KeyboardReturnTest, AfterAnotherWindowClosesTheMainWindowHasTheKeys) {
   Open();
+  EditMode();
   struct TCase {
     const char* Name;
     std::function<void()> OpenAndClose;
@@ -134,6 +135,7 @@ TEST_F(KeyboardReturnTest, AtStartAltAOpensAdd) {
 // comes when the shelf has gone, and shows over the main window.
 TEST_F(KeyboardReturnTest, TheSaveQuestionAfterTheShelfShowsOverTheMainWindow) {
   Open();
+  EditMode();
   // Away from the screen's centre, where a message would show without a window.
   const QRect area = Form->screen()->availableGeometry();
   Form->resize(area.width() / 3, area.height() / 3);

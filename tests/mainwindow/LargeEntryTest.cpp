@@ -109,7 +109,14 @@ TEST_F(LargeEntryTest, FormatsUpToTheParagraphPastTheLimits) {
 // The edit command leaves the capped view read-only; the next entry is editable again.
 TEST_F(LargeEntryTest, StaysReadOnlyUntilTheNextEntry) {
   OpenWithFirstEntry(rtf::test::ManyRunsEntry(), 0);
+  ClickRow(1);
+  QApplication::processEvents();
+  EditMode();
+  ClickRow(0);
+  QApplication::processEvents();
   ASSERT_TRUE(Editor()->CappedView());
+  EXPECT_TRUE(Editor()->isReadOnly());
+  EXPECT_FALSE(Button("EditButton")->isChecked());
   Button("EditButton")->click();
   EXPECT_TRUE(Editor()->isReadOnly());
   EXPECT_FALSE(Button("EditButton")->isChecked());

@@ -119,6 +119,15 @@ class MainWindowTest : public ::testing::Test {
     Form->close();
     Form.reset();
   }
+  // Edit mode on, as the user turns it on with the tool bar's button.
+  void EditMode() {
+    QToolButton* edit = Form->findChild<QToolButton*>("EditButton");
+    ASSERT_NE(edit, nullptr);
+    // Without an entry there is nothing to edit, and the button is off.
+    if (!edit->isEnabled()) return;
+    if (!edit->isChecked()) edit->click();
+    ASSERT_TRUE(edit->isChecked());
+  }
 
   // The window's parts as the user finds them: by name.
   template <class T>

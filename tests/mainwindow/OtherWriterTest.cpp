@@ -26,6 +26,7 @@ class OtherWriterTest : public MainWindowTest {
     UseDictionary("Lenh");
     Folder = Root.filePath("+Lenh");
     Start();
+    EditMode();
   }
 
   void ImportMany(int n) {

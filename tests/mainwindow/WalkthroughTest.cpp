@@ -49,7 +49,9 @@ TEST_F(MainWindowTest, FirstHour) {
   EXPECT_EQ(WordAt(added), QString::fromUtf8("Việt Nam"));
   EXPECT_EQ(Panel4()->text(), QString::fromUtf8("Việt Nam"));
 
-  // Write its definition in the editor, where the keyboard types the two-byte set.
+  // Write its definition in the editor, in Edit mode, where the keyboard types the
+  // two-byte set.
+  Button("EditButton")->click();
   Form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
   Editor()->setFocus();

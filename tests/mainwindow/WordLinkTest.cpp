@@ -110,6 +110,7 @@ TEST_F(WordLinkTest, AMissingWordIsSaidAndNothingChanges) {
 // a word link with a changed entry asks first whether to save, as another row would.
 TEST_F(WordLinkTest, AChangedEntryIsOfferedForSavingFirst) {
   Open();
+  EditMode();
   Choose("violin");
   ASSERT_FALSE(Editor()->isReadOnly());
   Editor()->moveCursor(QTextCursor::End);
