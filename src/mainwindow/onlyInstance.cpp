@@ -158,23 +158,27 @@ qint64 LookupLength(const QByteArray& line) {
 }  // namespace
 
 QByteArray LookupRequest(const QString& word) {
-  // Cut whole characters off the end until it fits the bound.
-  QString kept = word;
+  // Cut once, at the last whole character within the bound: a selected page is hundreds
+  // of kilobytes, of which no more characters than the bound's bytes can be kept.
+  QString kept = word.left(InstanceLongestLookup);
+  if (!kept.isEmpty() && kept.back().isHighSurrogate()) kept.chop(1);
   QByteArray bytes = kept.toUtf8();
-  while (bytes.size() > InstanceLongestLookup) {
-    kept.chop(kept.size() >= 2 && kept.at(kept.size() - 1).isLowSurrogate() ? 2 : 1);
-    bytes = kept.toUtf8();
+  if (bytes.size() > InstanceLongestLookup) {
+    qsizetype end = InstanceLongestLookup;
+    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+    bytes.truncate(end);
   }
   return LookupHead + QByteArray::number(bytes.size()) + '\n' + bytes;
 }
 
 bool SendLookup(const QString& path, const QString& word) {
+  // Made before connecting: the instance gives a connection a short while only.
+  const QByteArray request = LookupRequest(word);
   // The instance answers as soon as it has read the word, or after what it is doing now.
   const int fd = ConnectLocal(path, InstancePeerTimeout);
   if (fd < 0) return false;
   bool taken = false;
   if (PeerIsUs(fd)) {
-    const QByteArray request = LookupRequest(word);
     qsizetype sent = 0;
     while (sent < request.size()) {
       const ssize_t n =

@@ -9,6 +9,7 @@
 #include "OutsideLookupFixture.h"
 #include "mainwindow/OutsideLookup.h"
 #include "platform/IniFile.h"
+#include "widgets/VniText.h"
 
 namespace tudien::test {
 namespace {
@@ -40,6 +41,21 @@ TEST_F(OutsideLookupTest, AWordGoesToTheRunningWindow) {
   }
   // Nothing was asked.
   EXPECT_TRUE(Dialogs.Seen().empty());
+}
+
+// A page of text (427 KB of Vietnamese, as selected with Ctrl+A) goes over at once: the
+// start cuts it to the bound before it connects, and the window shows its beginning.
+TEST_F(OutsideLookupTest, APageOfTextGoesToTheRunningWindow) {
+  Start();
+  const QString sentence = QString::fromUtf8("Tiếng Việt là ngôn ngữ của người Việt. ");
+  // Arguments of 64 KB: one may hold no more than 128 KB.
+  const QString chunk = sentence.repeated(64 * 1024 / sentence.toUtf8().size());
+  QStringList page{"dog"};
+  for (qsizetype bytes = 0; bytes < 427 * 1024; bytes += chunk.toUtf8().size()) page << chunk;
+  QProcess* start = Run(page);
+  EXPECT_EQ(Ended(start), 0) << start->readAllStandardError().toStdString();
+  EXPECT_TRUE(WaitFor([&] { return Form->EverywhereMode(); }));
+  EXPECT_EQ(Edit1()->text(), LookupWordOf(page.join(' ')));
 }
 
 // A word that arrives while a dialog runs waits for it to close; the other start does

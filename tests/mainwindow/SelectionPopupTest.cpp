@@ -13,6 +13,7 @@
 #include "OutsideLookupFixture.h"
 #include "TestFonts.h"
 #include "mainwindow/OutsideLookup.h"
+#include "widgets/VniText.h"
 
 namespace tudien::test {
 namespace {
@@ -149,6 +150,18 @@ TEST_F(SelectionPopupTest, TheSelectionStartHandsTheTextOver) {
     EXPECT_EQ(Ended(start), 0);
     EXPECT_TRUE(WaitFor([&] { return Shown().contains(c.Shown); })) << Shown().toStdString();
   }
+}
+
+// A page selected with Ctrl+A (427 KB of Vietnamese) goes over at once, cut to the bound.
+TEST_F(SelectionPopupTest, ASelectedPageGoesOverAtOnce) {
+  Start();
+  const QString sentence = QString::fromUtf8("Tiếng Việt là ngôn ngữ của người Việt. ");
+  const QString page = "dog " + sentence.repeated(427 * 1024 / sentence.toUtf8().size());
+  Select(page);
+  QProcess* start = Run({"--selection"}, "xcb");
+  EXPECT_EQ(Ended(start), 0) << start->readAllStandardError().toStdString();
+  EXPECT_TRUE(WaitFor([&] { return Form->EverywhereMode(); }));
+  EXPECT_EQ(Edit1()->text(), LookupWordOf(page));
 }
 
 // A dialog of the window shows over it under a window manager too, not in the screen's

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <cstring>
 
@@ -455,6 +456,25 @@ TEST_F(SingleInstanceTest, AWordGoesToTheRunningInstanceUnasked) {
   out = ReadUntil(alone, "\n", out.mid(out.indexOf("lookup:")));
   EXPECT_EQ(out, "lookup:" + word + "\n");
   Quit(alone);
+}
+
+// A page of text (427 KB, as selected with Ctrl+A) is cut at once to the bound, at the
+// last whole character that fits.
+TEST(LookupRequest, ALongTextIsCutToTheBoundAtAWholeCharacter) {
+  for (const char* piece : {"a", "\xc3\xa0", "\xe1\xbb\x9d", "\xf0\x9f\x98\x80", "Ti\xe1\xba\xbfng Vi\xe1\xbb\x87t "}) {
+    SCOPED_TRACE(piece);
+    const QString text = QString::fromUtf8(piece).repeated(427 * 1024 / static_cast<qsizetype>(std::strlen(piece)));
+    const QByteArray request = LookupRequest(text);
+    const qsizetype head = request.indexOf('\n') + 1;
+    const QByteArray word = request.mid(head);
+    EXPECT_EQ(request.left(head), "lookup " + QByteArray::number(word.size()) + "\n");
+    EXPECT_LE(word.size(), InstanceLongestLookup);
+    EXPECT_GT(word.size(), InstanceLongestLookup - 4);  // only the character that does not fit is left out
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString kept = utf8.decode(word);
+    EXPECT_FALSE(utf8.hasError());
+    EXPECT_TRUE(text.startsWith(kept));
+  }
 }
 
 int ConnectTo(const sockaddr_un& address) {
