@@ -12,6 +12,7 @@
 
 #include "OutsideLookupFixture.h"
 #include "TestFonts.h"
+#include "mainwindow/MainTexts.h"
 #include "mainwindow/OutsideLookup.h"
 #include "widgets/VniText.h"
 
@@ -162,6 +163,24 @@ TEST_F(SelectionPopupTest, ASelectedPageGoesOverAtOnce) {
   EXPECT_EQ(Ended(start), 0) << start->readAllStandardError().toStdString();
   EXPECT_TRUE(WaitFor([&] { return Form->EverywhereMode(); }));
   EXPECT_EQ(Edit1()->text(), LookupWordOf(page));
+}
+
+// With none running, a word after "--" that looks like one of the toolkit's options is
+// looked up, never taken by the toolkit: the new window shows it in all dictionaries.
+TEST_F(SelectionPopupTest, AWordAfterTheDashesIsNoToolkitOption) {
+  for (const QString word : {"-stylesheet=/etc/passwd", "-reverse"}) {
+    SCOPED_TRACE(word.toStdString());
+    QProcess* start = Run({"--", word}, "xcb");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          return !X("xdotool", {"search", "--onlyvisible", "--name", QString("^%1 - ").arg(QString::fromUtf8(EverywhereCaption))})
+                      .isEmpty();
+        },
+        20000));
+    start->kill();
+    start->waitForFinished();
+    EXPECT_FALSE(QString::fromLocal8Bit(start->readAllStandardError()).contains("stylesheet"));
+  }
 }
 
 // A dialog of the window shows over it under a window manager too, not in the screen's
