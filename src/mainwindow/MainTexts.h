@@ -6,6 +6,12 @@ namespace tudien {
 inline constexpr char DestroyMeTitle[] = "destroy me";
 inline constexpr char ConfirmCaption[] = "Confirm";
 inline constexpr char AlreadyLoadedQuestion[] = "This application is already loaded, contiune?";
+// printf formats of the single-instance guard's notes on stderr.
+// The guard's lock file, and " (process N)" when the holder is known.
+inline constexpr char GuardLockHeldText[] =
+    "tudien: another tudien%s holds %s and does not let go of it (stopped with Ctrl+Z, or in a debugger?); going on "
+    "without it\n";
+inline constexpr char GuardLockHolderFormat[] = " (process %d)";
 
 inline constexpr char DefaultDictionary[] = "Poetry";
 inline constexpr char NotFoundSuffix[] = " not found";

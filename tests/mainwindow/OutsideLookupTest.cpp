@@ -7,7 +7,9 @@
 #include <QTextEdit>
 
 #include "OutsideLookupFixture.h"
+#include "StoppedLockHolder.h"
 #include "mainwindow/OutsideLookup.h"
+#include "mainwindow/onlyInstance.h"
 #include "platform/IniFile.h"
 #include "widgets/VniText.h"
 
@@ -56,6 +58,18 @@ TEST_F(OutsideLookupTest, APageOfTextGoesToTheRunningWindow) {
   EXPECT_EQ(Ended(start), 0) << start->readAllStandardError().toStdString();
   EXPECT_TRUE(WaitFor([&] { return Form->EverywhereMode(); }));
   EXPECT_EQ(Edit1()->text(), LookupWordOf(page.join(' ')));
+}
+
+// A start stopped while it holds the guard's lock (Ctrl+Z, a debugger) holds the word up
+// only for a while: the next start says so and hands the word over.
+TEST_F(OutsideLookupTest, AStoppedStartHoldsTheWordUpOnlyAWhile) {
+  Start();
+  TStoppedLockHolder holder(InstanceLockFile(InstanceAtomName("tudien")));
+  ASSERT_TRUE(holder.Stopped);
+  QProcess* start = Run({"dog"});
+  EXPECT_EQ(Ended(start), 0);
+  EXPECT_TRUE(QString::fromLocal8Bit(start->readAllStandardError()).contains(QString("(process %1)").arg(holder.Pid)));
+  EXPECT_TRUE(WaitFor([&] { return Shown().contains("barks"); })) << Shown().toStdString();
 }
 
 // A word that arrives while a dialog runs waits for it to close; the other start does

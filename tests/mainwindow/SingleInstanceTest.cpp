@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "ModalAnswerer.h"
+#include "StoppedLockHolder.h"
 #include "mainwindow/onlyInstance.h"
 #include "platform/GlobalAtom.h"
 #include "platform/PeerCredentials.h"
@@ -456,6 +457,38 @@ TEST_F(SingleInstanceTest, AWordGoesToTheRunningInstanceUnasked) {
   out = ReadUntil(alone, "\n", out.mid(out.indexOf("lookup:")));
   EXPECT_EQ(out, "lookup:" + word + "\n");
   Quit(alone);
+}
+
+// A start stopped while it holds the guard's lock (Ctrl+Z, a debugger) holds the others up
+// only for a while: each says so, naming it, and goes on without the lock.
+TEST_F(SingleInstanceTest, AStoppedHolderOfTheLockHoldsNoStartForEver) {
+  QProcess* first = Launch("yes");
+  ReadUntil(first, "\nready\n");
+  TStoppedLockHolder holder(InstanceLockFile(InstanceAtomName(Title)));
+  ASSERT_TRUE(holder.Stopped);
+  const QString named = QString("(process %1)").arg(holder.Pid);
+
+  QProcess* word = Launch("yes", 0, "stuck");
+  QString out = ReadUntil(word, "title:");
+  EXPECT_TRUE(out.contains("terminate:1\nhandedover:1")) << out.toStdString();
+  EXPECT_TRUE(word->waitForFinished(5000));
+  EXPECT_TRUE(QString::fromLocal8Bit(word->readAllStandardError()).contains(named));
+  EXPECT_TRUE(ReadUntil(first, "lookup:stuck\n").contains("lookup:stuck\n"));
+
+  QProcess* second = Launch("no");
+  out = ReadUntil(second, "title:");
+  EXPECT_TRUE(out.contains("asked:")) << out.toStdString();
+  EXPECT_TRUE(second->waitForFinished(5000));
+  EXPECT_TRUE(ReadUntil(first, "raised").contains("raised"));
+  Quit(first);
+
+  // With none running, the start is the instance.
+  QProcess* alone = Launch("no");
+  out = ReadUntil(alone, "\nready\n");
+  EXPECT_FALSE(out.contains("asked:")) << out.toStdString();
+  EXPECT_NE(SocketOf(out), "") << out.toStdString();
+  Quit(alone);
+  EXPECT_TRUE(QString::fromLocal8Bit(alone->readAllStandardError()).contains(named));
 }
 
 // A page of text (427 KB, as selected with Ctrl+A) is cut at once to the bound, at the
