@@ -271,7 +271,21 @@ std::vector<QString> InstanceSockets(const QString& title) {
 
 std::string InstanceLockFile(const std::string& key) { return FolderPath(key) + ".lock"; }
 
-bool InstanceGuardUsable() { return MakePrivateFolder(RuntimeFolder()); }
+bool InstanceGuardUsable() {
+  // Said once: the guard looks at its folder again whenever it makes its socket.
+  static bool said = false;
+  const std::string folder = RuntimeFolder();
+  const std::string passedOver = PassedOverRuntimeFolder();
+  const bool usable = MakePrivateFolder(folder);
+  if (!said && (!usable || !passedOver.empty())) {
+    said = true;
+    if (usable)
+      std::fprintf(stderr, GuardFolderPassedOverText, passedOver.c_str(), folder.c_str());
+    else
+      std::fprintf(stderr, GuardFolderRefusedText, (passedOver.empty() ? folder : passedOver).c_str());
+  }
+  return usable;
+}
 
 bool TOnlyInstance::TerminateRequested() { return Terminating; }
 

@@ -68,7 +68,8 @@ std::string InstanceAtomName(const QString& title);
 // The sockets of the instances with that title, live or left behind by a crash: each
 // instance answers on one of its own in the private runtime folder.
 std::vector<QString> InstanceSockets(const QString& title);
-// True when the private runtime folder exists or could be made; without it there is no guard.
+// True when the private runtime folder exists or could be made; without it there is no
+// guard. A folder refused, or one passed over for another, is said once on stderr.
 bool InstanceGuardUsable();
 // The lock file a start holds while it looks for the instances of the atom name key.
 std::string InstanceLockFile(const std::string& key);
