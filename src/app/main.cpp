@@ -70,7 +70,17 @@ int main(int argc, char** argv) {
       if (tudien::TOnlyInstance::HandOverEarly()) return HandOverStatus();
     }
   }
-  QApplication app(argc, argv);
+  // The toolkit sees only what comes before "--": a word after it is the user's, even one
+  // that looks like a toolkit option (-stylesheet=FILE, -reverse).
+  int toolkitArgc = argc;
+  QStringList afterDashes;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--") == 0) {
+      toolkitArgc = i;
+      for (int j = i + 1; j < argc; ++j) afterDashes << QString::fromLocal8Bit(argv[j]);
+      break;
+    }
+  QApplication app(toolkitArgc, argv);
   // What is left once the toolkit took its own options: the word, or where to find it.
   std::optional<QString> lookup;
   {
@@ -80,9 +90,6 @@ int main(int argc, char** argv) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
       if (arguments[i] == "--selection") {
         selection = true;
-      } else if (arguments[i] == "--") {
-        words += arguments.mid(i + 1);
-        break;
       } else if (arguments[i].startsWith('-')) {
         std::fprintf(stderr, "tudien: unknown option %s; see tudien --help\n", arguments[i].toLocal8Bit().constData());
         return 2;
@@ -90,6 +97,7 @@ int main(int argc, char** argv) {
         words << arguments[i];
       }
     }
+    words += afterDashes;
     if (selection) {
       QClipboard* clipboard = QGuiApplication::clipboard();
       QString text = clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();

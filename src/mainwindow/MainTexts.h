@@ -6,6 +6,19 @@ namespace tudien {
 inline constexpr char DestroyMeTitle[] = "destroy me";
 inline constexpr char ConfirmCaption[] = "Confirm";
 inline constexpr char AlreadyLoadedQuestion[] = "This application is already loaded, contiune?";
+// printf formats of the single-instance guard's notes on stderr.
+// The folder in /tmp that another user made first, and the folder used instead.
+inline constexpr char GuardFolderPassedOverText[] =
+    "tudien: %s is not yours alone (another user made it, or others may enter it); the single-instance guard uses "
+    "%s instead\n";
+inline constexpr char GuardFolderRefusedText[] =
+    "tudien: %s is not yours alone (another user's, open to others, or a link); the single-instance guard is off: "
+    "every start opens a window of its own\n";
+// The guard's lock file, and " (process N)" when the holder is known.
+inline constexpr char GuardLockHeldText[] =
+    "tudien: another tudien%s holds %s and does not let go of it (stopped with Ctrl+Z, or in a debugger?); going on "
+    "without it\n";
+inline constexpr char GuardLockHolderFormat[] = " (process %d)";
 
 inline constexpr char DefaultDictionary[] = "Poetry";
 inline constexpr char NotFoundSuffix[] = " not found";

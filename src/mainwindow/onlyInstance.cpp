@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -18,8 +19,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <optional>
 #include <string_view>
 
@@ -42,6 +47,9 @@ constexpr char WordLength[] = "wordLength";
 constexpr qint64 LongestRequest = 64;
 constexpr int ConnectWait = 1000;  // ms
 constexpr int WatchInterval = 1000;  // ms between two looks at the socket
+constexpr int LockRetryInterval = 20;  // ms between two tries of a held lock
+// The holder of the lock that did not let go of it in time, once one did not.
+pid_t StuckHolder = 0;
 
 // All files of one title start so: a digest of the atom name, so that any title makes a
 // safe name, and titles that share the atom's part share it. Short, as a socket's whole
@@ -59,17 +67,55 @@ bool IsSocketFile(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+// The process that holds a lock on the file open on fd, from the system's table of
+// locks; 0 when it cannot be told.
+pid_t LockHolder(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return 0;
+  char file[64];
+  std::snprintf(file, sizeof file, " %02x:%02x:%llu ", ::major(st.st_dev), ::minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; waiters' lines have "->".
+    if (line.find(" FLOCK ") == std::string::npos || line.find("->") != std::string::npos) continue;
+    const std::size_t at = line.find(file);
+    if (at == std::string::npos) continue;
+    const std::size_t space = line.rfind(' ', at - 1);
+    if (space != std::string::npos) return static_cast<pid_t>(std::atol(line.c_str() + space + 1));
+  }
+  return 0;
+}
+
 // Held while a start looks for running instances and, finding none, makes its own
 // socket: two starts at the same moment cannot both miss each other. The system lets go
-// of it when its process dies, however it dies.
+// of it when its process dies, however it dies; a holder that is stopped holds it on, so
+// the wait for it is bounded, and a start that waited in vain goes on without it.
 class TGuardLock {
  public:
   explicit TGuardLock(const std::string& key) {
-    Fd = ::open((FolderPath(key) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (Fd >= 0 && ::flock(Fd, LOCK_EX) != 0) {
-      ::close(Fd);
-      Fd = -1;
+    const std::string path = InstanceLockFile(key);
+    Fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (Fd < 0) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstanceLockWait);
+    for (bool first = true;; first = false) {
+      if (::flock(Fd, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) break;
+      // A holder already waited for in vain is not waited for again.
+      if (first && StuckHolder != 0 && LockHolder(Fd) == StuckHolder) break;
+      if (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(LockRetryInterval));
+        continue;
+      }
+      StuckHolder = LockHolder(Fd);
+      char who[32] = "";
+      if (StuckHolder != 0) std::snprintf(who, sizeof who, GuardLockHolderFormat, static_cast<int>(StuckHolder));
+      std::fprintf(stderr, GuardLockHeldText, who, path.c_str());
+      break;
     }
+    ::close(Fd);
+    Fd = -1;
   }
   ~TGuardLock() {
     if (Fd >= 0) ::close(Fd);
@@ -158,23 +204,27 @@ qint64 LookupLength(const QByteArray& line) {
 }  // namespace
 
 QByteArray LookupRequest(const QString& word) {
-  // Cut whole characters off the end until it fits the bound.
-  QString kept = word;
+  // Cut once, at the last whole character within the bound: a selected page is hundreds
+  // of kilobytes, of which no more characters than the bound's bytes can be kept.
+  QString kept = word.left(InstanceLongestLookup);
+  if (!kept.isEmpty() && kept.back().isHighSurrogate()) kept.chop(1);
   QByteArray bytes = kept.toUtf8();
-  while (bytes.size() > InstanceLongestLookup) {
-    kept.chop(kept.size() >= 2 && kept.at(kept.size() - 1).isLowSurrogate() ? 2 : 1);
-    bytes = kept.toUtf8();
+  if (bytes.size() > InstanceLongestLookup) {
+    qsizetype end = InstanceLongestLookup;
+    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+    bytes.truncate(end);
   }
   return LookupHead + QByteArray::number(bytes.size()) + '\n' + bytes;
 }
 
 bool SendLookup(const QString& path, const QString& word) {
+  // Made before connecting: the instance gives a connection a short while only.
+  const QByteArray request = LookupRequest(word);
   // The instance answers as soon as it has read the word, or after what it is doing now.
   const int fd = ConnectLocal(path, InstancePeerTimeout);
   if (fd < 0) return false;
   bool taken = false;
   if (PeerIsUs(fd)) {
-    const QByteArray request = LookupRequest(word);
     qsizetype sent = 0;
     while (sent < request.size()) {
       const ssize_t n =
@@ -219,7 +269,23 @@ std::vector<QString> InstanceSockets(const QString& title) {
   return found;
 }
 
-bool InstanceGuardUsable() { return MakePrivateFolder(RuntimeFolder()); }
+std::string InstanceLockFile(const std::string& key) { return FolderPath(key) + ".lock"; }
+
+bool InstanceGuardUsable() {
+  // Said once: the guard looks at its folder again whenever it makes its socket.
+  static bool said = false;
+  const std::string folder = RuntimeFolder();
+  const std::string passedOver = PassedOverRuntimeFolder();
+  const bool usable = MakePrivateFolder(folder);
+  if (!said && (!usable || !passedOver.empty())) {
+    said = true;
+    if (usable)
+      std::fprintf(stderr, GuardFolderPassedOverText, passedOver.c_str(), folder.c_str());
+    else
+      std::fprintf(stderr, GuardFolderRefusedText, (passedOver.empty() ? folder : passedOver).c_str());
+  }
+  return usable;
+}
 
 bool TOnlyInstance::TerminateRequested() { return Terminating; }
 

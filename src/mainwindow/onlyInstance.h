@@ -68,14 +68,19 @@ std::string InstanceAtomName(const QString& title);
 // The sockets of the instances with that title, live or left behind by a crash: each
 // instance answers on one of its own in the private runtime folder.
 std::vector<QString> InstanceSockets(const QString& title);
-// True when the private runtime folder exists or could be made; without it there is no guard.
+// True when the private runtime folder exists or could be made; without it there is no
+// guard. A folder refused, or one passed over for another, is said once on stderr.
 bool InstanceGuardUsable();
+// The lock file a start holds while it looks for the instances of the atom name key.
+std::string InstanceLockFile(const std::string& key);
 
 // How many connections an instance holds at a time, and for how long.
 inline constexpr int InstancePeersHeld = 4;
 inline constexpr int InstancePeerTimeout = 2000;  // ms
 // The longest word a lookup request may carry, in bytes of UTF-8; a longer one is refused.
 inline constexpr int InstanceLongestLookup = 4096;
+// The longest a start waits for the lock that another start holds.
+inline constexpr int InstanceLockWait = 3000;  // ms
 
 // The requests a start sends: "raise\n", or "lookup N\n" followed by the N bytes of the
 // word in UTF-8. The instance answers a lookup it takes with "ok\n".

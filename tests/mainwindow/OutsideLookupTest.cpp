@@ -7,8 +7,11 @@
 #include <QTextEdit>
 
 #include "OutsideLookupFixture.h"
+#include "StoppedLockHolder.h"
 #include "mainwindow/OutsideLookup.h"
+#include "mainwindow/onlyInstance.h"
 #include "platform/IniFile.h"
+#include "widgets/VniText.h"
 
 namespace tudien::test {
 namespace {
@@ -40,6 +43,33 @@ TEST_F(OutsideLookupTest, AWordGoesToTheRunningWindow) {
   }
   // Nothing was asked.
   EXPECT_TRUE(Dialogs.Seen().empty());
+}
+
+// A page of text (427 KB of Vietnamese, as selected with Ctrl+A) goes over at once: the
+// start cuts it to the bound before it connects, and the window shows its beginning.
+TEST_F(OutsideLookupTest, APageOfTextGoesToTheRunningWindow) {
+  Start();
+  const QString sentence = QString::fromUtf8("Tiếng Việt là ngôn ngữ của người Việt. ");
+  // Arguments of 64 KB: one may hold no more than 128 KB.
+  const QString chunk = sentence.repeated(64 * 1024 / sentence.toUtf8().size());
+  QStringList page{"dog"};
+  for (qsizetype bytes = 0; bytes < 427 * 1024; bytes += chunk.toUtf8().size()) page << chunk;
+  QProcess* start = Run(page);
+  EXPECT_EQ(Ended(start), 0) << start->readAllStandardError().toStdString();
+  EXPECT_TRUE(WaitFor([&] { return Form->EverywhereMode(); }));
+  EXPECT_EQ(Edit1()->text(), LookupWordOf(page.join(' ')));
+}
+
+// A start stopped while it holds the guard's lock (Ctrl+Z, a debugger) holds the word up
+// only for a while: the next start says so and hands the word over.
+TEST_F(OutsideLookupTest, AStoppedStartHoldsTheWordUpOnlyAWhile) {
+  Start();
+  TStoppedLockHolder holder(InstanceLockFile(InstanceAtomName("tudien")));
+  ASSERT_TRUE(holder.Stopped);
+  QProcess* start = Run({"dog"});
+  EXPECT_EQ(Ended(start), 0);
+  EXPECT_TRUE(QString::fromLocal8Bit(start->readAllStandardError()).contains(QString("(process %1)").arg(holder.Pid)));
+  EXPECT_TRUE(WaitFor([&] { return Shown().contains("barks"); })) << Shown().toStdString();
 }
 
 // A word that arrives while a dialog runs waits for it to close; the other start does

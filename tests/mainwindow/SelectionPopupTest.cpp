@@ -16,7 +16,9 @@
 
 #include "OutsideLookupFixture.h"
 #include "TestFonts.h"
+#include "mainwindow/MainTexts.h"
 #include "mainwindow/OutsideLookup.h"
+#include "widgets/VniText.h"
 
 namespace tudien::test {
 namespace {
@@ -230,6 +232,36 @@ TEST_F(SelectionPopupTest, TheSelectionStartHandsTheTextOver) {
     QProcess* start = Run({"--selection"}, "xcb");
     EXPECT_EQ(Ended(start), 0);
     EXPECT_TRUE(WaitFor([&] { return Shown().contains(c.Shown); })) << Shown().toStdString();
+  }
+}
+
+// A page selected with Ctrl+A (427 KB of Vietnamese) goes over at once, cut to the bound.
+TEST_F(SelectionPopupTest, ASelectedPageGoesOverAtOnce) {
+  Start();
+  const QString sentence = QString::fromUtf8("Tiếng Việt là ngôn ngữ của người Việt. ");
+  const QString page = "dog " + sentence.repeated(427 * 1024 / sentence.toUtf8().size());
+  Select(page);
+  QProcess* start = Run({"--selection"}, "xcb");
+  EXPECT_EQ(Ended(start), 0) << start->readAllStandardError().toStdString();
+  EXPECT_TRUE(WaitFor([&] { return Form->EverywhereMode(); }));
+  EXPECT_EQ(Edit1()->text(), LookupWordOf(page));
+}
+
+// With none running, a word after "--" that looks like one of the toolkit's options is
+// looked up, never taken by the toolkit: the new window shows it in all dictionaries.
+TEST_F(SelectionPopupTest, AWordAfterTheDashesIsNoToolkitOption) {
+  for (const QString word : {"-stylesheet=/etc/passwd", "-reverse"}) {
+    SCOPED_TRACE(word.toStdString());
+    QProcess* start = Run({"--", word}, "xcb");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          return !X("xdotool", {"search", "--onlyvisible", "--name", QString("^%1 - ").arg(QString::fromUtf8(EverywhereCaption))})
+                      .isEmpty();
+        },
+        20000));
+    start->kill();
+    start->waitForFinished();
+    EXPECT_FALSE(QString::fromLocal8Bit(start->readAllStandardError()).contains("stylesheet"));
   }
 }
 

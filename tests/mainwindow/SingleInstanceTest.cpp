@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,10 +14,12 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <cstring>
 
 #include "ModalAnswerer.h"
+#include "StoppedLockHolder.h"
 #include "mainwindow/onlyInstance.h"
 #include "platform/GlobalAtom.h"
 #include "platform/PeerCredentials.h"
@@ -88,10 +91,13 @@ class SingleInstanceTest : public ::testing::Test {
     Processes.push_back(std::make_unique<QProcess>());
     QProcess* p = Processes.back().get();
     p->setProcessEnvironment(Env);
-    if (fileLimit > 0)
-      p->setChildProcessModifier([fileLimit] {
-        const rlimit limit{fileLimit, fileLimit};
-        ::setrlimit(RLIMIT_NOFILE, &limit);
+    if (fileLimit > 0 || RunAs)
+      p->setChildProcessModifier([fileLimit, user = RunAs ? RunAs->pw_uid : 0, group = RunAs ? RunAs->pw_gid : 0] {
+        if (fileLimit > 0) {
+          const rlimit limit{fileLimit, fileLimit};
+          ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0)) ::_exit(126);
       });
     QStringList arguments{Title, answer};
     if (!word.isNull()) arguments << word;
@@ -118,6 +124,8 @@ class SingleInstanceTest : public ::testing::Test {
   const QString Title = "tudien-probe";
   QTemporaryDir Runtime;
   QProcessEnvironment Env;
+  // The user the probes run as, when not this one.
+  const passwd* RunAs = nullptr;
   std::vector<std::unique_ptr<QProcess>> Processes;
 };
 
@@ -178,6 +186,45 @@ TEST_F(SingleInstanceTest, AFolderOthersCanEnterIsNotUsed) {
   ASSERT_EQ(::mkdir(Folder().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(Folder().c_str(), 0755), 0);
   ExpectNoGuard(Folder());
+}
+
+// Without XDG_RUNTIME_DIR the guard's folder is in /tmp, where another user can make it
+// first: the start says so and keeps the guard in the user's cache folder instead, so a
+// second start is still asked.
+TEST_F(SingleInstanceTest, AGuardFolderAnotherUserMadeIsPassedOver) {
+  const passwd* other = OtherUser();
+  if (!other) GTEST_SKIP() << "needs root to run the starts as the user 'nobody'";
+  // The starts run as nobody; this test, as root, is the other user who came first.
+  const std::string taken = "/tmp/tudien-atoms-" + std::to_string(other->pw_uid);
+  struct stat st {};
+  if (::lstat(taken.c_str(), &st) == 0 && (st.st_uid != 0 || ::rmdir(taken.c_str()) != 0))
+    GTEST_SKIP() << taken << " is in use";
+  ASSERT_EQ(::mkdir(taken.c_str(), 0700), 0);
+  struct TRemove {
+    std::string Folder;
+    ~TRemove() { ::rmdir(Folder.c_str()); }
+  } remove{taken};
+  QTemporaryDir home;
+  ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), other->pw_uid, other->pw_gid), 0);
+  for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "TMPDIR"}) Env.remove(name);
+  Env.insert("HOME", home.path());
+  RunAs = other;
+
+  QProcess* first = Launch("yes");
+  QString out = ReadUntil(first, "\nready\n");
+  const QString instead = home.path() + "/.cache/tudien-atoms";
+  EXPECT_TRUE(QFile::decodeName(QByteArray::fromStdString(SocketOf(out))).startsWith(instead + "/"))
+      << out.toStdString();
+  QProcess* second = Launch("no");
+  out = ReadUntil(second, "title:");
+  EXPECT_TRUE(out.contains("asked:")) << out.toStdString();
+  EXPECT_TRUE(second->waitForFinished(5000));
+  EXPECT_TRUE(ReadUntil(first, "raised").contains("raised"));
+  Quit(first);
+  const QString said = QString::fromLocal8Bit(first->readAllStandardError());
+  EXPECT_TRUE(said.contains(QString::fromStdString(taken) + " is not yours alone")) << said.toStdString();
+  EXPECT_TRUE(said.contains("uses " + instead + " instead")) << said.toStdString();
+  EXPECT_TRUE(QDir(QString::fromStdString(taken)).isEmpty());
 }
 
 TEST_F(SingleInstanceTest, ALinkInPlaceOfTheFolderIsNotFollowed) {
@@ -455,6 +502,57 @@ TEST_F(SingleInstanceTest, AWordGoesToTheRunningInstanceUnasked) {
   out = ReadUntil(alone, "\n", out.mid(out.indexOf("lookup:")));
   EXPECT_EQ(out, "lookup:" + word + "\n");
   Quit(alone);
+}
+
+// A start stopped while it holds the guard's lock (Ctrl+Z, a debugger) holds the others up
+// only for a while: each says so, naming it, and goes on without the lock.
+TEST_F(SingleInstanceTest, AStoppedHolderOfTheLockHoldsNoStartForEver) {
+  QProcess* first = Launch("yes");
+  ReadUntil(first, "\nready\n");
+  TStoppedLockHolder holder(InstanceLockFile(InstanceAtomName(Title)));
+  ASSERT_TRUE(holder.Stopped);
+  const QString named = QString("(process %1)").arg(holder.Pid);
+
+  QProcess* word = Launch("yes", 0, "stuck");
+  QString out = ReadUntil(word, "title:");
+  EXPECT_TRUE(out.contains("terminate:1\nhandedover:1")) << out.toStdString();
+  EXPECT_TRUE(word->waitForFinished(5000));
+  EXPECT_TRUE(QString::fromLocal8Bit(word->readAllStandardError()).contains(named));
+  EXPECT_TRUE(ReadUntil(first, "lookup:stuck\n").contains("lookup:stuck\n"));
+
+  QProcess* second = Launch("no");
+  out = ReadUntil(second, "title:");
+  EXPECT_TRUE(out.contains("asked:")) << out.toStdString();
+  EXPECT_TRUE(second->waitForFinished(5000));
+  EXPECT_TRUE(ReadUntil(first, "raised").contains("raised"));
+  Quit(first);
+
+  // With none running, the start is the instance.
+  QProcess* alone = Launch("no");
+  out = ReadUntil(alone, "\nready\n");
+  EXPECT_FALSE(out.contains("asked:")) << out.toStdString();
+  EXPECT_NE(SocketOf(out), "") << out.toStdString();
+  Quit(alone);
+  EXPECT_TRUE(QString::fromLocal8Bit(alone->readAllStandardError()).contains(named));
+}
+
+// A page of text (427 KB, as selected with Ctrl+A) is cut at once to the bound, at the
+// last whole character that fits.
+TEST(LookupRequest, ALongTextIsCutToTheBoundAtAWholeCharacter) {
+  for (const char* piece : {"a", "\xc3\xa0", "\xe1\xbb\x9d", "\xf0\x9f\x98\x80", "Ti\xe1\xba\xbfng Vi\xe1\xbb\x87t "}) {
+    SCOPED_TRACE(piece);
+    const QString text = QString::fromUtf8(piece).repeated(427 * 1024 / static_cast<qsizetype>(std::strlen(piece)));
+    const QByteArray request = LookupRequest(text);
+    const qsizetype head = request.indexOf('\n') + 1;
+    const QByteArray word = request.mid(head);
+    EXPECT_EQ(request.left(head), "lookup " + QByteArray::number(word.size()) + "\n");
+    EXPECT_LE(word.size(), InstanceLongestLookup);
+    EXPECT_GT(word.size(), InstanceLongestLookup - 4);  // only the character that does not fit is left out
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString kept = utf8.decode(word);
+    EXPECT_FALSE(utf8.hasError());
+    EXPECT_TRUE(text.startsWith(kept));
+  }
 }
 
 int ConnectTo(const sockaddr_un& address) {

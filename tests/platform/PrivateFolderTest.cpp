@@ -72,6 +72,14 @@ TEST(PrivateFolder, NewFolderIsClosedToOthers) {
   EXPECT_FALSE(MakePrivateFolder(""));
 }
 
+// ~/.cache, where the folder goes when the one in /tmp is not ours, may not exist yet.
+TEST(PrivateFolder, MissingParentsAreMadeClosedToo) {
+  TScratchFolder dir;
+  ASSERT_TRUE(MakePrivateFolder(dir.File("home/.cache/run")));
+  EXPECT_EQ(ModeOf(dir.File("home/.cache")) & 0777, 0700u);
+  EXPECT_TRUE(IsPrivateFolder(dir.File("home/.cache/run")));
+}
+
 TEST(PrivateFolder, AFolderOfAnotherUserIsRefused) {
   if (::getuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
   const passwd* nobody = ::getpwnam("nobody");
