@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include <vector>
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "store/codepw.h"
@@ -119,6 +120,9 @@ TStoreError Error;
 std::uint64_t Changes = 0;
 std::uint64_t Uses = 0;
 // The password was given in this run, for the data file and password of this identity.
+  // The tails of the word and data files were taken back to what the records point at,
+  // since the files were opened or another process last changed them.
+  bool TailsReclaimed = false;
 std::optional<std::string> UnlockedIdentity;
 
 TImpl(std::string folder, TDictionaryOptions options) : Options(std::move(options)) {
@@ -448,14 +452,17 @@ struct TPiece {
 // Builds the new file in a temporary file, makes it durable and renames it over the
 // old one: at every moment the folder holds the whole old file or the whole new one.
 // The temporary file is new and unguessably named, so a link planted in the folder is
-// never written through. Its handle becomes the file's handle, so nothing has to be
-// reopened. True when the new file is in place and its folder synced; `replaced` tells
+// never written through; where the system allows, it has no name until it is whole, so
+// that a writer killed meanwhile leaves nothing in the folder. Its handle becomes the
+// file's handle, so nothing has to be reopened. True when the new file is in place and its folder synced; `replaced` tells
 // whether it took the old one's place, whatever followed. A rewrite of the index then
 // sets the cached count.
 bool Rewrite(TFileId f, const std::vector<TPiece>& pieces, bool& replaced) {
   replaced = false;
   std::string temp;
-  TFileHandle h = Fs().CreateTemp(S.Folder, TempFilePrefix, TempFileSuffix, temp);
+  TFileHandle h = Fs().CreateUnnamed(S.Folder);
+  const bool unnamed = h != InvalidHandle;
+  if (!unnamed) h = Fs().CreateTemp(S.Folder, TempFilePrefix, TempFileSuffix, temp);
   if (h == InvalidHandle) return Fail(TStoreFailure::File, S.Folder, errno);
   bool ok = true;
   std::int64_t out = 0;
@@ -465,8 +472,10 @@ bool Rewrite(TFileId f, const std::vector<TPiece>& pieces, bool& replaced) {
   std::vector<unsigned char> pending;
   auto flush = [&] {
     if (ok && !pending.empty()) ok = Fs().Write(h, out, pending.data(), pending.size());
-    if (!ok) Fail(TStoreFailure::File, temp, errno);
+    if (!ok) Fail(TStoreFailure::File, tempName, errno);
     out += static_cast<std::int64_t>(pending.size());
+  // For messages: the folder, while the file has no name.
+  const std::string tempName = unnamed ? S.Folder : temp;
     pending.clear();
   };
   for (const TPiece& p : pieces) {
@@ -489,11 +498,13 @@ bool Rewrite(TFileId f, const std::vector<TPiece>& pieces, bool& replaced) {
     if (pending.size() >= FlushBytes) flush();
   }
   flush();
-  if (ok && !Fs().Sync(h)) ok = Fail(TStoreFailure::File, temp, errno);
+  if (ok && !Fs().Sync(h)) ok = Fail(TStoreFailure::File, tempName, errno);
+  if (ok && unnamed && !Fs().NameTemp(h, S.Folder, TempFilePrefix, TempFileSuffix, temp))
+    ok = Fail(TStoreFailure::File, S.Folder, errno);
   if (ok && !Fs().Rename(temp, S.Paths[f])) ok = FileFailed(f);
   if (!ok) {
     Fs().Close(h);
-    Fs().Remove(temp);
+    if (!temp.empty()) Fs().Remove(temp);
     return false;
   }
   replaced = true;
@@ -557,6 +568,7 @@ bool FollowOtherWriters() {
 
 // Removes temporary files that a killed writer left; only called under the lock, when
 // no other writer can be using one.
+    S.TailsReclaimed = false;
 void RemoveStaleTemporaries() {
   std::optional<std::vector<std::string>> names = Fs().List(S.Folder);
   if (!names) return;
@@ -578,6 +590,48 @@ class TChange {
     D.Error = {};
     if (!D.S.Open) {
       D.Fail(TStoreFailure::File, D.S.Folder, ENOENT);
+// The end of what some record of the index or the free list points at, in the word file
+// and in the data file (at least its header). False when a record file cannot be read
+// whole, or is not a whole number of records: what it might point at is not known then.
+bool ReferencedEnds(std::int64_t& wordEnd, std::int64_t& dataEnd) {
+  wordEnd = 0;
+  dataEnd = DataHeaderSize;
+  std::vector<unsigned char> raw;
+  for (TFileId f : {fIndex, fFree}) {
+    const std::int64_t size = FileSize(f);
+    if (size < 0 || size % IndexRecordSize != 0) return false;
+    const std::int64_t count = size / IndexRecordSize;
+    constexpr std::int64_t Chunk = 1 << 14;
+    for (std::int64_t start = 0; start < count; start += Chunk) {
+      const std::int64_t n = std::min(Chunk, count - start);
+      raw.resize(static_cast<std::size_t>(n) * IndexRecordSize);
+      if (!ReadExact(f, start * IndexRecordSize, raw.data(), raw.size())) return false;
+      for (std::int64_t i = 0; i < n; ++i) {
+        const IndexRecord r = DecodeRecord(raw.data() + i * IndexRecordSize);
+        if (r.WordOffset >= 0) wordEnd = std::max<std::int64_t>(wordEnd, std::int64_t{r.WordOffset} + r.WordLength);
+        if (r.OriginalOffset >= 0)
+          dataEnd = std::max<std::int64_t>(dataEnd, std::int64_t{r.OriginalOffset} + std::max(r.OriginalSize, 0));
+      }
+    }
+  }
+  return true;
+}
+
+// Takes back the bytes past the last one that a record points at in the word and data
+// files: what a killed import (or add) appended before its index took effect, which
+// would otherwise stay for good, since every later append goes after it. Only under the
+// lock; a damaged record file leaves the files as they are.
+void ReclaimTails() {
+  std::int64_t wordEnd, dataEnd;
+  if (!ReferencedEnds(wordEnd, dataEnd)) return;
+  for (const auto& [f, end] : {std::pair{fWords, wordEnd}, std::pair{fData, dataEnd}}) {
+    const std::int64_t size = FileSize(f);
+    if (size <= end) continue;
+    Touch(f);
+    if (Fs().Truncate(S.Files[f], end)) Fs().Sync(S.Files[f]);
+  }
+}
+
       return;
     }
     if (D.Options.Mode == TOpenMode::ReadOnly) {
@@ -603,10 +657,16 @@ class TChange {
   TChange(const TChange&) = delete;
   TChange& operator=(const TChange&) = delete;
 
+    if (!D.S.TailsReclaimed) {
+      D.ReclaimTails();
+      D.S.TailsReclaimed = true;
+    }
   bool Ok() const { return FOk; }
 
  private:
   // The lock is on "qddat.dic": the one file that is never replaced.
+    // A change that failed part way may have appended bytes that nothing points at.
+    if (D.Error.Kind != TStoreFailure::None) D.S.TailsReclaimed = false;
   bool Lock() {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
@@ -680,6 +740,7 @@ bool Open() {
 void CloseFiles() {
   DropSample();
   if (S.Open) {
+  S.TailsReclaimed = false;
     DropView(S.IndexView);
     DropView(S.WordView);
     for (int f = FileCount - 1; f >= 0; --f) {
