@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -74,6 +75,11 @@ int RunCommand(const std::string& command, const tudien::tool::TArgs& args) {
 int main(int argcIn, char** argvIn) {
   using namespace tudien::tool;
   // The program's own settings file by the same layout rule, so that a dictionary's
+#ifdef SIGXFSZ
+  // A file-size limit (a quota, ulimit -f) then fails the write with EFBIG, which names
+  // the file as a full disk does, instead of ending the tool without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   // BufferSize is the same for both; --settings names another, anywhere on the line.
   // The tool only reads them, so it makes no folders and copies nothing.
   const tudien::TLayout layout = tudien::ChooseLayout(tudien::FolderOf(tudien::ExecutablePath()));

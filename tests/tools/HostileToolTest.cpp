@@ -455,10 +455,24 @@ TEST_F(HostileTest, ReadOnlyMedium) {
 }
 
 // An import that runs out of room says which file and why, and takes back the bytes it
-// had appended.
+// had appended. A file size limit stands in for a full disk: writes past it fail with
+// EFBIG, whether or not the shell ignores SIGXFSZ for the tool, which ignores it itself.
 TEST_F(HostileTest, FailedImportSaysWhyAndLeavesNoBytes) {
-  std::string folder = Dict();
-  Import(folder, "an\t1\n");
+  const std::string folder = Dict();
+  // Texts bzip2 cannot shrink much: the dictionary's data file is some 180 KB.
+  auto randomTsv = [](const std::string& prefix, int n, std::uint32_t seed) {
+    std::string tsv;
+    for (int i = 0; i < n; ++i) {
+      tsv += prefix + std::to_string(10000 + i) + "\t";
+      for (int k = 0; k < 600; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        tsv += static_cast<char>('a' + (seed >> 24) % 26);
+      }
+      tsv += "\n";
+    }
+    return tsv;
+  };
+  Import(folder, "an\t1\n" + randomTsv("d", 500, 5));
   auto sizes = [&] {
     std::vector<std::uintmax_t> s;
     for (std::string_view f : {WordFileName, DataFileName, IndexFileName}) s.push_back(std::filesystem::file_size(folder + "/" + std::string(f)));
@@ -466,21 +480,36 @@ TEST_F(HostileTest, FailedImportSaysWhyAndLeavesNoBytes) {
   };
   const auto before = sizes();
   Write(Root + "/big.tsv", Tsv("w", 20000));
-  // A file size limit stands in for a full disk: writes past it fail with EFBIG.
-  int status = Shell("trap '' XFSZ; ulimit -f 64; " + Tool() + " import --quiet " + Quote(folder) + " " +
-                     Quote(Root + "/big.tsv") + " 2>" + Quote(Root + "/err"));
-  std::string err = Read(Root + "/err");
-  EXPECT_EQ(status, 1) << err;
-  EXPECT_NE(err.find("File too large"), std::string::npos) << err;
-  // The texts wait in a file of the folder before they go to the dictionary's own: that
-  // one is named, and it is gone.
-  EXPECT_NE(err.find(folder + "/.import-"), std::string::npos) << err;
-  EXPECT_NE(err.find("the dictionary is unchanged"), std::string::npos) << err;
-  EXPECT_EQ(sizes(), before);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
-            static_cast<std::ptrdiff_t>(StoreFileNames.size()));
-  EXPECT_EQ(Run({"export", folder}).Out, "an\t1\n");
-  EXPECT_EQ(Clean(folder), 0);
+  // Some 60 KB of blocks: they fit a working file under the limit, not the data file.
+  Write(Root + "/more.tsv", randomTsv("m", 150, 9));
+  const std::string dataLimit = std::to_string((before[1] + 20000) / 1024);
+  const struct {
+    std::string Limit;  // the shell's words before the tool
+    std::string Source;
+    std::string Named;  // the file the message names
+  } cases[] = {
+      {"trap '' XFSZ; ulimit -f 64; ", "big.tsv", folder + "/.import-"},
+      {"ulimit -f 64; ", "big.tsv", folder + "/.import-"},
+      {"prlimit --fsize=65536 ", "big.tsv", folder + "/.import-"},
+      {"ulimit -f " + dataLimit + "; ", "more.tsv", folder + "/qddat.dic: File too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Limit + c.Source);
+    const int status = Shell(c.Limit + Tool() + " import --quiet " + Quote(folder) + " " + Quote(Root + "/" + c.Source) +
+                             " 2>" + Quote(Root + "/err"));
+    const std::string err = Read(Root + "/err");
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+    // The texts wait in a file of the folder before they go to the dictionary's own: that
+    // one is named when it is the one that failed, and it is gone.
+    EXPECT_NE(err.find(c.Named), std::string::npos) << err;
+    EXPECT_NE(err.find("the dictionary is unchanged"), std::string::npos) << err;
+    EXPECT_EQ(sizes(), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+              static_cast<std::ptrdiff_t>(StoreFileNames.size()));
+    EXPECT_EQ(Run({"export", folder}).Out, exported);
+    EXPECT_EQ(Clean(folder), 0);
+  }
 }
 
 TEST_F(HostileTest, LineEndsOfEveryKind) {
@@ -509,6 +538,7 @@ TEST_F(HostileTest, CheckWarnsOfEntriesTooLargeToFormat) {
   for (int i = 0; i < 3000; ++i) runs += "{\\\\b x}{y}";
   Import(folder, "long\t" + std::string(100000, 'a') + "\nok\tfine\nruns\t{\\\\rtf1 " + runs + "}\n");
   TRun r = Run({"check", folder});
+  const std::string exported = Run({"export", folder}).Out;
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_NE(r.Err.find("record 0: warning: a line has 100,000 characters without a space"), std::string::npos) << r.Err;
   EXPECT_NE(r.Err.find("record 2: warning: paragraph 1 has 6,000 runs"), std::string::npos) << r.Err;
