@@ -224,10 +224,10 @@ TEST_F(ToolTest, KilledImportsLeaveNoBytesForGood) {
   // Texts that bzip2 cannot shrink to nothing, so that appending their blocks takes a while.
   std::string tsv;
   std::uint32_t seed = 11;
-  const int n = 3000;
+  const int n = 2000;
   for (int i = 0; i < n; ++i) {
     tsv += "w" + std::to_string(100000 + i) + "\t";
-    for (int k = 0; k < 1000; ++k) {
+    for (int k = 0; k < 700; ++k) {
       seed = seed * 1664525u + 1013904223u;
       tsv += static_cast<char>('a' + (seed >> 24) % 26);
     }
@@ -244,16 +244,16 @@ TEST_F(ToolTest, KilledImportsLeaveNoBytesForGood) {
     return stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
   };
   const std::int64_t dataBefore = sizeOf(pristine + "/qddat.dic"), wordsBefore = sizeOf(pristine + "/qditem.dic");
-  // A file of the folder that the child has open: its working file (already gone from
-  // the folder), or the new index it writes (named or not yet).
-  auto holds = [&](pid_t pid, const std::vector<std::string>& starts) {
+  // The files of the folder other than its seven that the child has open: its working
+  // file while it stages and appends, and besides it the new index while it replaces it.
+  auto others = [&](pid_t pid) {
     std::error_code ec;
+    int n = 0;
     for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
       const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
-      for (const std::string& start : starts)
-        if (target.starts_with(folder + "/" + start)) return true;
+      n += target.starts_with(folder + "/") && !target.ends_with(".dic");
     }
-    return false;
+    return n;
   };
   enum TMoment { Staging, Appending, Replacing };
   std::mt19937 random(38);
@@ -283,9 +283,8 @@ TEST_F(ToolTest, KilledImportsLeaveNoBytesForGood) {
         ended = true;
         break;
       }
-      if ((moment == Staging && holds(pid, {".import-"})) ||
-          (moment == Appending && sizeOf(folder + "/qddat.dic") > dataBefore) ||
-          (moment == Replacing && holds(pid, {"#", std::string(TempFilePrefix)})))
+      if ((moment == Staging && others(pid) >= 1) || (moment == Appending && sizeOf(folder + "/qddat.dic") > dataBefore) ||
+          (moment == Replacing && others(pid) >= 2))
         break;
     }
     if (!ended) {
@@ -361,7 +360,9 @@ TEST_F(ToolTest, KilledWhileReadingLeavesNothing) {
     for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
       const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
       struct stat st;
-      if (target.find("/.import-") != std::string::npos && target.ends_with(" (deleted)") &&
+      // Named and removed at once, or never named where the system allows.
+      const bool working = target.find("/.import-") != std::string::npos || target.starts_with(folder + "/#");
+      if (working && target.ends_with(" (deleted)") &&
           stat(fd.path().c_str(), &st) == 0 && st.st_size > 0)
         return true;
     }
