@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "Tool.h"
@@ -74,12 +75,12 @@ int RunCommand(const std::string& command, const tudien::tool::TArgs& args) {
 
 int main(int argcIn, char** argvIn) {
   using namespace tudien::tool;
-  // The program's own settings file by the same layout rule, so that a dictionary's
 #ifdef SIGXFSZ
   // A file-size limit (a quota, ulimit -f) then fails the write with EFBIG, which names
   // the file as a full disk does, instead of ending the tool without a word.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+  // The program's own settings file by the same layout rule, so that a dictionary's
   // BufferSize is the same for both; --settings names another, anywhere on the line.
   // The tool only reads them, so it makes no folders and copies nothing.
   const tudien::TLayout layout = tudien::ChooseLayout(tudien::FolderOf(tudien::ExecutablePath()));
@@ -117,6 +118,10 @@ int main(int argcIn, char** argvIn) {
     // Whatever a hostile file made the command hold: a message that names it, not an
     // abort.
     Error(FileOf(command, args) + ": not enough memory to " + command + " it; stopped");
+    return ExitFailure;
+  } catch (const std::system_error& e) {
+    // A thread the system could not make (its stack is memory too, or a limit on them).
+    Error(FileOf(command, args) + ": not enough memory to " + command + " it (" + e.what() + "); stopped");
     return ExitFailure;
   }
 }

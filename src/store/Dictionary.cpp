@@ -12,10 +12,11 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
-
 #include <vector>
+
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "store/codepw.h"
@@ -69,8 +70,14 @@ void CompressBatch(const std::vector<TImportEntry>& entries, const std::vector<s
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t helpers = std::min(cores, batch.size()) - (batch.empty() ? 0 : 1);
   std::vector<std::thread> threads;
-  threads.reserve(helpers);
-  for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+  // Helpers the system cannot make now are done without: this thread works through the
+  // batch all the same.
+  try {
+    threads.reserve(helpers);
+    for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
   work();
   for (std::thread& t : threads) t.join();
   if (failure) std::rethrow_exception(failure);
@@ -102,6 +109,9 @@ struct TStore {
   // One spare byte beyond BufferSize, so that a text of exactly BufferSize bytes reads
   // back with its terminating zero.
   std::unique_ptr<char[]> Buffer;
+  // Words, an attachment's name and the password: never more than a word, so that they
+  // read without the text buffer, which may be more than memory has left.
+  char Small[MaxWordLength + 1] = {};
   int Count = 0;
   TView IndexView, WordView;
   // The files as this process last saw them, and whether a change of another process
@@ -110,6 +120,9 @@ struct TStore {
   bool Foreign = false;
   // Closed while idle: the next opening compares the files with Known.
   bool Released = false;
+  // The tails of the word and data files were taken back to what the records point at,
+  // since the files were opened or another process last changed them.
+  bool TailsReclaimed = false;
 
   TStore() { Files.fill(InvalidHandle); }
 };
@@ -120,9 +133,6 @@ TStoreError Error;
 std::uint64_t Changes = 0;
 std::uint64_t Uses = 0;
 // The password was given in this run, for the data file and password of this identity.
-  // The tails of the word and data files were taken back to what the records point at,
-  // since the files were opened or another process last changed them.
-  bool TailsReclaimed = false;
 std::optional<std::string> UnlockedIdentity;
 
 TImpl(std::string folder, TDictionaryOptions options) : Options(std::move(options)) {
@@ -407,7 +417,7 @@ TTextState TextOf(const IndexRecord& r, const char*& result) {
       break;
   }
   if (!DecompressBlock(block, text, static_cast<std::size_t>(BufSize()))) return TTextState::TooLong;
-  if (!Buf()) return TTextState::TooLong;
+  if (!Buf()) return TTextState::Unreadable;  // no memory for it now
   std::memcpy(Buf(), text.data(), text.size());
   Buf()[text.size()] = 0;
   result = Buf();
@@ -464,6 +474,8 @@ bool Rewrite(TFileId f, const std::vector<TPiece>& pieces, bool& replaced) {
   const bool unnamed = h != InvalidHandle;
   if (!unnamed) h = Fs().CreateTemp(S.Folder, TempFilePrefix, TempFileSuffix, temp);
   if (h == InvalidHandle) return Fail(TStoreFailure::File, S.Folder, errno);
+  // For messages: the folder, while the file has no name.
+  const std::string tempName = unnamed ? S.Folder : temp;
   bool ok = true;
   std::int64_t out = 0;
   // Output is gathered into large writes; runs are copied a chunk at a time.
@@ -474,8 +486,6 @@ bool Rewrite(TFileId f, const std::vector<TPiece>& pieces, bool& replaced) {
     if (ok && !pending.empty()) ok = Fs().Write(h, out, pending.data(), pending.size());
     if (!ok) Fail(TStoreFailure::File, tempName, errno);
     out += static_cast<std::int64_t>(pending.size());
-  // For messages: the folder, while the file has no name.
-  const std::string tempName = unnamed ? S.Folder : temp;
     pending.clear();
   };
   for (const TPiece& p : pieces) {
@@ -558,6 +568,7 @@ bool FollowOtherWriters() {
   int count = static_cast<int>(std::min<std::int64_t>(size / IndexRecordSize, INT_MAX));
   if (foreign || count != S.Count || HandleStamps() != S.Known) {
     S.Foreign = true;
+    S.TailsReclaimed = false;
     S.Count = count;
     DropView(S.IndexView);
     Touch(fWords);
@@ -568,7 +579,6 @@ bool FollowOtherWriters() {
 
 // Removes temporary files that a killed writer left; only called under the lock, when
 // no other writer can be using one.
-    S.TailsReclaimed = false;
 void RemoveStaleTemporaries() {
   std::optional<std::vector<std::string>> names = Fs().List(S.Folder);
   if (!names) return;
@@ -580,16 +590,6 @@ void RemoveStaleTemporaries() {
   }
 }
 
-// One change of the dictionary: holds its lock from construction to destruction, and
-// first brings the store up to what is on the disk. A change that names an entry by its
-// index refuses to go on when another process changed the dictionary, since the index
-// may name another entry now.
-class TChange {
- public:
-  TChange(TImpl& d, bool byIndex) : D(d) {
-    D.Error = {};
-    if (!D.S.Open) {
-      D.Fail(TStoreFailure::File, D.S.Folder, ENOENT);
 // The end of what some record of the index or the free list points at, in the word file
 // and in the data file (at least its header). False when a record file cannot be read
 // whole, or is not a whole number of records: what it might point at is not known then.
@@ -632,6 +632,16 @@ void ReclaimTails() {
   }
 }
 
+// One change of the dictionary: holds its lock from construction to destruction, and
+// first brings the store up to what is on the disk. A change that names an entry by its
+// index refuses to go on when another process changed the dictionary, since the index
+// may name another entry now.
+class TChange {
+ public:
+  TChange(TImpl& d, bool byIndex) : D(d) {
+    D.Error = {};
+    if (!D.S.Open) {
+      D.Fail(TStoreFailure::File, D.S.Folder, ENOENT);
       return;
     }
     if (D.Options.Mode == TOpenMode::ReadOnly) {
@@ -647,26 +657,26 @@ void ReclaimTails() {
       return;
     }
     D.RemoveStaleTemporaries();
+    if (!D.S.TailsReclaimed) {
+      D.ReclaimTails();
+      D.S.TailsReclaimed = true;
+    }
     FOk = true;
   }
   ~TChange() {
     if (!FLocked) return;
+    // A change that failed part way may have appended bytes that nothing points at.
+    if (D.Error.Kind != TStoreFailure::None) D.S.TailsReclaimed = false;
     D.S.Known = D.HandleStamps();
     D.Fs().Unlock(D.S.Files[fData]);
   }
   TChange(const TChange&) = delete;
   TChange& operator=(const TChange&) = delete;
 
-    if (!D.S.TailsReclaimed) {
-      D.ReclaimTails();
-      D.S.TailsReclaimed = true;
-    }
   bool Ok() const { return FOk; }
 
  private:
   // The lock is on "qddat.dic": the one file that is never replaced.
-    // A change that failed part way may have appended bytes that nothing points at.
-    if (D.Error.Kind != TStoreFailure::None) D.S.TailsReclaimed = false;
   bool Lock() {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
@@ -730,6 +740,7 @@ bool Open() {
   S.IndexView = TView{};
   S.WordView = TView{};
   S.Known = HandleStamps();
+  S.TailsReclaimed = false;
   // Whatever changed while the files were closed for idleness counts as another
   // process's change, as it would have with the files open.
   if (released && S.Known != before) S.Foreign = true;
@@ -740,7 +751,6 @@ bool Open() {
 void CloseFiles() {
   DropSample();
   if (S.Open) {
-  S.TailsReclaimed = false;
     DropView(S.IndexView);
     DropView(S.WordView);
     for (int f = FileCount - 1; f >= 0; --f) {
@@ -786,8 +796,8 @@ const char* ReadWord(int index) {
   if (!S.Open || index < 0 || index >= S.Count) return nullptr;
   IndexRecord r;
   std::size_t n;
-  if (!ReadRecord(fIndex, index, r) || !ReadWordOf(r, Buf(), n)) return nullptr;
-  return Buf();
+  if (!ReadRecord(fIndex, index, r) || !ReadWordOf(r, S.Small, n)) return nullptr;
+  return S.Small;
 }
 
 int FindWord(std::string_view key, bool& found) {
@@ -891,8 +901,8 @@ const char* ReadDeletedWord(int index) {
   if (!S.Open || index < 0 || index >= DeletedCount()) return nullptr;
   IndexRecord r;
   std::size_t n;
-  if (!ReadRecord(fFree, index, r) || !ReadWordOf(r, Buf(), n)) return nullptr;
-  return Buf();
+  if (!ReadRecord(fFree, index, r) || !ReadWordOf(r, S.Small, n)) return nullptr;
+  return S.Small;
 }
 
 const char* ReadDeletedText(int index) {
@@ -1007,11 +1017,10 @@ const char* AttachmentName(int index) {
   IndexRecord r;
   if (!ReadIndexRecord(index, r) || r.AttachmentOffset < 0 || r.AttachmentSize <= 0) return nullptr;
   std::size_t want = static_cast<std::size_t>(std::min(r.AttachmentSize, MaxWordLength));
-  if (!Buf()) return nullptr;
-  std::int64_t got = Fs().Read(S.Files[fAttachment], r.AttachmentOffset, Buf(), want);
+  std::int64_t got = Fs().Read(S.Files[fAttachment], r.AttachmentOffset, S.Small, want);
   if (got <= 0) return nullptr;
-  Buf()[got] = 0;
-  return Buf();
+  S.Small[got] = 0;
+  return S.Small;
 }
 
 bool HasAttachment(int index) {
@@ -1022,9 +1031,9 @@ bool HasAttachment(int index) {
 // ---- Password ----
 
 const char* ReadPassword() {
-  if (!S.Open || !Buf()) return nullptr;
-  if (!ReadPasswordSlot(Buf())) return nullptr;
-  return Buf();
+  static_assert(PasswordSlotSize <= MaxWordLength);
+  if (!S.Open || !ReadPasswordSlot(S.Small)) return nullptr;
+  return S.Small;
 }
 
 // The decoded slot into out (PasswordSlotSize + 1 bytes), zero-terminated.

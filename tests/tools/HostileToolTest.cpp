@@ -414,6 +414,50 @@ TEST_F(HostileTest, MemoryLimitsEndInAMessage) {
   EXPECT_EQ(r.Out.size(), 8 + text.size() + std::count(text.begin(), text.end(), '\n'));
 }
 
+// Without a thread to be had (each one's stack, as large as the limit on stacks, does
+// not fit the address space), the import and the search index do their work on the one
+// thread there is: the same entries and the same answers, never an abort.
+TEST_F(HostileTest, NoThreadToBeHadIsNoAbort) {
+  if (Sanitized) GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limited address space";
+  const std::string folder = Dict();
+  Write(Root + "/in.tsv", Tsv("w", 3000));
+  const std::string limits = "ulimit -s 2000000 && ulimit -v 1000000 || exit 77; ";
+  const std::string cache = "XDG_CACHE_HOME=" + Quote(Root + "/cache") + " ";
+  const std::string out = " >" + Quote(Root + "/out") + " 2>" + Quote(Root + "/err");
+  int status = Shell(limits + Tool() + " import --quiet " + Quote(folder) + " " + Quote(Root + "/in.tsv") + out);
+  if (status == 77) GTEST_SKIP() << "the limits cannot be set here";
+  EXPECT_EQ(status, 0) << Read(Root + "/err");
+  EXPECT_EQ(CountFound(folder, "w", 3000), 3000);
+  status = Shell(limits + cache + Tool() + " search --data " + Quote(folder) + " 'nghĩa 2999'" + out);
+  EXPECT_EQ(status, 0) << Read(Root + "/err");
+  EXPECT_EQ(Read(Root + "/out"), "w12999\n");
+  EXPECT_EQ(Read(Root + "/err"), "");
+}
+
+// A dictionary whose text buffer cannot be had (its BufferSize past the address space)
+// is still asked by a lookup of the shelf, and its password slot still read: it has
+// none, and its text that cannot be read is named, never taken for a password.
+TEST_F(HostileTest, NoMemoryForATextIsNoPassword) {
+  if (Sanitized) GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limited address space";
+  const std::string shelf = Root + "/shelf";
+  std::filesystem::create_directory(shelf);
+  for (const char* name : {"Anh", "Big"}) {
+    const std::string folder = shelf + "/+" + name;
+    ASSERT_EQ(Run({"create", folder, name}).Status, 0);
+    Import(folder, "tiếng\tlanguage\n");
+  }
+  Write(Root + "/tudien.ini", "[Big]\nBufferSize=2000000000\n");
+  const int status = Shell("ulimit -v 1000000 || exit 77; " + Tool() + " --settings " + Quote(Root + "/tudien.ini") +
+                           " lookup --shelf " + Quote(shelf) + " tiếng >" + Quote(Root + "/out") + " 2>" +
+                           Quote(Root + "/err"));
+  if (status == 77) GTEST_SKIP() << "the limit cannot be set here";
+  const std::string err = Read(Root + "/err");
+  EXPECT_EQ(status, 1) << err;
+  EXPECT_EQ(err.find("password"), std::string::npos) << err;
+  EXPECT_NE(err.find("the text lies outside its file or cannot be read"), std::string::npos) << err;
+  EXPECT_EQ(Read(Root + "/out").find("[Anh]\ntiếng\tlanguage\n"), 0u) << Read(Root + "/out");
+}
+
 // The smaller ones: a name too long for the header, and an output folder that is a file.
 TEST_F(HostileTest, CreateAndExportSayWhatIsWrong) {
   const TRun name = Run({"create", Root + "/+Long", std::string(300, 'a')});
@@ -479,6 +523,7 @@ TEST_F(HostileTest, FailedImportSaysWhyAndLeavesNoBytes) {
     return s;
   };
   const auto before = sizes();
+  const std::string exported = Run({"export", folder}).Out;
   Write(Root + "/big.tsv", Tsv("w", 20000));
   // Some 60 KB of blocks: they fit a working file under the limit, not the data file.
   Write(Root + "/more.tsv", randomTsv("m", 150, 9));
@@ -538,7 +583,6 @@ TEST_F(HostileTest, CheckWarnsOfEntriesTooLargeToFormat) {
   for (int i = 0; i < 3000; ++i) runs += "{\\\\b x}{y}";
   Import(folder, "long\t" + std::string(100000, 'a') + "\nok\tfine\nruns\t{\\\\rtf1 " + runs + "}\n");
   TRun r = Run({"check", folder});
-  const std::string exported = Run({"export", folder}).Out;
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_NE(r.Err.find("record 0: warning: a line has 100,000 characters without a space"), std::string::npos) << r.Err;
   EXPECT_NE(r.Err.find("record 2: warning: paragraph 1 has 6,000 runs"), std::string::npos) << r.Err;
