@@ -120,8 +120,11 @@ int main(int argcIn, char** argvIn) {
     Error(FileOf(command, args) + ": not enough memory to " + command + " it; stopped");
     return ExitFailure;
   } catch (const std::system_error& e) {
-    // A thread the system could not make (its stack is memory too, or a limit on them).
-    Error(FileOf(command, args) + ": not enough memory to " + command + " it (" + e.what() + "); stopped");
+    // Mostly a thread the system could not make (its stack is memory too, or a limit on
+    // threads): EAGAIN.
+    const bool memory = e.code() == std::errc::resource_unavailable_try_again || e.code() == std::errc::not_enough_memory;
+    Error(FileOf(command, args) + ": " + (memory ? "not enough memory to " + command + " it (" : std::string("(")) +
+          e.what() + "); stopped");
     return ExitFailure;
   }
 }

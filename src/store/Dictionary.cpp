@@ -623,7 +623,11 @@ bool ReferencedEnds(std::int64_t& wordEnd, std::int64_t& dataEnd) {
 // lock; a damaged record file leaves the files as they are.
 void ReclaimTails() {
   std::int64_t wordEnd, dataEnd;
-  if (!ReferencedEnds(wordEnd, dataEnd)) return;
+  const bool known = ReferencedEnds(wordEnd, dataEnd);
+  // The walk read every page of the index's map: mapped again at the next read, it
+  // holds only what that reads.
+  Touch(fIndex);
+  if (!known) return;
   for (const auto& [f, end] : {std::pair{fWords, wordEnd}, std::pair{fData, dataEnd}}) {
     const std::int64_t size = FileSize(f);
     if (size <= end) continue;
