@@ -43,7 +43,10 @@ int CheckCommand(const TArgs& args) {
                  "sorted, every word, text and attachment lies inside its file, and every text\n"
                  "decompresses. Reports each problem on stderr; the exit status is 1 if any.\n"
                  "Also warns, without failing, of entries too large for the program to show\n"
-                 "formatted: it shows those in part as plain text, read-only.\n";
+                 "formatted: it shows those in part as plain text, read-only; and notes, without\n"
+                 "failing, bytes at the end of qditem.dic or qddat.dic that no entry points at,\n"
+                 "such as an interrupted import leaves: the next change of the dictionary takes\n"
+                 "them back.\n";
     return ExitOk;
   }
   if (args.size() != 1) {
@@ -52,9 +55,14 @@ int CheckCommand(const TArgs& args) {
   }
   const std::string& folder = args[0];
   const int bufferSize = TDictionarySettings::Read(SettingsSectionOf(folder)).BufferSize;
-  int problems = CheckDictionary(folder, bufferSize, [&](const std::string& file, const std::string& problem) {
-    std::cerr << InFolder(folder, file) << ": " << problem << '\n';
-  });
+  int problems = CheckDictionary(
+      folder, bufferSize,
+      [&](const std::string& file, const std::string& problem) {
+        std::cerr << InFolder(folder, file) << ": " << problem << '\n';
+      },
+      [&](const std::string& file, const std::string& note) {
+        std::cerr << InFolder(folder, file) << ": note: " << note << '\n';
+      });
   if (problems == 0) WarnOfLargeEntries(folder);
   if (problems > 0) {
     std::cerr << problems << (problems == 1 ? " problem\n" : " problems\n");

@@ -79,7 +79,7 @@ int ShelfLookup(const std::string& shelf, const TArgs& words, bool exact) {
     const search::TShelfResult found = lookup.LookUp(key, {.ExactOnly = exact});
     for (const std::string& name : found.SkippedLocked) sayOnce(name, "has a password; left out");
     for (const std::string& name : found.Unreadable) {
-      sayOnce(name, "cannot be opened; left out");
+      sayOnce(name, "cannot be read; left out");
       result = ExitFailure;
     }
     if (found.Answers.empty()) {

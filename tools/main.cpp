@@ -1,8 +1,10 @@
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "Tool.h"
@@ -73,6 +75,11 @@ int RunCommand(const std::string& command, const tudien::tool::TArgs& args) {
 
 int main(int argcIn, char** argvIn) {
   using namespace tudien::tool;
+#ifdef SIGXFSZ
+  // A file-size limit (a quota, ulimit -f) then fails the write with EFBIG, which names
+  // the file as a full disk does, instead of ending the tool without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   // The program's own settings file by the same layout rule, so that a dictionary's
   // BufferSize is the same for both; --settings names another, anywhere on the line.
   // The tool only reads them, so it makes no folders and copies nothing.
@@ -111,6 +118,13 @@ int main(int argcIn, char** argvIn) {
     // Whatever a hostile file made the command hold: a message that names it, not an
     // abort.
     Error(FileOf(command, args) + ": not enough memory to " + command + " it; stopped");
+    return ExitFailure;
+  } catch (const std::system_error& e) {
+    // Mostly a thread the system could not make (its stack is memory too, or a limit on
+    // threads): EAGAIN.
+    const bool memory = e.code() == std::errc::resource_unavailable_try_again || e.code() == std::errc::not_enough_memory;
+    Error(FileOf(command, args) + ": " + (memory ? "not enough memory to " + command + " it (" : std::string("(")) +
+          e.what() + "); stopped");
     return ExitFailure;
   }
 }

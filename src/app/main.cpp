@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QIcon>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -27,6 +28,11 @@ int HandOverStatus() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // A file-size limit (a quota, ulimit -f) then fails the write with EFBIG, which the
+  // store reports as it does a full disk, instead of ending the program unannounced.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   // Answered before any window system is needed.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {

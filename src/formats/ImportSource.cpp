@@ -546,6 +546,14 @@ bool TFileStage::Failed(std::string& error) {
 bool TFileStage::Open(const std::string& folder, std::string& error) {
   std::string dir = folder;
   if (!dir.empty() && dir.back() != '/') dir += '/';
+  // Without a name where the system allows: a process killed at any moment, even
+  // between making a named one and removing it, then leaves nothing in the folder. The
+  // pattern of the names stands for it in messages.
+  FHandle = FileSystem().CreateUnnamed(dir);
+  if (FHandle != InvalidHandle) {
+    FPath = dir + ".import-*.tmp";
+    return true;
+  }
   FHandle = FileSystem().CreateTemp(dir, ".import-", ".tmp", FPath);
   if (FHandle == InvalidHandle) {
     if (FPath.empty()) FPath = dir + ".import-*.tmp";

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <chrono>
 #include <cstring>
+#include <new>
 
 #include "dialogs/WordsPatternf.h"
 #include "search/SearchIndex.h"
@@ -69,7 +70,14 @@ void TDataIndex::Step() {
     FTimer.start(ModalRetry);
     return;
   }
-  if (!FIndex) FIndex = std::make_unique<search::TSearchIndex>(*FDict, FDict->Settings());
+  if (!FIndex) {
+    try {
+      FIndex = std::make_unique<search::TSearchIndex>(*FDict, FDict->Settings());
+    } catch (const std::bad_alloc&) {
+      FTimer.start(PollInterval);  // no memory for it now: another try later
+      return;
+    }
+  }
   search::TRefreshProgress progress;
   if (FIndex->Usable()) progress = FIndex->RefreshStep(std::chrono::milliseconds(SliceBudget));
   if (!FIndex->Usable()) {

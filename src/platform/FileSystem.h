@@ -41,6 +41,16 @@ class TFileSystem {
   // prefix, random letters and suffix; path gets its name.
   virtual TFileHandle CreateTemp(const std::string& folder, std::string_view prefix, std::string_view suffix,
                                  std::string& path) = 0;
+  // A new file in the folder without a name, of which nothing stays if the process dies
+  // before NameTemp names it; InvalidHandle where the system cannot make one, and the
+  // caller then uses CreateTemp.
+  virtual TFileHandle CreateUnnamed(const std::string& /*folder*/) { return InvalidHandle; }
+  // Gives a file of CreateUnnamed a name in its folder as CreateTemp makes one; path
+  // gets it. False with errno on failure.
+  virtual bool NameTemp(TFileHandle /*h*/, const std::string& /*folder*/, std::string_view /*prefix*/,
+                        std::string_view /*suffix*/, std::string& /*path*/) {
+    return false;
+  }
   virtual bool Close(TFileHandle h) = 0;
 
   // Reads and writes take their position: the layer has no file pointer to seek.

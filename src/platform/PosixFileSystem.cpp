@@ -27,18 +27,39 @@ class TPosixFileSystem final : public TFileSystem {
 
   TFileHandle CreateTemp(const std::string& folder, std::string_view prefix, std::string_view suffix,
                          std::string& path) override {
-    static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 random{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
-                                        std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name(prefix);
-      for (int i = 0; i < 12; ++i) name.push_back(Letters[random() % (sizeof Letters - 1)]);
-      name += suffix;
-      path = folder + name;
+      path = folder + TempName(prefix, suffix);
       TFileHandle h = CreateNew(path);
       if (h != InvalidHandle || errno != EEXIST) return h;
     }
     return InvalidHandle;
+  }
+
+  TFileHandle CreateUnnamed(const std::string& folder) override {
+#ifdef O_TMPFILE
+    // NameTemp links it through /proc; without /proc it could never be named.
+    if (access("/proc/self/fd", X_OK) != 0) return InvalidHandle;
+    int fd;
+    do {
+      fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? InvalidHandle : fd;
+#else
+    (void)folder;
+    return InvalidHandle;
+#endif
+  }
+
+  bool NameTemp(TFileHandle h, const std::string& folder, std::string_view prefix, std::string_view suffix,
+                std::string& path) override {
+    // Through /proc: linking by the descriptor itself (AT_EMPTY_PATH) needs a privilege.
+    const std::string self = "/proc/self/fd/" + std::to_string(h);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      path = folder + TempName(prefix, suffix);
+      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+      if (errno != EEXIST) return false;
+    }
+    return false;
   }
 
   bool Close(TFileHandle h) override { return h >= 0 && close(h) == 0; }
@@ -155,6 +176,15 @@ class TPosixFileSystem final : public TFileSystem {
   }
 
  private:
+  static std::string TempName(std::string_view prefix, std::string_view suffix) {
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
+                                        std::random_device{}()};
+    std::string name(prefix);
+    for (int i = 0; i < 12; ++i) name.push_back(Letters[random() % (sizeof Letters - 1)]);
+    return name += suffix;
+  }
+
   static TFileStamp StampOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
             static_cast<std::int64_t>(st.st_size),

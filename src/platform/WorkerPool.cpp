@@ -1,6 +1,8 @@
 #include "platform/WorkerPool.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 namespace tudien {
 
@@ -21,8 +23,15 @@ bool TWorkerPool::TJob::RunOne(std::size_t& finished) {
   return true;
 }
 
+// As many threads as the system gives, up to `threads`: a job still ends with none, since
+// the thread that waits for it works through it.
 TWorkerPool::TWorkerPool(unsigned threads) {
-  for (unsigned k = 0; k < threads; ++k) FThreads.emplace_back([this] { Serve(); });
+  try {
+    FThreads.reserve(threads);
+    for (unsigned k = 0; k < threads; ++k) FThreads.emplace_back([this] { Serve(); });
+  } catch (const std::system_error&) {  // no thread now (EAGAIN: no memory, a limit)
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 TWorkerPool::~TWorkerPool() {

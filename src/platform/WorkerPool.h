@@ -37,6 +37,8 @@ class TWorkerPool {
     std::exception_ptr FFailure;
   };
 
+  // Up to `threads` threads: fewer, or none, when the system cannot make more; the jobs
+  // are then done by the threads that wait for them.
   explicit TWorkerPool(unsigned threads);
   ~TWorkerPool();
   TWorkerPool(const TWorkerPool&) = delete;

@@ -15,8 +15,10 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 #include <random>
 #include <stop_token>
+#include <system_error>
 #include <thread>
 
 #include "platform/FileSystem.h"
@@ -605,7 +607,7 @@ bool TSearchIndex::SpotCheck(bool current) {
   return true;
 }
 
-TRefreshProgress TSearchIndex::RefreshStep(std::chrono::milliseconds budget) {
+TRefreshProgress TSearchIndex::Refresh(std::chrono::milliseconds budget) {
   EndSearch();
   const auto until = std::chrono::steady_clock::now() + budget;
   TRefreshProgress progress;
@@ -899,8 +901,17 @@ namespace {
 // list, and takes about as long as writing the terms.
 class TVocabularyReader {
  public:
-  explicit TVocabularyReader(const std::string& path)
-      : FThread([this, path](std::stop_token stop) { Read(path, stop); }) {}
+  // Without a thread of its own (the system has none to give) it reads nothing, and the
+  // writer reads the vocabulary itself.
+  explicit TVocabularyReader(const std::string& path) {
+    try {
+      FThread = std::jthread([this, path](std::stop_token stop) { Read(path, stop); });
+    } catch (const std::system_error&) {
+      FDone = true;
+    } catch (const std::bad_alloc&) {
+      FDone = true;
+    }
+  }
 
   // The next terms, in order; false once there are no more. Whether every term came
   // is known after that.
@@ -920,8 +931,31 @@ class TVocabularyReader {
  private:
   void Read(const std::string& path, std::stop_token stop) {
     bool whole = false;
+    try {
+      whole = ReadTerms(path, stop);
+    } catch (const std::bad_alloc&) {  // the writer reads the rest itself
+    }
+    {
+      std::lock_guard lock(FMutex);
+      FDone = true;
+      FWhole = whole;
+    }
+    FReady.notify_one();
+  }
+  // True when every term was handed over.
+  bool ReadTerms(const std::string& path, std::stop_token stop) {
+    bool whole = false;
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
+    // Closed however the reading ends, a lack of memory included.
+    struct TClose {
+      sqlite3*& Db;
+      sqlite3_stmt*& Select;
+      ~TClose() {
+        sqlite3_finalize(Select);
+        sqlite3_close_v2(Db);
+      }
+    } close{db, select};
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                         nullptr) == SQLITE_OK &&
         sqlite3_exec(db, "CREATE VIRTUAL TABLE temp.vocabulary USING fts5vocab(main, body, 'row')", nullptr, nullptr,
@@ -941,14 +975,7 @@ class TVocabularyReader {
       if (!chunk.empty()) Hand(std::move(chunk));
       whole = !stop.stop_requested() && rc == SQLITE_DONE;
     }
-    sqlite3_finalize(select);
-    sqlite3_close_v2(db);
-    {
-      std::lock_guard lock(FMutex);
-      FDone = true;
-      FWhole = whole;
-    }
-    FReady.notify_one();
+    return whole;
   }
   void Hand(std::vector<std::string>&& terms) {
     {
@@ -1387,7 +1414,7 @@ constexpr const char* WholeSql = "SELECT word FROM entry WHERE whole";
 
 }  // namespace
 
-bool TSearchIndex::BeginSearch(std::string_view pattern, bool loose) {
+bool TSearchIndex::StartSearch(std::string_view pattern, bool loose) {
   EndSearch();
   FLastCandidates = FLastQueryTerms = FLastQueryGroups = 0;
   FLastUnreadable.clear();
@@ -1457,7 +1484,7 @@ bool TSearchIndex::BeginSearch(std::string_view pattern, bool loose) {
   return true;
 }
 
-TSearchProgress TSearchIndex::SearchStep(std::chrono::milliseconds budget, std::vector<int>& found) {
+TSearchProgress TSearchIndex::StepSearch(std::chrono::milliseconds budget, std::vector<int>& found) {
   TSearchProgress progress;
   if (!FSearch || !FDb || !FDict.IsOpen() || FDict.EntryCount() != FSearch->Count) {
     EndSearch();
@@ -1562,6 +1589,50 @@ void TSearchIndex::EndSearch() {
   if (!FSearch) return;
   if (FSearch->Candidates) FSearch->Candidates->Reset();
   FSearch.reset();
+}
+
+// No memory, or no thread, for a step is a failure of that step, never the end of the
+// program: a walk's slice is rolled back and taken up again at the next step, and after
+// a few such steps in a row the index is given up for this run, with a notice; a search
+// is left to the scan.
+TRefreshProgress TSearchIndex::RefreshStep(std::chrono::milliseconds budget) {
+  constexpr int ShortTries = 3;
+  if (FShortOfMemory >= ShortTries) return {};
+  try {
+    TRefreshProgress progress = Refresh(budget);
+    FShortOfMemory = 0;
+    return progress;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::system_error&) {
+  }
+  FPhase = TPhase::Idle;
+  FSearch.reset();
+  StopWorkers();
+  if (++FShortOfMemory >= ShortTries) {
+    FDb.reset();  // and its memory
+    FNotice = NoMemoryForIndexText();
+  }
+  return {};
+}
+
+bool TSearchIndex::BeginSearch(std::string_view pattern, bool loose) {
+  try {
+    return StartSearch(pattern, loose);
+  } catch (const std::bad_alloc&) {
+    FSearch.reset();
+    return false;
+  }
+}
+
+TSearchProgress TSearchIndex::SearchStep(std::chrono::milliseconds budget, std::vector<int>& found) {
+  try {
+    return StepSearch(budget, found);
+  } catch (const std::bad_alloc&) {
+    EndSearch();
+    TSearchProgress progress;
+    progress.Failed = true;
+    return progress;
+  }
 }
 
 std::optional<std::vector<int>> TSearchIndex::Search(std::string_view pattern, bool loose) {

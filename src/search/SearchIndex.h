@@ -101,7 +101,8 @@ class TSearchIndex {
   TSearchIndex(const TSearchIndex&) = delete;
   TSearchIndex& operator=(const TSearchIndex&) = delete;
 
-  // False when the index cannot be kept (see Notice); the search scans.
+  // False when the index cannot be kept (see Notice); the search scans. A refresh that
+  // finds no memory or thread for its work a few times in a row gives the index up so.
   bool Usable() const;
   // Why the index is not used, for the user, once; empty when it is.
   const std::string& Notice() const { return FNotice; }
@@ -148,6 +149,10 @@ class TSearchIndex {
   struct TSlicedSearch;
 
  private:
+  // The work of RefreshStep, BeginSearch and SearchStep, which may run out of memory.
+  TRefreshProgress Refresh(std::chrono::milliseconds budget);
+  bool StartSearch(std::string_view pattern, bool loose);
+  TSearchProgress StepSearch(std::chrono::milliseconds budget, std::vector<int>& found);
   bool Open();
   bool OpenFile();
   void Discard();
@@ -217,6 +222,7 @@ class TSearchIndex {
   bool FVerified = false;              // checked in this process
   int FVerifyStep = 0;                 // the next step of that check
   bool FRebuilt = false;               // the file was discarded once already in this session
+  int FShortOfMemory = 0;              // steps in a row that had no memory or thread for their work
   long long FNextId = 1;               // the next body row
   long long FDead = 0;                 // body rows no entry points to
   bool FTermsBehind = false;           // the body holds terms the term table lacks

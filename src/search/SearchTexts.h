@@ -10,4 +10,8 @@ inline std::string CacheUnwritableText(const std::string& folder, const std::str
          "; Search in Data reads every entry instead.";
 }
 
+inline std::string NoMemoryForIndexText() {
+  return "There is not enough memory to build the search index; Search in Data reads every entry instead.";
+}
+
 }  // namespace tudien::search

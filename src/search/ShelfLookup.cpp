@@ -1,6 +1,7 @@
 #include "search/ShelfLookup.h"
 
 #include <algorithm>
+#include <new>
 #include <numeric>
 
 #if defined(__GLIBC__)
@@ -105,28 +106,37 @@ TShelfResult TShelfLookup::LookUp(std::string_view word, const TShelfLookupOptio
       continue;
     }
     if (dict->HasPassword() && !dict->Unlocked()) {
-      result.SkippedLocked.push_back(member.Name);
+      // A slot that cannot be read says nothing of a password: the dictionary was not asked.
+      (dict->ReadPassword() ? result.SkippedLocked : result.Unreadable).push_back(member.Name);
       continue;
     }
     if (dict->EntryCount() <= 0) continue;
     TShelfAnswer answer{.Folder = member.Folder, .Name = member.Name, .Exact = true, .Entries = {},
                         .Dictionary = FStates[i].Dictionary};
-    bool found = false;
-    const int nearest = dict->FindWord(word, found);
-    if (found)
-      answer.Entries.push_back(nearest);
-    else
-      answer.Entries = EntriesEqualButForCase(*dict, word);
-    if (answer.Entries.empty() && !looseKey.empty()) {
-      answer.Exact = false;
-      if (!LooseReady(i)) {
-        if (!options.BuildLoose) {
-          result.LooseNotReady.push_back(member.Name);
-          continue;
+    try {
+      bool found = false;
+      const int nearest = dict->FindWord(word, found);
+      if (found)
+        answer.Entries.push_back(nearest);
+      else
+        answer.Entries = EntriesEqualButForCase(*dict, word);
+      if (answer.Entries.empty() && !looseKey.empty()) {
+        answer.Exact = false;
+        if (!LooseReady(i)) {
+          if (!options.BuildLoose) {
+            result.LooseNotReady.push_back(member.Name);
+            continue;
+          }
+          BuildLoose(i);
         }
-        BuildLoose(i);
+        if (FStates[i].HasLoose) LooseMatches(i, looseKey, options.LooseLimit, answer.Entries);
       }
-      if (FStates[i].HasLoose) LooseMatches(i, looseKey, options.LooseLimit, answer.Entries);
+    } catch (const std::bad_alloc&) {
+      // This dictionary could not be asked; the others still are.
+      FStates[i].HasLoose = false;
+      FStates[i].LooseOrder = {};
+      result.Unreadable.push_back(member.Name);
+      continue;
     }
     if (!answer.Entries.empty()) result.Answers.push_back(std::move(answer));
   }

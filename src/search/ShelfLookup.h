@@ -38,7 +38,9 @@ struct TShelfAnswer {
 struct TShelfResult {
   std::vector<TShelfAnswer> Answers;     // in the group's order
   std::vector<std::string> SkippedLocked;  // names of those with a password not given this run
-  std::vector<std::string> Unreadable;     // names of those that could not be opened
+  // Names of those that could not be asked: not opened, their password slot not read,
+  // or no memory for their lookup.
+  std::vector<std::string> Unreadable;
   // Names of those whose loose index is not built yet (LookUp without building).
   std::vector<std::string> LooseNotReady;
 };

@@ -12,8 +12,10 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
@@ -68,8 +70,14 @@ void CompressBatch(const std::vector<TImportEntry>& entries, const std::vector<s
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t helpers = std::min(cores, batch.size()) - (batch.empty() ? 0 : 1);
   std::vector<std::thread> threads;
-  threads.reserve(helpers);
-  for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+  // Helpers the system cannot make now are done without: this thread works through the
+  // batch all the same.
+  try {
+    threads.reserve(helpers);
+    for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
   work();
   for (std::thread& t : threads) t.join();
   if (failure) std::rethrow_exception(failure);
@@ -101,6 +109,9 @@ struct TStore {
   // One spare byte beyond BufferSize, so that a text of exactly BufferSize bytes reads
   // back with its terminating zero.
   std::unique_ptr<char[]> Buffer;
+  // Words, an attachment's name and the password: never more than a word, so that they
+  // read without the text buffer, which may be more than memory has left.
+  char Small[MaxWordLength + 1] = {};
   int Count = 0;
   TView IndexView, WordView;
   // The files as this process last saw them, and whether a change of another process
@@ -109,6 +120,9 @@ struct TStore {
   bool Foreign = false;
   // Closed while idle: the next opening compares the files with Known.
   bool Released = false;
+  // The tails of the word and data files were taken back to what the records point at,
+  // since the files were opened or another process last changed them.
+  bool TailsReclaimed = false;
 
   TStore() { Files.fill(InvalidHandle); }
 };
@@ -403,7 +417,7 @@ TTextState TextOf(const IndexRecord& r, const char*& result) {
       break;
   }
   if (!DecompressBlock(block, text, static_cast<std::size_t>(BufSize()))) return TTextState::TooLong;
-  if (!Buf()) return TTextState::TooLong;
+  if (!Buf()) return TTextState::Unreadable;  // no memory for it now
   std::memcpy(Buf(), text.data(), text.size());
   Buf()[text.size()] = 0;
   result = Buf();
@@ -448,15 +462,20 @@ struct TPiece {
 // Builds the new file in a temporary file, makes it durable and renames it over the
 // old one: at every moment the folder holds the whole old file or the whole new one.
 // The temporary file is new and unguessably named, so a link planted in the folder is
-// never written through. Its handle becomes the file's handle, so nothing has to be
-// reopened. True when the new file is in place and its folder synced; `replaced` tells
+// never written through; where the system allows, it has no name until it is whole, so
+// that a writer killed meanwhile leaves nothing in the folder. Its handle becomes the
+// file's handle, so nothing has to be reopened. True when the new file is in place and its folder synced; `replaced` tells
 // whether it took the old one's place, whatever followed. A rewrite of the index then
 // sets the cached count.
 bool Rewrite(TFileId f, const std::vector<TPiece>& pieces, bool& replaced) {
   replaced = false;
   std::string temp;
-  TFileHandle h = Fs().CreateTemp(S.Folder, TempFilePrefix, TempFileSuffix, temp);
+  TFileHandle h = Fs().CreateUnnamed(S.Folder);
+  const bool unnamed = h != InvalidHandle;
+  if (!unnamed) h = Fs().CreateTemp(S.Folder, TempFilePrefix, TempFileSuffix, temp);
   if (h == InvalidHandle) return Fail(TStoreFailure::File, S.Folder, errno);
+  // For messages: the folder, while the file has no name.
+  const std::string tempName = unnamed ? S.Folder : temp;
   bool ok = true;
   std::int64_t out = 0;
   // Output is gathered into large writes; runs are copied a chunk at a time.
@@ -465,7 +484,7 @@ bool Rewrite(TFileId f, const std::vector<TPiece>& pieces, bool& replaced) {
   std::vector<unsigned char> pending;
   auto flush = [&] {
     if (ok && !pending.empty()) ok = Fs().Write(h, out, pending.data(), pending.size());
-    if (!ok) Fail(TStoreFailure::File, temp, errno);
+    if (!ok) Fail(TStoreFailure::File, tempName, errno);
     out += static_cast<std::int64_t>(pending.size());
     pending.clear();
   };
@@ -489,11 +508,13 @@ bool Rewrite(TFileId f, const std::vector<TPiece>& pieces, bool& replaced) {
     if (pending.size() >= FlushBytes) flush();
   }
   flush();
-  if (ok && !Fs().Sync(h)) ok = Fail(TStoreFailure::File, temp, errno);
+  if (ok && !Fs().Sync(h)) ok = Fail(TStoreFailure::File, tempName, errno);
+  if (ok && unnamed && !Fs().NameTemp(h, S.Folder, TempFilePrefix, TempFileSuffix, temp))
+    ok = Fail(TStoreFailure::File, S.Folder, errno);
   if (ok && !Fs().Rename(temp, S.Paths[f])) ok = FileFailed(f);
   if (!ok) {
     Fs().Close(h);
-    Fs().Remove(temp);
+    if (!temp.empty()) Fs().Remove(temp);
     return false;
   }
   replaced = true;
@@ -547,6 +568,7 @@ bool FollowOtherWriters() {
   int count = static_cast<int>(std::min<std::int64_t>(size / IndexRecordSize, INT_MAX));
   if (foreign || count != S.Count || HandleStamps() != S.Known) {
     S.Foreign = true;
+    S.TailsReclaimed = false;
     S.Count = count;
     DropView(S.IndexView);
     Touch(fWords);
@@ -565,6 +587,52 @@ void RemoveStaleTemporaries() {
         (name.size() > TempFilePrefix.size() + TempFileSuffix.size() && name.starts_with(TempFilePrefix) &&
          name.ends_with(TempFileSuffix)))
       Fs().Remove(S.Folder + name);
+  }
+}
+
+// The end of what some record of the index or the free list points at, in the word file
+// and in the data file (at least its header). False when a record file cannot be read
+// whole, or is not a whole number of records: what it might point at is not known then.
+bool ReferencedEnds(std::int64_t& wordEnd, std::int64_t& dataEnd) {
+  wordEnd = 0;
+  dataEnd = DataHeaderSize;
+  std::vector<unsigned char> raw;
+  for (TFileId f : {fIndex, fFree}) {
+    const std::int64_t size = FileSize(f);
+    if (size < 0 || size % IndexRecordSize != 0) return false;
+    const std::int64_t count = size / IndexRecordSize;
+    constexpr std::int64_t Chunk = 1 << 14;
+    for (std::int64_t start = 0; start < count; start += Chunk) {
+      const std::int64_t n = std::min(Chunk, count - start);
+      raw.resize(static_cast<std::size_t>(n) * IndexRecordSize);
+      if (!ReadExact(f, start * IndexRecordSize, raw.data(), raw.size())) return false;
+      for (std::int64_t i = 0; i < n; ++i) {
+        const IndexRecord r = DecodeRecord(raw.data() + i * IndexRecordSize);
+        if (r.WordOffset >= 0) wordEnd = std::max<std::int64_t>(wordEnd, std::int64_t{r.WordOffset} + r.WordLength);
+        if (r.OriginalOffset >= 0)
+          dataEnd = std::max<std::int64_t>(dataEnd, std::int64_t{r.OriginalOffset} + std::max(r.OriginalSize, 0));
+      }
+    }
+  }
+  return true;
+}
+
+// Takes back the bytes past the last one that a record points at in the word and data
+// files: what a killed import (or add) appended before its index took effect, which
+// would otherwise stay for good, since every later append goes after it. Only under the
+// lock; a damaged record file leaves the files as they are.
+void ReclaimTails() {
+  std::int64_t wordEnd, dataEnd;
+  const bool known = ReferencedEnds(wordEnd, dataEnd);
+  // The walk read every page of the index's map: mapped again at the next read, it
+  // holds only what that reads.
+  Touch(fIndex);
+  if (!known) return;
+  for (const auto& [f, end] : {std::pair{fWords, wordEnd}, std::pair{fData, dataEnd}}) {
+    const std::int64_t size = FileSize(f);
+    if (size <= end) continue;
+    Touch(f);
+    if (Fs().Truncate(S.Files[f], end)) Fs().Sync(S.Files[f]);
   }
 }
 
@@ -593,10 +661,16 @@ class TChange {
       return;
     }
     D.RemoveStaleTemporaries();
+    if (!D.S.TailsReclaimed) {
+      D.ReclaimTails();
+      D.S.TailsReclaimed = true;
+    }
     FOk = true;
   }
   ~TChange() {
     if (!FLocked) return;
+    // A change that failed part way may have appended bytes that nothing points at.
+    if (D.Error.Kind != TStoreFailure::None) D.S.TailsReclaimed = false;
     D.S.Known = D.HandleStamps();
     D.Fs().Unlock(D.S.Files[fData]);
   }
@@ -670,6 +744,7 @@ bool Open() {
   S.IndexView = TView{};
   S.WordView = TView{};
   S.Known = HandleStamps();
+  S.TailsReclaimed = false;
   // Whatever changed while the files were closed for idleness counts as another
   // process's change, as it would have with the files open.
   if (released && S.Known != before) S.Foreign = true;
@@ -725,8 +800,8 @@ const char* ReadWord(int index) {
   if (!S.Open || index < 0 || index >= S.Count) return nullptr;
   IndexRecord r;
   std::size_t n;
-  if (!ReadRecord(fIndex, index, r) || !ReadWordOf(r, Buf(), n)) return nullptr;
-  return Buf();
+  if (!ReadRecord(fIndex, index, r) || !ReadWordOf(r, S.Small, n)) return nullptr;
+  return S.Small;
 }
 
 int FindWord(std::string_view key, bool& found) {
@@ -830,8 +905,8 @@ const char* ReadDeletedWord(int index) {
   if (!S.Open || index < 0 || index >= DeletedCount()) return nullptr;
   IndexRecord r;
   std::size_t n;
-  if (!ReadRecord(fFree, index, r) || !ReadWordOf(r, Buf(), n)) return nullptr;
-  return Buf();
+  if (!ReadRecord(fFree, index, r) || !ReadWordOf(r, S.Small, n)) return nullptr;
+  return S.Small;
 }
 
 const char* ReadDeletedText(int index) {
@@ -938,11 +1013,10 @@ const char* AttachmentName(int index) {
   IndexRecord r;
   if (!ReadIndexRecord(index, r) || r.AttachmentOffset < 0 || r.AttachmentSize <= 0) return nullptr;
   std::size_t want = static_cast<std::size_t>(std::min(r.AttachmentSize, MaxWordLength));
-  if (!Buf()) return nullptr;
-  std::int64_t got = Fs().Read(S.Files[fAttachment], r.AttachmentOffset, Buf(), want);
+  std::int64_t got = Fs().Read(S.Files[fAttachment], r.AttachmentOffset, S.Small, want);
   if (got <= 0) return nullptr;
-  Buf()[got] = 0;
-  return Buf();
+  S.Small[got] = 0;
+  return S.Small;
 }
 
 bool HasAttachment(int index) {
@@ -953,9 +1027,9 @@ bool HasAttachment(int index) {
 // ---- Password ----
 
 const char* ReadPassword() {
-  if (!S.Open || !Buf()) return nullptr;
-  if (!ReadPasswordSlot(Buf())) return nullptr;
-  return Buf();
+  static_assert(PasswordSlotSize <= MaxWordLength);
+  if (!S.Open || !ReadPasswordSlot(S.Small)) return nullptr;
+  return S.Small;
 }
 
 // The decoded slot into out (PasswordSlotSize + 1 bytes), zero-terminated.

@@ -6,9 +6,10 @@
 // reason in LastError(); nothing is shown. The only exceptions are those of a damaged
 // compressed text (EBZip2Error and its family).
 //
-// Lifetime of results: a returned `const char*` points into the object's text buffer and
+// Lifetime of results: a returned `const char*` points into the object's buffers and
 // stays valid only until the next call on the same object that reads a word or a text,
-// or closes it: copy what you keep.
+// or closes it: copy what you keep. Words and the password need no memory beyond the
+// object, so that they read when a text's buffer cannot be had.
 //
 // Threads: an object is used by one thread at a time (the program's main thread); other
 // objects may be used by other threads meanwhile. The registry may be called from any
@@ -171,8 +172,8 @@ class TDictionary {
   bool ReadCurrentBlock(const IndexRecord& record, std::string& block);
 
   // The entry's current text and what became of it: None when it has no text; TooLong
-  // and Unreadable (bytes outside their file, a read error) give nullptr. Throws on a
-  // damaged block.
+  // and Unreadable (bytes outside their file, a read error, no memory for the text
+  // buffer) give nullptr. Throws on a damaged block.
   TTextState ReadEntryTextState(int index, const char*& text);
   // inRange is false for an index outside the entries. nullptr with inRange true: no
   // text, a text longer than BufferSize, or unreadable bytes.
@@ -206,7 +207,8 @@ class TDictionary {
   // False when the slot cannot hold the password or the write fails.
   bool WritePassword(std::string_view password);
   // True unless the slot holds exactly the no-password marker; an unreadable slot counts
-  // as a password, so that a damaged file never opens unguarded.
+  // as a password, so that a damaged file never opens unguarded (ReadPassword tells the
+  // two apart).
   bool HasPassword();
   // The user gave the password in this run. Bound to these files and this password: a
   // dictionary made anew in the same folder, or a password changed since, locks again.

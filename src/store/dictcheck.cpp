@@ -22,6 +22,8 @@ struct TChecker {
   int Problems = 0;
   std::array<TFileHandle, 7> Files{};
   std::array<std::int64_t, 7> Sizes{};
+  // The end of what the records point at in the word and the data file.
+  std::int64_t WordEnd = 0, DataEnd = DataHeaderSize;
 
   enum { fIndex, fFree, fAnnotation, fWords, fData, fUser, fAttachment };
   static constexpr const std::array<std::string_view, 7>& Names = StoreFileNames;
@@ -82,6 +84,9 @@ struct TChecker {
       }
       for (std::int64_t i = 0; i < n; ++i) {
         IndexRecord r = DecodeRecord(raw.data() + i * IndexRecordSize);
+        if (r.WordOffset >= 0) WordEnd = std::max<std::int64_t>(WordEnd, std::int64_t{r.WordOffset} + r.WordLength);
+        if (r.OriginalOffset >= 0)
+          DataEnd = std::max<std::int64_t>(DataEnd, std::int64_t{r.OriginalOffset} + std::max(r.OriginalSize, 0));
         std::string where = "record " + std::to_string(start + i);
         std::string word;
         bool wordOk = true;
@@ -128,7 +133,8 @@ struct TChecker {
 }  // namespace
 
 int CheckDictionary(const std::string& folderPath, int bufferSize,
-                    const std::function<void(const std::string&, const std::string&)>& report) {
+                    const std::function<void(const std::string&, const std::string&)>& report,
+                    const std::function<void(const std::string&, const std::string&)>& note) {
   std::string folder = folderPath;
   if (!folder.empty() && folder.back() != '/') folder += '/';
   TChecker c{folder, static_cast<std::size_t>(bufferSize < MinBufferSize ? MinBufferSize : bufferSize), report};
@@ -149,6 +155,13 @@ int CheckDictionary(const std::string& folderPath, int bufferSize,
       c.Problem(TChecker::fData, "shorter than its " + std::to_string(DataHeaderSize) + "-byte header");
     c.CheckRecords(TChecker::fIndex, true);
     c.CheckRecords(TChecker::fFree, false);
+    // Only of files whose records were all read: a record cut short may point further.
+    const bool whole = c.Sizes[TChecker::fIndex] % IndexRecordSize == 0 && c.Sizes[TChecker::fFree] % IndexRecordSize == 0;
+    for (const auto& [f, end] : {std::pair{int{TChecker::fWords}, c.WordEnd}, std::pair{int{TChecker::fData}, c.DataEnd}})
+      if (note && whole && c.Problems == 0 && c.Sizes[f] > end)
+        note(std::string(TChecker::Names[f]),
+             std::to_string(c.Sizes[f] - end) + " bytes at the end belong to no entry (left by an interrupted " +
+                 "change); the next change of the dictionary takes them back");
   }
   for (TFileHandle h : c.Files)
     if (h != InvalidHandle) FileSystem().Close(h);

@@ -113,6 +113,19 @@ TEST_F(InstanceProcess, AStartWithAWordRunsWhenNoneRuns) {
   EXPECT_EQ(Answering(), QStringList{socket});
 }
 
+// Under a file-size limit (a quota, ulimit -f) a write past it fails with EFBIG, which
+// the program reports as a full disk: the signal that would end it is ignored.
+TEST_F(InstanceProcess, AFileSizeLimitDoesNotEndIt) {
+  QProcess* program = Start();
+  ASSERT_FALSE(WaitForNewSocket({}).isEmpty());
+  QFile status(QString("/proc/%1/status").arg(program->processId()));
+  ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+  unsigned long long ignored = 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("SigIgn:")) ignored = line.mid(7).trimmed().toULongLong(nullptr, 16);
+  EXPECT_TRUE(ignored & (1ull << (SIGXFSZ - 1))) << std::hex << ignored;
+}
+
 TEST_F(InstanceProcess, AFloodOfConnectionsLeavesItAnswering) {
   constexpr rlim_t Files = 256;
   // The flood holds four times as many connections as the program may have descriptors.

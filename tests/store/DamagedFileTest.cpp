@@ -235,5 +235,50 @@ TEST_F(StoreTest, CheckerNamesTheFileAndTheRecord) {
   EXPECT_EQ(problems, std::vector<std::string>{"qdattach.dic: missing or cannot be read"});
 }
 
+// Bytes at the end of the word and data files that no record points at, as a killed
+// import leaves them, go at the next change, and the checker notes them until then
+// without failing. Bytes that any record points at stay: a deleted entry's text, the
+// free list's, is the last block here. A free list cut short may point anywhere: then
+// nothing goes.
+TEST_F(StoreTest, BytesThatNoRecordPointsAtGoAtTheNextChange) {
+  MakeAndOpen();
+  ImportOriginals({{"an", "text an"}, {"ba", "text ba"}});
+  ASSERT_TRUE(DeleteEntry(1));
+  const std::int64_t data = SizeOf(DataFileName), words = SizeOf(WordFileName);
+  CloseDictionary();
+  auto append = [&](std::string_view file, std::size_t n) {
+    std::ofstream(PathOf(file), std::ios::binary | std::ios::app) << std::string(n, 'k');
+  };
+  auto notes = [&] {
+    std::vector<std::string> said;
+    EXPECT_EQ(CheckDictionary(
+                  Folder(), DefaultBufferSize,
+                  [](const std::string& f, const std::string& p) { ADD_FAILURE() << f << ": " << p; },
+                  [&](const std::string& f, const std::string& note) { said.push_back(f + ": " + note); }),
+              0);
+    return said;
+  };
+  append(DataFileName, 5000);
+  append(WordFileName, 300);
+  const std::string after = " bytes at the end belong to no entry (left by an interrupted change); the next change of "
+                            "the dictionary takes them back";
+  EXPECT_EQ(notes(), (std::vector<std::string>{"qditem.dic: 300" + after, "qddat.dic: 5000" + after}));
+  ASSERT_TRUE(OpenDictionary("test"));
+  EXPECT_EQ(SizeOf(DataFileName), data + 5000);  // opening alone changes nothing
+  EXPECT_EQ(Add("ca"), 1);
+  EXPECT_EQ(SizeOf(DataFileName), data);
+  EXPECT_EQ(SizeOf(WordFileName), words + 2);
+  EXPECT_EQ(notes(), std::vector<std::string>{});
+  ASSERT_TRUE(UndeleteEntry(0));
+  EXPECT_EQ(Text(1), "text ba");
+  CloseDictionary();
+
+  append(DataFileName, 5000);
+  append(FreeFileName, 1);
+  ASSERT_TRUE(OpenDictionary("test"));
+  EXPECT_EQ(Add("da"), 3);
+  EXPECT_EQ(SizeOf(DataFileName), data + 5000);
+}
+
 }  // namespace
 }  // namespace tudien

@@ -414,6 +414,50 @@ TEST_F(HostileTest, MemoryLimitsEndInAMessage) {
   EXPECT_EQ(r.Out.size(), 8 + text.size() + std::count(text.begin(), text.end(), '\n'));
 }
 
+// Without a thread to be had (each one's stack, as large as the limit on stacks, does
+// not fit the address space), the import and the search index do their work on the one
+// thread there is: the same entries and the same answers, never an abort.
+TEST_F(HostileTest, NoThreadToBeHadIsNoAbort) {
+  if (Sanitized) GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limited address space";
+  const std::string folder = Dict();
+  Write(Root + "/in.tsv", Tsv("w", 3000));
+  const std::string limits = "ulimit -s 2000000 && ulimit -v 1000000 || exit 77; ";
+  const std::string cache = "XDG_CACHE_HOME=" + Quote(Root + "/cache") + " ";
+  const std::string out = " >" + Quote(Root + "/out") + " 2>" + Quote(Root + "/err");
+  int status = Shell(limits + Tool() + " import --quiet " + Quote(folder) + " " + Quote(Root + "/in.tsv") + out);
+  if (status == 77) GTEST_SKIP() << "the limits cannot be set here";
+  EXPECT_EQ(status, 0) << Read(Root + "/err");
+  EXPECT_EQ(CountFound(folder, "w", 3000), 3000);
+  status = Shell(limits + cache + Tool() + " search --data " + Quote(folder) + " 'nghĩa 2999'" + out);
+  EXPECT_EQ(status, 0) << Read(Root + "/err");
+  EXPECT_EQ(Read(Root + "/out"), "w12999\n");
+  EXPECT_EQ(Read(Root + "/err"), "");
+}
+
+// A dictionary whose text buffer cannot be had (its BufferSize past the address space)
+// is still asked by a lookup of the shelf, and its password slot still read: it has
+// none, and its text that cannot be read is named, never taken for a password.
+TEST_F(HostileTest, NoMemoryForATextIsNoPassword) {
+  if (Sanitized) GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limited address space";
+  const std::string shelf = Root + "/shelf";
+  std::filesystem::create_directory(shelf);
+  for (const char* name : {"Anh", "Big"}) {
+    const std::string folder = shelf + "/+" + name;
+    ASSERT_EQ(Run({"create", folder, name}).Status, 0);
+    Import(folder, "tiếng\tlanguage\n");
+  }
+  Write(Root + "/tudien.ini", "[Big]\nBufferSize=2000000000\n");
+  const int status = Shell("ulimit -v 1000000 || exit 77; " + Tool() + " --settings " + Quote(Root + "/tudien.ini") +
+                           " lookup --shelf " + Quote(shelf) + " tiếng >" + Quote(Root + "/out") + " 2>" +
+                           Quote(Root + "/err"));
+  if (status == 77) GTEST_SKIP() << "the limit cannot be set here";
+  const std::string err = Read(Root + "/err");
+  EXPECT_EQ(status, 1) << err;
+  EXPECT_EQ(err.find("password"), std::string::npos) << err;
+  EXPECT_NE(err.find("the text lies outside its file or cannot be read"), std::string::npos) << err;
+  EXPECT_EQ(Read(Root + "/out").find("[Anh]\ntiếng\tlanguage\n"), 0u) << Read(Root + "/out");
+}
+
 // The smaller ones: a name too long for the header, and an output folder that is a file.
 TEST_F(HostileTest, CreateAndExportSayWhatIsWrong) {
   const TRun name = Run({"create", Root + "/+Long", std::string(300, 'a')});
@@ -455,32 +499,62 @@ TEST_F(HostileTest, ReadOnlyMedium) {
 }
 
 // An import that runs out of room says which file and why, and takes back the bytes it
-// had appended.
+// had appended. A file size limit stands in for a full disk: writes past it fail with
+// EFBIG, whether or not the shell ignores SIGXFSZ for the tool, which ignores it itself.
 TEST_F(HostileTest, FailedImportSaysWhyAndLeavesNoBytes) {
-  std::string folder = Dict();
-  Import(folder, "an\t1\n");
+  const std::string folder = Dict();
+  // Texts bzip2 cannot shrink much: the dictionary's data file is some 180 KB.
+  auto randomTsv = [](const std::string& prefix, int n, std::uint32_t seed) {
+    std::string tsv;
+    for (int i = 0; i < n; ++i) {
+      tsv += prefix + std::to_string(10000 + i) + "\t";
+      for (int k = 0; k < 600; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        tsv += static_cast<char>('a' + (seed >> 24) % 26);
+      }
+      tsv += "\n";
+    }
+    return tsv;
+  };
+  Import(folder, "an\t1\n" + randomTsv("d", 500, 5));
   auto sizes = [&] {
     std::vector<std::uintmax_t> s;
     for (std::string_view f : {WordFileName, DataFileName, IndexFileName}) s.push_back(std::filesystem::file_size(folder + "/" + std::string(f)));
     return s;
   };
   const auto before = sizes();
+  const std::string exported = Run({"export", folder}).Out;
   Write(Root + "/big.tsv", Tsv("w", 20000));
-  // A file size limit stands in for a full disk: writes past it fail with EFBIG.
-  int status = Shell("trap '' XFSZ; ulimit -f 64; " + Tool() + " import --quiet " + Quote(folder) + " " +
-                     Quote(Root + "/big.tsv") + " 2>" + Quote(Root + "/err"));
-  std::string err = Read(Root + "/err");
-  EXPECT_EQ(status, 1) << err;
-  EXPECT_NE(err.find("File too large"), std::string::npos) << err;
-  // The texts wait in a file of the folder before they go to the dictionary's own: that
-  // one is named, and it is gone.
-  EXPECT_NE(err.find(folder + "/.import-"), std::string::npos) << err;
-  EXPECT_NE(err.find("the dictionary is unchanged"), std::string::npos) << err;
-  EXPECT_EQ(sizes(), before);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
-            static_cast<std::ptrdiff_t>(StoreFileNames.size()));
-  EXPECT_EQ(Run({"export", folder}).Out, "an\t1\n");
-  EXPECT_EQ(Clean(folder), 0);
+  // Some 60 KB of blocks: they fit a working file under the limit, not the data file.
+  Write(Root + "/more.tsv", randomTsv("m", 150, 9));
+  const std::string dataLimit = std::to_string((before[1] + 20000) / 1024);
+  const struct {
+    std::string Limit;  // the shell's words before the tool
+    std::string Source;
+    std::string Named;  // the file the message names
+  } cases[] = {
+      {"trap '' XFSZ; ulimit -f 64; ", "big.tsv", folder + "/.import-"},
+      {"ulimit -f 64; ", "big.tsv", folder + "/.import-"},
+      {"prlimit --fsize=65536 ", "big.tsv", folder + "/.import-"},
+      {"ulimit -f " + dataLimit + "; ", "more.tsv", folder + "/qddat.dic: File too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Limit + c.Source);
+    const int status = Shell(c.Limit + Tool() + " import --quiet " + Quote(folder) + " " + Quote(Root + "/" + c.Source) +
+                             " 2>" + Quote(Root + "/err"));
+    const std::string err = Read(Root + "/err");
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+    // The texts wait in a file of the folder before they go to the dictionary's own: that
+    // one is named when it is the one that failed, and it is gone.
+    EXPECT_NE(err.find(c.Named), std::string::npos) << err;
+    EXPECT_NE(err.find("the dictionary is unchanged"), std::string::npos) << err;
+    EXPECT_EQ(sizes(), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+              static_cast<std::ptrdiff_t>(StoreFileNames.size()));
+    EXPECT_EQ(Run({"export", folder}).Out, exported);
+    EXPECT_EQ(Clean(folder), 0);
+  }
 }
 
 TEST_F(HostileTest, LineEndsOfEveryKind) {

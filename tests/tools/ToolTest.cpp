@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -212,6 +213,114 @@ TEST_F(ToolTest, KilledImportLeavesTheOldDictionary) {
   EXPECT_TRUE(sawNew);
 }
 
+// Killed at moments taken from its progress (staging its texts, appending their blocks
+// to the dictionary, replacing the index) and a little after them, an import leaves the
+// dictionary whole: the entries it had, or all; no working or temporary file in the
+// folder or in TMPDIR; and no bytes for good: what it had appended goes at the next
+// change, and check meanwhile names it without failing.
+TEST_F(ToolTest, KilledImportsLeaveNoBytesForGood) {
+  const std::string folder = Dict();
+  Import(folder, "an\t1\nba\t2\nca\t3\n");
+  // Texts that bzip2 cannot shrink to nothing, so that appending their blocks takes a while.
+  std::string tsv;
+  std::uint32_t seed = 11;
+  const int n = 2000;
+  for (int i = 0; i < n; ++i) {
+    tsv += "w" + std::to_string(100000 + i) + "\t";
+    for (int k = 0; k < 700; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      tsv += static_cast<char>('a' + (seed >> 24) % 26);
+    }
+    tsv += "\n";
+  }
+  Write(Root + "/big.tsv", tsv);
+  Write(Root + "/again.tsv", "ba\tagain\n");  // a change that appends nothing
+  const std::string pristine = Root + "/pristine", tmp = Root + "/tmp";
+  std::filesystem::copy(folder, pristine);
+  std::filesystem::create_directory(tmp);
+  const std::string before = Run({"export", folder}).Out;
+  auto sizeOf = [](const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+  };
+  const std::int64_t dataBefore = sizeOf(pristine + "/qddat.dic"), wordsBefore = sizeOf(pristine + "/qditem.dic");
+  // The files of the folder other than its seven that the child has open: its working
+  // file while it stages and appends, and besides it the new index while it replaces it.
+  auto others = [&](pid_t pid) {
+    std::error_code ec;
+    int n = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+      const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+      n += target.starts_with(folder + "/") && !target.ends_with(".dic");
+    }
+    return n;
+  };
+  enum TMoment { Staging, Appending, Replacing };
+  std::mt19937 random(38);
+  int appendedAndKilled = 0;
+  bool sawNew = false;
+  for (int run = 0; run < 20; ++run) {
+    const TMoment moment = static_cast<TMoment>(run % 3);
+    // Every other run a little later than the moment seen, up to 3 ms.
+    const int lateUs = run % 2 ? static_cast<int>(random() % 3000) : 0;
+    SCOPED_TRACE("run " + std::to_string(run) + ", moment " + std::to_string(moment) + ", late " +
+                 std::to_string(lateUs) + " us");
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(pristine, folder);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      setenv("TMPDIR", tmp.c_str(), 1);
+      execl(TUDIEN_TOOL, TUDIEN_TOOL, "import", "--quiet", folder.c_str(), (Root + "/big.tsv").c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Watched without sleeping, so that a short moment is not missed.
+    int status;
+    bool ended = false;
+    for (;;) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
+      if ((moment == Staging && others(pid) >= 1) || (moment == Appending && sizeOf(folder + "/qddat.dic") > dataBefore) ||
+          (moment == Replacing && others(pid) >= 2))
+        break;
+    }
+    if (!ended) {
+      if (lateUs) std::this_thread::sleep_for(std::chrono::microseconds(lateUs));
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    for (const auto& f : std::filesystem::directory_iterator(folder)) {
+      const std::string name = f.path().filename().string();
+      EXPECT_TRUE(name.ends_with(".dic")) << name;
+    }
+    const TRun check = Run({"check", folder});
+    EXPECT_EQ(check.Status, 0) << check.Err;
+    const std::string now = Run({"export", folder}).Out;
+    if (now == before) {
+      const bool appended = sizeOf(folder + "/qddat.dic") > dataBefore;
+      appendedAndKilled += appended;
+      if (appended) {
+        EXPECT_NE(check.Err.find(folder + "/qddat.dic: note: "), std::string::npos) << check.Err;
+      }
+      // The next change takes back what the killed import appended.
+      EXPECT_EQ(Run({"import", "--quiet", folder, Root + "/again.tsv"}).Status, 0);
+      EXPECT_EQ(sizeOf(folder + "/qddat.dic"), dataBefore);
+      EXPECT_EQ(sizeOf(folder + "/qditem.dic"), wordsBefore);
+      EXPECT_EQ(Run({"check", folder}).Err, "");
+      EXPECT_EQ(Run({"export", folder}).Out, before);
+    } else {
+      sawNew = true;
+      EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 3 + n);
+    }
+  }
+  EXPECT_GT(appendedAndKilled, 0) << "no run was killed while it appended";
+  EXPECT_TRUE(sawNew || appendedAndKilled == 20);
+}
+
 // Killed while it still reads its file, with its working file of the folder open and
 // texts staged in it, an import leaves the dictionary as it was and nothing behind. The
 // file comes through a pipe that stays open, so the import is surely still reading.
@@ -251,7 +360,9 @@ TEST_F(ToolTest, KilledWhileReadingLeavesNothing) {
     for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
       const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
       struct stat st;
-      if (target.find("/.import-") != std::string::npos && target.ends_with(" (deleted)") &&
+      // Named and removed at once, or never named where the system allows.
+      const bool working = target.find("/.import-") != std::string::npos || target.starts_with(folder + "/#");
+      if (working && target.ends_with(" (deleted)") &&
           stat(fd.path().c_str(), &st) == 0 && st.st_size > 0)
         return true;
     }
