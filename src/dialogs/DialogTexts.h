@@ -40,7 +40,7 @@ inline constexpr const char* WrongPasswordText = "Wrong password. Please try aga
 // About box.
 inline constexpr const char* AboutCaption = "About";
 inline constexpr const char* WinVerDefault = "Windows 95";
-inline constexpr const char* MemoryLabel = "Memory Available to Windows:";
+inline constexpr const char* MemoryLabel = "Memory available:";
 inline constexpr const char* MemFreeDefault = "65,536 KB";
 inline constexpr const char* KilobyteUnit = " KB";
 inline constexpr const char* AboutFontFace = "MS Sans Serif";
@@ -71,22 +71,23 @@ inline constexpr const char* CanNotCreatePrefix = "Can not create the dictionary
 // Our own: why, on the line after.
 inline constexpr const char* CanNotCreateTaken = "The shelf holds a dictionary of that name already.";
 inline constexpr const char* CanNotDeletePrefix = "Can not delete the dictionary ";
-inline constexpr const char* DeleteQuestionPrefix = "Are you sure want to delete the dictionary ";
+inline constexpr const char* DeleteQuestionPrefix = "Are you sure you want to delete the dictionary ";
 inline constexpr const char* DeleteQuestionSuffix = " ?";
 
-// Undelete window: one-byte VNI captions, shown in Unicode.
-inline constexpr const char* UndeleteCaption = "UndForm";
-inline constexpr const char* DeletedWordsLabel = "&Nh\xA7ng t\xA5 \xAD\xE1 x\xA2" "a :";
-inline constexpr const char* MeaningLabel = "N&gh\xAA" "a :";
-inline constexpr const char* RestoreCaption = "&Ph\x9E" "c H\x98i";
-inline constexpr const char* RestoreAllCaption = "Ph\x9E" "c h\x98i &t\xE3t c\xE0";
-inline constexpr const char* DoneCaption = "&Xong";
+// Undelete window, in the interface's language like every other window (one-byte VNI
+// captions, shown in Unicode).
+inline constexpr const char* UndeleteCaption = "Undelete";
+inline constexpr const char* DeletedWordsLabel = "Deleted &words :";
+inline constexpr const char* MeaningLabel = "M&eaning :";
+inline constexpr const char* RestoreCaption = "&Restore";
+inline constexpr const char* RestoreAllCaption = "Restore &all";
+inline constexpr const char* DoneCaption = "&Done";
 // Our own: what restoring all leaves behind, one entry a line.
 inline constexpr const char* NotRestoredText = "These deleted entries could not be restored:\n";
 inline constexpr const char* WordTakenText = ": the dictionary holds that word again";
 
 // Word pattern search.
-inline constexpr const char* PatternCaption = "WordsPattern";
+inline constexpr const char* PatternCaption = "Select Words";
 inline constexpr const char* MatchStringCaption = "Enter the &match string";
 inline constexpr const char* SearchInEntryCaption = "Search in &Entry";
 inline constexpr const char* SearchInDataCaption = "Search in &Data";

@@ -87,9 +87,9 @@ namespace tudien {
 inline constexpr char AddEntryCaption[] = "Add new entry";
 inline constexpr char RenameEntryCaption[] = "Rename entry";
 inline constexpr char AddUnsuccessful[] = "Add unsuccessful!";
-inline constexpr char DeletePrefix[] = "Are you sure want to delete ";
+inline constexpr char DeletePrefix[] = "Are you sure you want to delete ";
 inline constexpr char DeleteSuffix[] = " ?";
-inline constexpr char RestorePrefix[] = "Are you sure want to restore data in ";
+inline constexpr char RestorePrefix[] = "Are you sure you want to restore data in ";
 inline constexpr char RestoreSuffix[] = " to the original version?";
 inline constexpr char AttachSuccessful[] = "Successful!";
 inline constexpr char AttachUnsuccessful[] = "Unsuccessful!";

@@ -5,7 +5,7 @@ namespace tudien {
 
 // Shown when text arrives from another keyboard program (an input method) while the
 // Vietnamese keyboard is on.
-inline constexpr const char* ForeignKeyboardText = "Vietnamese keyboard is already exists.";
+inline constexpr const char* ForeignKeyboardText = "Another Vietnamese keyboard is already running.";
 inline constexpr const char* ForeignKeyboardCaption = "Warning";
 
 // The editor's first line when an entry is past what it lays out formatted (RtfLimits.h).

@@ -39,7 +39,7 @@ TEST(AboutBox, LaidOutAsABlackBoxWithTheFire) {
   EXPECT_TRUE(box.Flame1->TimerActive());
   EXPECT_EQ(box.Flame1->Image().size(), QSize(279, 130));
   EXPECT_EQ(box.Bevel1->geometry(), QRect(24, 161, 289, 2));
-  EXPECT_EQ(box.Label2->text(), "Memory Available to Windows:");
+  EXPECT_EQ(box.Label2->text(), "Memory available:");
   for (QLabel* label : {box.WinVer, box.Label2, box.MemFree}) {
     SCOPED_TRACE(label->objectName().toStdString());
     EXPECT_TRUE(label->font().bold());

@@ -291,7 +291,7 @@ TEST_F(Shelf, RemoveAsksThenDropsThePlus) {
     TScriptedModals modals;
     modals.Answer("No");
     shelf->BtnDeleteClick();
-    EXPECT_EQ(modals.LastText(), "Are you sure want to delete the dictionary \"abc\" ?");
+    EXPECT_EQ(modals.LastText(), "Are you sure you want to delete the dictionary \"abc\" ?");
     EXPECT_EQ(modals.Seen().back().Title, "Confirm");
     EXPECT_TRUE(Exists("+abc"));
     EXPECT_EQ(shelf->LineCount(), 2);

@@ -54,15 +54,15 @@ class Undelete : public DictionaryTest {
   std::unique_ptr<TUndForm> Window;
 };
 
-TEST_F(Undelete, ShowsTheVietnameseCaptionsInUnicode) {
+TEST_F(Undelete, ShowsItsCaptionsInTheInterfacesLanguage) {
   Open();
-  EXPECT_EQ(Window->windowTitle(), "UndForm");
+  EXPECT_EQ(Window->windowTitle(), "Undelete");
   EXPECT_EQ(Window->size(), QSize(405, 228));
-  EXPECT_EQ(Window->Label1->text(), QString::fromUtf8("&Những từ đã xóa :"));
-  EXPECT_EQ(Window->Label2->text(), QString::fromUtf8("N&ghĩa :"));
-  EXPECT_EQ(Window->Button3->text(), QString::fromUtf8("&Phục Hồi"));
-  EXPECT_EQ(Window->Button1->text(), QString::fromUtf8("Phục hồi &tất cả"));
-  EXPECT_EQ(Window->Button2->text(), QString::fromUtf8("&Xong"));
+  EXPECT_EQ(Window->Label1->text(), "Deleted &words :");
+  EXPECT_EQ(Window->Label2->text(), "M&eaning :");
+  EXPECT_EQ(Window->Button3->text(), "&Restore");
+  EXPECT_EQ(Window->Button1->text(), "Restore &all");
+  EXPECT_EQ(Window->Button2->text(), "&Done");
   EXPECT_EQ(Window->WordList->geometry(), QRect(9, 28, 139, 158));
 }
 
@@ -167,11 +167,11 @@ TEST_F(Undelete, NothingIsRestoredWithoutASelectionOrWhenTheWordIsBack) {
   EXPECT_EQ(EntryCount(), 1);
 }
 
-TEST_F(Undelete, XongOrTheCloseBoxEndsTheWindowWithTheRestoredEntriesInTheDictionary) {
+TEST_F(Undelete, DoneOrTheCloseBoxEndsTheWindowWithTheRestoredEntriesInTheDictionary) {
   const struct {
     const char* Case;
     bool CloseBox;
-  } cases[] = {{"Xong", false}, {"close box", true}};
+  } cases[] = {{"Done", false}, {"close box", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
     TearDown();

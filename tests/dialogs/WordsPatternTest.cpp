@@ -80,7 +80,7 @@ TEST_F(WordsPattern, IsOneToolWindowOnTopWithSearchOffUntilAPatternIsTyped) {
   TWordsPattern* window = Open();
   EXPECT_EQ(TWordsPattern::Open(nullptr), window);
   EXPECT_EQ(TWordsPattern::Current(), window);
-  EXPECT_EQ(window->windowTitle(), "WordsPattern");
+  EXPECT_EQ(window->windowTitle(), "Select Words");
   EXPECT_GE(window->width(), 267);
   EXPECT_EQ(window->height(), 293);
   EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);

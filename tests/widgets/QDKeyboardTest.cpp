@@ -305,7 +305,7 @@ TEST(Keyboard, InputMethodTextIsForeignAndWarnedOncePerCommit) {
   QApplication::processEvents();
   ASSERT_EQ(answerer.Seen().size(), 1u);
   EXPECT_EQ(answerer.Seen()[0].Title, "Warning");
-  EXPECT_EQ(answerer.Seen()[0].Text, "Vietnamese keyboard is already exists.");
+  EXPECT_EQ(answerer.Seen()[0].Text, "Another Vietnamese keyboard is already running.");
 
   // A composing input method's preedit is not a commit: no warning.
   QInputMethodEvent preedit(QString::fromUtf8("x"), {});
