@@ -115,6 +115,9 @@ void TCDDatForm::DeleteButtonClick() {
 
 void TCDDatForm::Undelete1Click() {
   FollowExternalChanges();
+  // The entry shown stays shown: the entries coming back move the rows, not the reader.
+  const char* shownWord = CurrentEntry >= 0 ? ReadWord(CurrentEntry) : nullptr;
+  const std::string shown = shownWord ? shownWord : "";
   {
     // The words that may come back: those of the deleted entries.
     TDataIndex::TChange change(&FSession->DataIndex());
@@ -127,6 +130,12 @@ void TCDDatForm::Undelete1Click() {
   NoteShownChanges();
   CurrentEntry = -1;
   RefreshWordList();
+  if (!shown.empty()) {
+    bool found = false;
+    const int row = FindWord(shown, found);
+    TClickDetached quiet(*WordList);
+    if (found) WordList->SetItemIndex(row);
+  }
   WordListClick(nullptr);
 }
 

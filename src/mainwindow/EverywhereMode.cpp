@@ -592,8 +592,13 @@ bool TEverywhereMode::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
     }
-    const int group = GroupAt(FView->cursorForPosition(at).position());
-    if (group >= 0) {
+    // Only a click on a group's heading opens it: one in its text places the caret or
+    // ends a selection, as in any text.
+    const int position = FView->cursorForPosition(at).position();
+    const int group = GroupAt(position);
+    const QTextDocument* document = FView->document();
+    if (group >= 0 &&
+        document->findBlock(position) == document->findBlock(FGroupStarts[static_cast<std::size_t>(group)])) {
       FClickedFolder = FResult.Answers[static_cast<std::size_t>(group)].Folder;
       FClickedKey = FKey;
       FClickTimer.start(QApplication::doubleClickInterval());

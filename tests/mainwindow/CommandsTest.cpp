@@ -96,9 +96,13 @@ TEST_F(CommandsTest, ARenamedEntryDeletedIsUndeletedOnce) {
     undelete->Button1->click();  // every one back
     undelete->Button2->click();
   });
+  Choose("xa");
   Action("Undelete1")->trigger();
   EXPECT_EQ(listed, QStringList{QString::fromUtf8("phở bò")});
   EXPECT_EQ(Words(), (std::vector<QString>{QString::fromUtf8("phở bò"), "xa"}));
+  // The entry shown before stays shown, on its new row.
+  EXPECT_EQ(Panel4()->text(), "xa");
+  EXPECT_EQ(WordList()->ItemIndex(), 1);
 }
 
 // A password given or set in this run counts for the run: the dictionary opened again
@@ -179,7 +183,7 @@ TEST_F(CommandsTest, DeletingTheLastAndTheOnlyEntry) {
   Choose("c");
   Dialogs.Answer("Yes");
   Button("DeleteButton")->click();
-  EXPECT_EQ(Dialogs.LastText(), "Are you sure want to delete \"c\" ?");
+  EXPECT_EQ(Dialogs.LastText(), "Are you sure you want to delete \"c\" ?");
   EXPECT_EQ(Words(), (std::vector<QString>{"a", "b"}));
   EXPECT_EQ(WordList()->ItemIndex(), 1);
   EXPECT_EQ(Panel4()->text(), "b");
@@ -388,7 +392,7 @@ TEST_F(CommandsTest, OriginalRestore) {
   EXPECT_TRUE(Editor()->toPlainText().contains("edited"));
   Dialogs.Answer("Yes");
   Action("RecoverData1")->trigger();
-  EXPECT_EQ(Dialogs.LastText(), "Are you sure want to restore data in \"a\" to the original version?");
+  EXPECT_EQ(Dialogs.LastText(), "Are you sure you want to restore data in \"a\" to the original version?");
   EXPECT_TRUE(Editor()->toPlainText().contains("original"));
   OpenMenu("ToolsMenu");
   EXPECT_FALSE(Action("RecoverData1")->isEnabled());

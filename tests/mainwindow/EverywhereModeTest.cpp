@@ -147,8 +147,12 @@ TEST_F(EverywhereModeTest, AClickOrEnterOnAGroupOpensItsEntryInItsOwnDictionary)
   StartShown();
   Action("Everywhere1")->trigger();
   Retype("tie61ng");
-  // A click in the second group's text, once no second click follows.
+  // A click in the second group's text is a click in text: the mode stays.
   QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, PointOf("âm thanh"));
+  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  ASSERT_TRUE(Form->EverywhereMode());
+  // A click on its heading opens it, once no second click follows.
+  QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, PointOf("Việt Việt"));
   EXPECT_TRUE(Form->EverywhereMode());
   ASSERT_TRUE(WaitFor([&] { return !Form->EverywhereMode(); }));
   EXPECT_EQ(Form->windowTitle(), "Việt Việt");
