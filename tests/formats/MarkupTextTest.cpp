@@ -313,5 +313,17 @@ TEST(MarkupText, UnformattedPlainTextOnlyWhereBracesSayItAll) {
   for (const auto& [html, plain] : cases) EXPECT_EQ(UnformattedPlainText(HtmlToDocument(html)), plain) << html;
 }
 
+// A reference across lines is written back in braces as it came, also when HTML's line
+// break has parted its link into two paragraphs.
+TEST(MarkupText, AReferenceAcrossLinesKeepsItsBraces) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<div style=\"white-space:pre-wrap\">see <a href=\"bword://give chase\">give<br>     chase</a>.</div>",
+       "see {give\n     chase}."},
+      {"<a href=\"bword://a\">a</a><br><a href=\"bword://b\">b</a>", "{a}\n{b}"},
+      {"<a href=\"bword://give chase\">give</a><br>chase", "give\nchase"},
+  };
+  for (const auto& [html, plain] : cases) EXPECT_EQ(PlainTextWithReferences(HtmlToDocument(html)), plain) << html;
+}
+
 }  // namespace
 }  // namespace tudien::formats
