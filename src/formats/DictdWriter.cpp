@@ -8,6 +8,7 @@
 #include "formats/DictzipWriter.h"
 #include "formats/FormatTexts.h"
 #include "formats/OutputFiles.h"
+#include "formats/TextPlaces.h"
 #include "formats/WordLinks.h"
 #include "vietnamese/Unicode.h"
 
@@ -143,7 +144,14 @@ bool WriteDictd(const std::string& folder, const std::string& name, const TDictd
     if (original == headword) original.clear();
     lines.push_back({std::move(headword), at, size, std::move(original)});
   };
+  // A text that several words have is written once, each word's line pointing at it.
+  TTextPlaces texts;
   auto add = [&](const std::string& word, const std::string& text) {
+    if (const TTextPlaces::TPlace* same = texts.Find(text)) {
+      indexLine(word, same->Offset, same->Size);
+      return true;
+    }
+    texts.Note(text, {offset, text.size()});
     indexLine(word, offset, text.size());
     offset += text.size();
     return dict.Write(text);

@@ -210,6 +210,7 @@ TEST(StarDictText, PlainTextBecomesHtml) {
 TEST_F(WriterFolder, StarDictFilesHoldEverySortedWordAndItsText) {
   std::vector<TExportEntry> entries = {
       {"xin chào", "lời chào"}, {"Anh", "nước Anh"}, {"anh", "người anh"}, {"ăn", "<b>eat</b>"}, {"rỗng", ""},
+      {"chào", "lời chào"},
   };
   const auto original = entries;
   std::string error;
@@ -219,7 +220,7 @@ TEST_F(WriterFolder, StarDictFilesHoldEverySortedWordAndItsText) {
   const std::string dict = Gunzip(Slurp(Root + "/Từ điển.dict.dz"));
   EXPECT_EQ(Slurp(Root + "/Từ điển.ifo"),
             "StarDict's dict ifo file\nversion=2.4.2\nbookname=Từ điển Việt\n"
-            "wordcount=5\nidxfilesize=" +
+            "wordcount=6\nidxfilesize=" +
                 std::to_string(idx.size()) + "\ndescription=một dòng\nsametypesequence=h\n");
   std::vector<std::string> words;
   std::map<std::string, std::string> texts;
@@ -238,8 +239,10 @@ TEST_F(WriterFolder, StarDictFilesHoldEverySortedWordAndItsText) {
     texts[word] = dict.substr(offset, size);
     at = end + 9;
   }
-  EXPECT_EQ(words, (std::vector<std::string>{"Anh", "anh", "rỗng", "xin chào", "ăn"}));
+  EXPECT_EQ(words, (std::vector<std::string>{"Anh", "anh", "chào", "rỗng", "xin chào", "ăn"}));
   for (const TExportEntry& e : original) EXPECT_EQ(texts[e.Word], e.Text) << e.Word;
+  // A text that two words have is written once.
+  EXPECT_EQ(dict.find("lời chào"), dict.rfind("lời chào"));
 }
 
 // Entries of their own types, a synonym that finds its entry and one that finds none,
@@ -475,7 +478,8 @@ TEST(DictdHeadwordLine, OnlyWhereTheTextDoesNotBeginWithItsWord) {
 }
 
 // dictd texts as they came: each word's headword line written back where the import left
-// it out, none where the text heads itself or is another word's text copied.
+// it out, none where the text heads itself or is another word's text copied; a text that
+// several words have is written once.
 TEST_F(WriterFolder, DictdTextsGoOutAsTheyCame) {
   const std::vector<TExportEntry> entries = {
       {"baud", "baud rate\n\n   <unit> The unit"},
@@ -509,6 +513,9 @@ TEST_F(WriterFolder, DictdTextsGoOutAsTheyCame) {
   EXPECT_EQ(at["ad"], at["administrative domain"]);
   EXPECT_EQ(at["copy"], "copy\nthe same text\n");
   EXPECT_EQ(at["twin"], "twin\nthe same text\n");
+  // Written once, pointed at twice.
+  EXPECT_EQ(offset["a baker's dozen"], offset["baker"]);
+  EXPECT_EQ(dict.find("Baker \\Bak"), dict.rfind("Baker \\Bak"));
 }
 
 // A synonym points at its headword's text; one whose headword is not there has a text of
