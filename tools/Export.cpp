@@ -12,6 +12,8 @@
 #include "rtf/RtfDocument.h"
 #include "store/StoreConstants.h"
 #include "store/Dictionary.h"
+#include "vietnamese/MarkedText.h"
+#include "vietnamese/Unicode.h"
 
 namespace tudien::tool {
 
@@ -22,6 +24,7 @@ namespace {
 struct TRead {
   std::string Word, Text;
   bool Rich = false;
+  std::string Stored;  // the text as the store holds it, for rendering marked text
 };
 
 // An entry in UTF-8. False, with the reason on stderr, when its word or its text cannot be
@@ -40,6 +43,7 @@ bool ReadEntryUtf8(TDictionary& dict, int index, TRead& entry) {
     const char* t;
     switch (dict.ReadEntryTextState(index, t)) {
       case TTextState::Text:
+        entry.Stored = t;
         entry.Text = TextFromStore(t);
         entry.Rich = IsRichText(entry.Text);
         return true;
@@ -93,15 +97,16 @@ constexpr const char* ExportHelp =
     "            so that export then import gives the same entries. No OUTDIR.\n"
     "  stardict  NAME.ifo, NAME.idx and NAME.dict.dz in OUTDIR, for StarDict readers such\n"
     "            as sdcv, and NAME.syn for the synonyms. Each entry has its own type:\n"
-    "            plain text (m), its links to words written {word}, or HTML (h) where\n"
-    "            its rich text is formatted.\n"
+    "            plain text (m), or HTML (h) where it is formatted, holds links to words\n"
+    "            (bword://) or is marked text that the Formated setting renders.\n"
     "  dictd     NAME.index and NAME.dict.dz in OUTDIR, for the dictd server and its dict\n"
-    "            client; rich text becomes the plain text it shows, links to words {word},\n"
-    "            and a synonym's entry a line of the index to its headword's text. The\n"
-    "            database is UTF-8: dictd needs a UTF-8 locale (--locale C.UTF-8).\n"
+    "            client; every text becomes the plain text it shows, links to words\n"
+    "            {word}, and a synonym's entry a line of the index to its headword's text.\n"
+    "            The database is UTF-8: dictd needs a UTF-8 locale (--locale C.UTF-8).\n"
     "\n"
     "NAME is the dictionary's name made safe as a file name; OUTDIR is the current folder\n"
     "when left out. Both formats name their texts NAME.dict.dz: give each its own OUTDIR.\n"
+    "A text that several words have is written once, each word pointing at it.\n"
     "Existing files are never replaced: the export stops and says which file is in the\n"
     "way. The files appear together once complete, never half-written.\n"
     "Entries that cannot be read are left out and named on stderr, and the exit status\n"
@@ -130,12 +135,50 @@ std::string ExportInfo(const std::string& display) {
   return "Exported by tudien-tool " TUDIEN_VERSION " from the dictionary \"" + display + "\".";
 }
 
+// What a text shows: rich text as it is stored; plain text, in a dictionary whose
+// "Formated" setting is on, rendered from its marks as the program shows it. Nothing for
+// a plain text shown as it stands.
+std::optional<rtf::TDocument> ShownDocument(const TRead& entry, bool formated) {
+  if (entry.Rich) return rtf::ReadRtf(entry.Text);
+  if (!formated || entry.Text.empty()) return std::nullopt;
+  try {
+    return rtf::ReadRtf(RenderMarkedText(std::string_view(entry.Stored)));
+  } catch (const std::runtime_error& e) {
+    // Without the code tables the texts go out as they stand, marks and all; said once.
+    static bool said = false;
+    if (!said) Error(std::string("marked texts cannot be rendered (") + e.what() + "); written as they stand");
+    said = true;
+    return std::nullopt;
+  }
+}
+
+// The spellings of the word that a text joined from entries of several spellings
+// ("Glade" and "glade") is headed with, other than the word itself: each heads a part of
+// its own, a line at the start or after a blank line.
+std::vector<std::string> OtherSpellings(const std::string& word, std::string_view plain) {
+  std::vector<std::string> spellings;
+  const std::string lower = LowerUtf8(word);
+  bool partStart = true;
+  for (std::size_t at = 0; at <= plain.size();) {
+    std::size_t end = plain.find('\n', at);
+    if (end == std::string::npos) end = plain.size();
+    const std::string_view line = plain.substr(at, end - at);
+    if (partStart && line != word && line.size() == word.size() && LowerUtf8(line) == lower &&
+        std::find(spellings.begin(), spellings.end(), line) == spellings.end())
+      spellings.emplace_back(line);
+    partStart = line.empty();
+    at = end + 1;
+  }
+  return spellings;
+}
+
 // StarDict entry by entry: each text is converted and written as it is read, so that
-// memory holds one text and the words, whatever the size of the dictionary. A text
-// with no look beyond the default is plain text (m), which every reader shows as it
-// is, its links to words written {word} as the dictd databases they mostly come from
-// wrote them; only formatted texts are HTML (h), their links <a href="bword://...">.
-// A synonym's entry becomes a synonym of its headword's entry.
+// memory holds one text and the words, whatever the size of the dictionary. A text with
+// no look beyond the default is plain text (m), which every reader shows as it is; a
+// formatted text, one with links to words, and marked text that the dictionary renders
+// are HTML (h), their links <a href="bword://...">, which StarDict readers follow. A
+// synonym's entry becomes a synonym of its headword's entry, and the other spellings of
+// a joined entry synonyms of it.
 int ExportStarDict(TDictionary& dict, const std::string& folder, const std::string& outDir, const std::string& display,
                    const std::string& name) {
   TStarDictWriter writer(outDir, name, {display, 0, ExportInfo(display)});
@@ -143,6 +186,7 @@ int ExportStarDict(TDictionary& dict, const std::string& folder, const std::stri
     Error(writer.Error() + "; nothing was written");
     return ExitFailure;
   }
+  const bool formated = dict.Settings().Formated;
   int unreadable = 0;
   bool ok = true;
   TRead e;
@@ -157,17 +201,22 @@ int ExportStarDict(TDictionary& dict, const std::string& folder, const std::stri
       ++unreadable;
       continue;
     }
-    if (!e.Rich) {
+    const std::optional<rtf::TDocument> document = ShownDocument(e, formated);
+    std::string plain;  // what a rich or rendered text shows
+    if (!document) {
       ok = writer.Add(e.Word, 'm', e.Text);
+    } else if (const std::optional<std::string> target = SynonymTarget(*document)) {
+      ok = writer.AddSynonym(e.Word, *target, 'h', rtf::HtmlFragment(*document));
       continue;
+    } else if (rtf::HasPlainLook(*document)) {
+      plain = rtf::PlainText(*document);
+      ok = writer.Add(e.Word, 'm', plain);
+    } else {
+      plain = rtf::PlainText(*document);
+      ok = writer.Add(e.Word, 'h', rtf::HtmlFragment(*document));
     }
-    const rtf::TDocument document = rtf::ReadRtf(e.Text);
-    if (const std::optional<std::string> target = SynonymTarget(document))
-      ok = writer.AddSynonym(e.Word, *target, 'h', rtf::HtmlFragment(document));
-    else if (const std::optional<std::string> plain = UnformattedPlainText(document))
-      ok = writer.Add(e.Word, 'm', *plain);
-    else
-      ok = writer.Add(e.Word, 'h', rtf::HtmlFragment(document));
+    for (const std::string& spelling : OtherSpellings(e.Word, document ? plain : e.Text))
+      if (ok && StarDictWordFits(spelling)) ok = writer.AddSynonym(spelling, e.Word, 'm', {});
   }
   if (!ok || !writer.Finish()) {
     Error(writer.Error() + "; nothing was written");
@@ -183,15 +232,73 @@ int ExportStarDict(TDictionary& dict, const std::string& folder, const std::stri
   return result;
 }
 
-// A rich entry as dictd holds it: its plain text with {word} references, or, for a
-// synonym's entry, a line of the index to its headword's text (false: no text of its own).
-bool DictdRichText(TRead& entry, std::string& text, std::vector<TDictdSynonym>& synonyms) {
-  const rtf::TDocument document = rtf::ReadRtf(entry.Text);
-  if (std::optional<std::string> target = SynonymTarget(document)) {
+// The word of a part's heading in a joined text: a paragraph of one bold run.
+std::optional<std::string> HeadingOf(const rtf::TParagraph& p) {
+  if (p.Runs.size() != 1 || !p.Runs[0].Format.Bold || !p.Runs[0].Format.Link.empty() || p.Bullet) return std::nullopt;
+  return EncodeUtf8(p.Runs[0].Text);
+}
+
+// The beginning of a paragraph's text, enough to see the word it begins with.
+std::string PlainStart(const rtf::TParagraph& p) {
+  std::u32string text;
+  for (const rtf::TRun& r : p.Runs) {
+    text += r.Text;
+    if (text.size() > 512) break;
+  }
+  std::replace(text.begin(), text.end(), U'\u2028', U'\n');
+  return EncodeUtf8(text);
+}
+
+// The same for a plain text joined from entries of several spellings, whose parts are
+// headed by their words on lines of their own: known by a part headed by another spelling.
+std::string WithoutJoinedHeadings(const std::string& word, const std::string& text) {
+  if (OtherSpellings(word, text).empty()) return text;
+  const std::string lower = LowerUtf8(word);
+  std::string out;
+  bool partStart = true;
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line = std::string_view(text).substr(at, end - at);
+    const std::string_view rest = end < text.size() ? std::string_view(text).substr(end + 1) : std::string_view();
+    const bool heading = partStart && line.size() == word.size() && LowerUtf8(line) == lower;
+    if (!(heading && ((at == 0 && line == word) || BeginsWithWord(rest, line)))) {
+      out.append(line);
+      if (end < text.size()) out += '\n';
+    }
+    partStart = line.empty();
+    at = end + 1;
+  }
+  return out;
+}
+
+// An entry as dictd holds it: its plain text as it shows, marks rendered away, with
+// {word} references, or, for a synonym's entry, a line of the index to its headword's
+// text (false: no text of its own).
+bool DictdText(TRead& entry, bool formated, std::string& text, std::vector<TDictdSynonym>& synonyms) {
+  std::optional<rtf::TDocument> document = ShownDocument(entry, formated);
+  if (!document) {
+    text = WithoutJoinedHeadings(entry.Word, entry.Text);
+    return true;
+  }
+  if (std::optional<std::string> target = SynonymTarget(*document)) {
     synonyms.push_back({std::move(entry.Word), std::move(*target)});
     return false;
   }
-  text = PlainTextWithReferences(document);
+  // A text joined from entries of several spellings heads each part with its word in
+  // bold. The first heading is the headword line, which the writer adds where the part
+  // needs one; a later one is left out where its part heads itself ("Abiogeny \Ab`i..."),
+  // so that dict shows each part as it came.
+  std::vector<rtf::TParagraph>& paragraphs = document->Paragraphs;
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    const std::optional<std::string> heading = HeadingOf(paragraphs[i]);
+    if (!heading || (i > 0 && !paragraphs[i - 1].Runs.empty())) continue;
+    const bool first = i == 0 && *heading == entry.Word;
+    if (!first && !(i + 1 < paragraphs.size() && BeginsWithWord(PlainStart(paragraphs[i + 1]), *heading))) continue;
+    paragraphs.erase(paragraphs.begin() + static_cast<std::ptrdiff_t>(i));
+    --i;
+  }
+  text = PlainTextWithReferences(*document);
   return true;
 }
 
@@ -207,6 +314,7 @@ int ExportFiles(TFormat format, const std::string& folder, const std::string& ou
   std::vector<TExportEntry> entries;
   entries.reserve(static_cast<std::size_t>(std::max(0, dict->EntryCount())));
   std::vector<TDictdSynonym> synonyms;
+  const bool formated = dict->Settings().Formated;
   TRead e;
   for (int i = 0; i < dict->EntryCount(); ++i) {
     if (!ReadEntryUtf8(*dict, i, e)) {
@@ -214,10 +322,7 @@ int ExportFiles(TFormat format, const std::string& folder, const std::string& ou
       continue;
     }
     std::string text;
-    if (e.Rich) {
-      if (!DictdRichText(e, text, synonyms)) continue;
-    } else
-      text = std::move(e.Text);
+    if (!DictdText(e, formated, text, synonyms)) continue;
     entries.push_back({std::move(e.Word), std::move(text)});
   }
   dict->Close();

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
+
+#include "formats/DictdWriter.h"
 
 namespace tudien::formats {
 
@@ -65,15 +68,12 @@ std::string Windows1252ToUtf8(std::string_view s) {
   return out;
 }
 
-// The text without the line that dictd databases begin each text with: its headword,
-// exactly. The export writes that line back.
+// The text without the line that dictd databases begin each text with: its headword but
+// for capitals (the export's rule, undone). The export writes that line back.
 std::string_view WithoutHeadwordLine(std::string_view text, std::string_view word) {
-  if (!text.starts_with(word)) return text;
-  std::string_view rest = text.substr(word.size());
-  if (rest.empty()) return rest;
-  if (rest.starts_with("\r\n")) return rest.substr(2);
-  if (rest.starts_with('\n')) return rest.substr(1);
-  return text;
+  if (!IsHeadwordLine(FirstLine(text), word)) return text;
+  const std::size_t end = text.find('\n');
+  return end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
 }
 
 std::string_view Trim(std::string_view s) {
@@ -117,14 +117,19 @@ class TDictdReader : public TSourceReader {
     bool operator==(const TTextRef& o) const { return Offset == o.Offset && Size == o.Size; }
   };
   void NoteSharedTexts();
-  // The word of the line whose own text this is, when the text is shared and begins with
-  // a line that is exactly another of its lines' word.
-  std::optional<std::string_view> OwnerOf(std::uint64_t offset, std::uint64_t size, std::string_view word,
-                                          std::string_view text) const;
+  // The word of the line whose own text this is, when the text is shared and it is
+  // another's: the word whose headword line the text begins with, else the longest word
+  // the text heads itself with. A word with lines of its own elsewhere keeps a copy, so
+  // that its texts stay together, and so does one whose owner has several texts.
+  std::optional<std::string> OwnerOf(std::uint64_t offset, std::uint64_t size, std::string_view word,
+                                     std::string_view text) const;
 
   std::string FIndexName, FDictName, FName;
   std::string FIndex;
   std::vector<TTextRef> FShared;
+  // How many texts the words of shared texts have, by the word in lower case.
+  std::unordered_map<std::string, std::uint32_t> FLinesOfWord;
+  std::string FLastWord, FLastKey;  // the last entry with a text of its own
   std::size_t FPos = 0, FLine = 0, FCount = 0;
   bool FUtf8 = false, FDone = false;
   TDictzipFile FDict;
@@ -225,22 +230,57 @@ void TDictdReader::NoteSharedTexts() {
     i = j;
   }
   FShared.shrink_to_fit();
+  for (const TTextRef& r : FShared) {
+    std::string_view line = std::string_view(FIndex).substr(r.LineStart);
+    FLinesOfWord.emplace(LowerUtf8(Text(WordOfFields(Split(line.substr(0, line.find('\n')))))), 0);
+  }
+  if (FLinesOfWord.empty()) return;
+  // A line that repeats the one before it, word and text, is no text of its own.
+  std::string last;
+  while (NextLine(line)) {
+    const std::vector<std::string_view> f = Split(line);
+    if (f.size() < 3 || f[0].empty() || IsMetadata(f[0])) continue;
+    std::string word = LowerUtf8(Text(WordOfFields(f)));
+    std::string key = word + '\t' + std::string(f[1]) + '\t' + std::string(f[2]);
+    if (key == last) continue;
+    last = std::move(key);
+    if (auto it = FLinesOfWord.find(word); it != FLinesOfWord.end()) ++it->second;
+  }
+  FPos = FLine = 0;
 }
 
-std::optional<std::string_view> TDictdReader::OwnerOf(std::uint64_t offset, std::uint64_t size, std::string_view word,
-                                                      std::string_view text) const {
+std::optional<std::string> TDictdReader::OwnerOf(std::uint64_t offset, std::uint64_t size, std::string_view word,
+                                                 std::string_view text) const {
   const auto [from, to] = std::equal_range(FShared.begin(), FShared.end(), TTextRef{offset, size, 0});
   if (from == to) return std::nullopt;
-  std::string_view first = text.substr(0, text.find('\n'));
-  if (first.ends_with('\r')) first.remove_suffix(1);
-  if (first.empty() || first == word) return std::nullopt;
+  if (auto lines = FLinesOfWord.find(LowerUtf8(Text(word))); lines != FLinesOfWord.end() && lines->second > 1)
+    return std::nullopt;
+  const std::string first = Text(FirstLine(text).substr(0, MaxWordSize));
+  const std::string utf8 = Text(text.substr(0, 4 * MaxWordSize));
+  std::optional<std::string> owner;
+  bool byLine = false;
   for (auto it = from; it != to; ++it) {
     std::string_view line = std::string_view(FIndex).substr(it->LineStart);
     line = line.substr(0, line.find('\n'));
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (WordOfFields(Split(line)) == first) return first;
+    const std::string other = Text(WordOfFields(Split(line)));
+    if (IsHeadwordLine(first, other)) {
+      owner = first;
+      byLine = true;
+      break;
+    }
+    if (BeginsWithWord(utf8, other) && (!owner || other.size() > owner->size())) owner = other;
   }
-  return std::nullopt;
+  if (!owner) return std::nullopt;
+  const std::string self = LowerUtf8(Text(word)), ownerLower = LowerUtf8(*owner);
+  if (ownerLower == self) return std::nullopt;
+  // The owner's entry will join several texts: pointing at it would show them all, where
+  // this line means one.
+  if (auto lines = FLinesOfWord.find(ownerLower); lines != FLinesOfWord.end() && lines->second > 1)
+    return std::nullopt;
+  // A word that heads the text itself owns it, whatever another word's line says.
+  if (!byLine && BeginsWithWord(utf8, Text(word))) return std::nullopt;
+  return owner;
 }
 
 bool TDictdReader::Next(TSourceEntry& entry) {
@@ -299,8 +339,8 @@ bool TDictdReader::Next(TSourceEntry& entry) {
     entry.Place = std::move(place);
     // A line that shares the text of another word, which the text begins with, is that
     // word's synonym, as dictfmt writes several headwords of one text.
-    if (const std::optional<std::string_view> owner = OwnerOf(offset, size, word, FData)) {
-      entry.SynonymOf = Text(*owner);
+    if (std::optional<std::string> owner = OwnerOf(offset, size, word, FData)) {
+      entry.SynonymOf = std::move(*owner);
       entry.Fields.clear();
       entry.DataKey.clear();
       return true;
@@ -308,7 +348,16 @@ bool TDictdReader::Next(TSourceEntry& entry) {
     entry.Fields.assign(1, TSourceField{DictdTextType, Text(FData)});
     entry.DataKey = std::to_string(offset) + ":" + std::to_string(size);
     std::string& text = entry.Fields.front().Data;
-    text.erase(0, text.size() - WithoutHeadwordLine(text, entry.Word).size());
+    // The headword line gives the word as the text writes it: "DCE" for vera's "dce". A
+    // later text of the word just read keeps it, so that the texts joined under one entry
+    // stay headed as dict shows them; the same text listed twice does not.
+    if (const std::string_view rest = WithoutHeadwordLine(text, entry.Word); rest.size() != text.size()) {
+      entry.Word = std::string(FirstLine(text));
+      const bool again = entry.Word == FLastWord && entry.DataKey != FLastKey;
+      if (!again) text.erase(0, text.size() - rest.size());
+    }
+    FLastWord = entry.Word;
+    FLastKey = entry.DataKey;
     return true;
   }
   FDone = true;

@@ -8,6 +8,7 @@
 #include "formats/DictzipWriter.h"
 #include "formats/FormatTexts.h"
 #include "formats/OutputFiles.h"
+#include "formats/TextPlaces.h"
 #include "formats/WordLinks.h"
 #include "vietnamese/Unicode.h"
 
@@ -40,7 +41,28 @@ struct TLine {
   std::string Original;  // the word as it is, where the headword is not
 };
 
+// How far into a text's first line the word of another entry that heads it is looked for.
+constexpr std::size_t LongestHead = 128;
+
 bool IsAsciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// Whether one of the parts of a text (the whole, or what follows a blank line) begins
+// with the same as probe.
+bool HasPartBeginning(std::string_view text, std::string_view probe) {
+  if (probe.empty()) return false;
+  for (std::size_t at = text.find(probe); at != std::string_view::npos; at = text.find(probe, at + 1))
+    if (at == 0 || text.substr(0, at).ends_with("\n\n")) return true;
+  return false;
+}
+
+// The beginning of a text up to its first blank line, as far as a few lines: what a
+// copy of a part of another text holds of it, a joined part of its own aside.
+std::string_view FirstPart(std::string_view text) {
+  constexpr std::size_t Longest = 256, Shortest = 16;
+  text = text.substr(0, Longest);
+  const std::size_t blank = text.find("\n\n", Shortest);
+  return blank == std::string_view::npos ? text : text.substr(0, blank);
+}
 
 std::string OneLine(std::string_view s) {
   std::string line(s);
@@ -76,13 +98,30 @@ std::string DictdBase64(std::uint64_t n) {
 
 std::string DictdHeadword(std::string_view word) { return OneLine(LowerUtf8(word)); }
 
-bool NeedsHeadwordLine(std::string_view word, std::string_view text) {
-  if (word.empty() || text.size() < word.size()) return true;
-  const std::string_view rest = text.substr(word.size());
-  if (text.starts_with(word) && (rest.empty() || rest.front() == '\n' || rest.starts_with("\r\n"))) return true;
-  // A letter or digit after it makes it another word's beginning.
-  if (!rest.empty() && (IsAsciiAlnum(rest.front()) || static_cast<unsigned char>(rest.front()) >= 0x80)) return true;
-  return LowerUtf8(text.substr(0, word.size())) != LowerUtf8(word);
+std::string_view FirstLine(std::string_view text) {
+  std::string_view line = text.substr(0, text.find('\n'));
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
+bool IsHeadwordLine(std::string_view line, std::string_view word) {
+  return !line.empty() && line.size() <= 4 * word.size() && LowerUtf8(line) == LowerUtf8(word);
+}
+
+bool BeginsWithWord(std::string_view text, std::string_view word) {
+  if (word.empty() || text.size() <= word.size()) return false;
+  const char next = text[word.size()];
+  // A letter or digit after it makes it another word's beginning; a line's end, a line
+  // of its own.
+  if (IsAsciiAlnum(next) || static_cast<unsigned char>(next) >= 0x80 || next == '\n' || next == '\r') return false;
+  return LowerUtf8(text.substr(0, word.size())) == LowerUtf8(word);
+}
+
+bool NeedsHeadwordLine(std::string_view word, std::string_view text, const std::vector<std::string>& alsoHeading) {
+  if (!BeginsWithWord(text, word)) return true;
+  const std::string_view first = FirstLine(text);
+  return std::any_of(alsoHeading.begin(), alsoHeading.end(),
+                     [&](const std::string& w) { return IsHeadwordLine(first, w); });
 }
 
 std::vector<std::string> DictdFileNames(const std::string& name) { return {name + ".index", name + ".dict.dz"}; }
@@ -105,7 +144,14 @@ bool WriteDictd(const std::string& folder, const std::string& name, const TDictd
     if (original == headword) original.clear();
     lines.push_back({std::move(headword), at, size, std::move(original)});
   };
+  // A text that several words have is written once, each word's line pointing at it.
+  TTextPlaces texts;
   auto add = [&](const std::string& word, const std::string& text) {
+    if (const TTextPlaces::TPlace* same = texts.Find(text)) {
+      indexLine(word, same->Offset, same->Size);
+      return true;
+    }
+    texts.Note(text, {offset, text.size()});
     indexLine(word, offset, text.size());
     offset += text.size();
     return dict.Write(text);
@@ -122,13 +168,63 @@ bool WriteDictd(const std::string& folder, const std::string& name, const TDictd
       add("00-database-short", "00-database-short\n     " + oneLine(book.ShortName) + "\n") &&
       add("00-database-url", "00-database-url\n     " + oneLine(book.Url.empty() ? "unknown" : book.Url) + "\n") &&
       add("00-database-info", withEnd(book.Info));
-  // Where each word's text is, for the synonyms: by the word, and by the word in lower
-  // case where that is one word's alone.
+  // Each entry by its word in lower case where that is one word's alone, for the
+  // synonyms and for the texts copied from another's.
+  std::unordered_map<std::string, std::size_t> byLower;
+  std::unordered_set<std::string> lowerTwice;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string lower = LowerUtf8(entries[i].Word);
+    if (!byLower.emplace(lower, i).second) lowerTwice.insert(lower);
+  }
+  auto entryOf = [&](const std::string& lower) -> std::optional<std::size_t> {
+    if (lowerTwice.contains(lower)) return std::nullopt;
+    auto it = byLower.find(lower);
+    return it == byLower.end() ? std::nullopt : std::optional<std::size_t>(it->second);
+  };
+  // Each synonym's entry: the same word, else the same but for capitals. Found before the
+  // texts are written, as their headword lines depend on the synonyms that share them.
+  constexpr std::size_t None = SIZE_MAX;
+  std::vector<std::size_t> targets(synonyms.size(), None);
+  std::vector<std::vector<std::string>> heading(synonyms.empty() ? 0 : entries.size());
+  if (!synonyms.empty()) {
+    std::unordered_map<std::string, std::size_t> byWord;
+    for (std::size_t i = 0; i < entries.size(); ++i) byWord.emplace(entries[i].Word, i);
+    for (std::size_t i = 0; i < synonyms.size(); ++i) {
+      if (auto it = byWord.find(synonyms[i].Target); it != byWord.end())
+        targets[i] = it->second;
+      else if (auto low = entryOf(LowerUtf8(synonyms[i].Target)))
+        targets[i] = *low;
+      if (targets[i] != None) heading[targets[i]].push_back(synonyms[i].Word);
+    }
+  }
+  // A text that begins as a part of the text of another word that it begins with does, is
+  // that word's text copied, headed as it came: GCIDE's "Gum \\Gum\\, n." for "gum
+  // arabic". Where its first line is that word's headword line, the rest is looked for,
+  // as that word's own text goes without it.
+  auto copiedFromAnother = [&](std::size_t self) {
+    const std::string_view text = entries[self].Text;
+    const std::string_view first = FirstLine(text).substr(0, LongestHead);
+    for (std::size_t end = 1; end <= first.size(); ++end) {
+      // The word ends the line, or is followed by what no word goes on with.
+      const unsigned char c = end < first.size() ? first[end] : ' ', before = first[end - 1];
+      if (IsAsciiAlnum(static_cast<char>(c)) || c >= 0x80 || !(IsAsciiAlnum(static_cast<char>(before)) || before >= 0x80))
+        continue;
+      const std::optional<std::size_t> other = entryOf(LowerUtf8(first.substr(0, end)));
+      if (!other || *other == self) continue;
+      const std::string_view otherText = entries[*other].Text;
+      if (HasPartBeginning(otherText, FirstPart(text))) return true;
+      const std::size_t eol = text.find('\n');
+      if (end == first.size() && eol != std::string_view::npos &&
+          HasPartBeginning(otherText, FirstPart(text.substr(eol + 1))))
+        return true;
+    }
+    return false;
+  };
   struct TPlace {
     std::uint64_t Offset, Length;
   };
-  std::unordered_map<std::string, TPlace> byWord, byLower;
-  std::unordered_set<std::string> lowerTwice;
+  std::vector<TPlace> places(synonyms.empty() ? 0 : entries.size());
+  static const std::vector<std::string> NoSynonyms;
   for (std::size_t i = 0; ok && i < entries.size(); ++i) {
     const TExportEntry& e = entries[i];
     if (DictdHeadword(e.Word).empty()) {
@@ -136,12 +232,12 @@ bool WriteDictd(const std::string& folder, const std::string& name, const TDictd
       return false;
     }
     const std::uint64_t at = offset;
-    ok = add(e.Word, withEnd(NeedsHeadwordLine(e.Word, e.Text) ? oneLine(e.Word) + "\n" + e.Text : e.Text));
-    if (synonyms.empty()) continue;
-    const TPlace place{at, offset - at};
-    byWord.emplace(e.Word, place);
-    const std::string lower = LowerUtf8(e.Word);
-    if (!byLower.emplace(lower, place).second) lowerTwice.insert(lower);
+    const std::vector<std::string>& sharing = heading.empty() ? NoSynonyms : heading[i];
+    const bool synonymsLine = std::any_of(sharing.begin(), sharing.end(),
+                                          [&](const std::string& w) { return IsHeadwordLine(FirstLine(e.Text), w); });
+    const bool line = NeedsHeadwordLine(e.Word, e.Text, sharing) && (synonymsLine || !copiedFromAnother(i));
+    ok = add(e.Word, withEnd(line ? oneLine(e.Word) + "\n" + e.Text : e.Text));
+    if (!places.empty()) places[i] = {at, offset - at};
   }
   for (std::size_t i = 0; ok && i < synonyms.size(); ++i) {
     const TDictdSynonym& s = synonyms[i];
@@ -149,14 +245,8 @@ bool WriteDictd(const std::string& folder, const std::string& name, const TDictd
       error = "an entry without a word cannot be indexed";
       return false;
     }
-    const TPlace* target = nullptr;
-    if (auto it = byWord.find(s.Target); it != byWord.end()) {
-      target = &it->second;
-    } else if (const std::string lower = LowerUtf8(s.Target); !lowerTwice.contains(lower)) {
-      if (auto low = byLower.find(lower); low != byLower.end()) target = &low->second;
-    }
-    if (target)
-      indexLine(s.Word, target->Offset, target->Length);
+    if (targets[i] != None)
+      indexLine(s.Word, places[targets[i]].Offset, places[targets[i]].Length);
     else
       ok = add(s.Word, oneLine(s.Word) + "\n" + SynonymArrow + s.Target + "\n");
   }

@@ -35,12 +35,28 @@ struct TDictdSynonym {
 };
 
 
-// Whether a text goes out after a line with its word, as dictd's clients expect a text
-// to begin: not when it already begins with its word ("ABASEMENT, n." for "abasement"),
-// unless its first line is exactly the word, which the reader takes for that line.
-bool NeedsHeadwordLine(std::string_view word, std::string_view text);
+// The first line of a text, without a CR at its end.
+std::string_view FirstLine(std::string_view text);
+// Whether a text's first line is a headword line of word: the word but for capitals, as
+// dictd folds a query ("DCE" for the index's "dce"). The import leaves that line out and
+// the export writes it back.
+bool IsHeadwordLine(std::string_view line, std::string_view word);
+// Whether a text begins with its word but for capitals, followed on the same line by
+// something that is no letter or digit: a text that heads itself ("ABASEMENT, n.",
+// GCIDE's "cache \cache\ (k[a^]sh), n."), without a line of its own.
+bool BeginsWithWord(std::string_view text, std::string_view word);
+
+// Whether a text goes out after a line with its word, the one rule the import undoes:
+// not when it heads itself, unless its first line is a headword line, its own or that of
+// one of the words in alsoHeading (the synonyms that share the text: FOLDOC's
+// "baud\nbaud rate\n...").
+bool NeedsHeadwordLine(std::string_view word, std::string_view text,
+                       const std::vector<std::string>& alsoHeading = {});
 
 // Writes NAME.index and NAME.dict.dz into folder, all or none, never replacing a file.
+// Each text goes out after its headword line where NeedsHeadwordLine says so, and not
+// when it is a copy of another word's text: it begins as a part of the text of a word
+// that it begins with does.
 // The index holds each word in lower case and, where it differs, as it is in the fourth
 // column. A synonym whose target is among the entries (the same word, else the same but
 // for capitals) is a line to the target's text; else it is an entry of its own text.

@@ -129,28 +129,34 @@ std::string StoreOfPlain(std::u32string text) {
   return rtf::WriteCompactRtf(doc);
 }
 
-// A {word} reference of a dictd text: a word on one line, inside one pair of braces.
+// A {word} reference of a dictd text: a word inside one pair of braces, which may go on
+// the next line, as WordNet's "{give\n     chase}" does.
 constexpr std::size_t MaxReferenceLength = 256;
 
 // A dictd text as one paragraph whose lines end in line breaks, each {word} reference a
-// link to its word, the braces left out; nothing when the text holds no reference.
+// link to its word, the braces left out; nothing when the text holds no reference. A
+// reference across lines shows as it stands and names its word with one space for the
+// break and the indent.
 std::optional<rtf::TDocument> DictdDocument(const std::u32string& text) {
   rtf::TParagraph p;
   std::size_t plainFrom = 0;
+  auto lines = [](std::u32string part) {
+    std::replace(part.begin(), part.end(), U'\n', U'\u2028');
+    return part;
+  };
   auto plainUpTo = [&](std::size_t end) {
     if (end <= plainFrom) return;
-    std::u32string part = text.substr(plainFrom, end - plainFrom);
-    std::replace(part.begin(), part.end(), U'\n', U'\u2028');
-    p.Runs.push_back({std::move(part), ImportTextFormat()});
+    p.Runs.push_back({lines(text.substr(plainFrom, end - plainFrom)), ImportTextFormat()});
   };
   for (std::size_t open = text.find(U'{'); open != std::u32string::npos; open = text.find(U'{', open + 1)) {
-    const std::size_t close = text.find_first_of(U"{}\n", open + 1);
-    if (close == std::u32string::npos || text[close] != U'}' || close == open + 1 ||
-        close - open - 1 > MaxReferenceLength)
-      continue;
+    const std::size_t close = text.find_first_of(U"{}", open + 1);
+    if (close == std::u32string::npos || text[close] != U'}' || close - open - 1 > MaxReferenceLength) continue;
+    const std::u32string shown = text.substr(open + 1, close - open - 1);
+    const std::string word = ReferencedWord(shown);
+    if (word.empty()) continue;
     plainUpTo(open);
-    rtf::TRun link{text.substr(open + 1, close - open - 1), ImportTextFormat()};
-    link.Format.Link = WordLink(EncodeUtf8(link.Text));
+    rtf::TRun link{lines(shown), ImportTextFormat()};
+    link.Format.Link = WordLink(word);
     p.Runs.push_back(std::move(link));
     plainFrom = close + 1;
     open = close;

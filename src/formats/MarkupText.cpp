@@ -56,6 +56,9 @@ struct TBlockState {
   bool Preserve = false;  // whitespace as it stands, a newline ends a paragraph
   // Preserved by a style: spaces at a block's start indent its text, as in a browser.
   bool StyledPreserve = false;
+  // HTML's pre and pre-wrap: spaces before a line's end, and lines of spaces alone, are
+  // shown, so they are text.
+  bool KeepLineEnds = false;
 };
 
 // Builds the document from text and breaks as the walk meets them. Paragraphs open
@@ -117,7 +120,9 @@ class TBuilder {
       FJustBroke = false;
       return;
     }
-    if (FDocument.Paragraphs.empty()) return;
+    // A <br> before any text is an empty line in a browser; a newline there lays out the
+    // source.
+    if (FDocument.Paragraphs.empty() && !afterBlockToo) return;
     if (FJustBroke && !afterBlockToo) {
       FJustBroke = false;
       return;
@@ -187,10 +192,10 @@ class TBuilder {
     FLastSpace = c == ' ';
   }
 
-  // Spaces at a paragraph's end are none of its text.
+  // Spaces at a paragraph's end are none of its text, but where whitespace is kept.
   void Close() {
     std::vector<TRun>& runs = FDocument.Paragraphs.back().Runs;
-    while (!runs.empty()) {
+    while (!Block.KeepLineEnds && !runs.empty()) {
       std::u32string& t = runs.back().Text;
       while (!t.empty() && t.back() == ' ') t.pop_back();
       if (!t.empty()) break;
@@ -283,8 +288,10 @@ void ApplyCss(std::string_view css, TBuilder& b, bool block) {
       if (v.find("line-through") != std::string::npos) b.Format.Strike = true;
     } else if (name == "white-space") {
       const std::string v = Lower(value);
-      if (v == "pre" || v == "pre-wrap" || v == "break-spaces") b.Block.Preserve = b.Block.StyledPreserve = true;
-      if (v == "normal" || v == "nowrap" || v == "pre-line") b.Block.Preserve = b.Block.StyledPreserve = false;
+      if (v == "pre" || v == "pre-wrap" || v == "break-spaces")
+        b.Block.Preserve = b.Block.StyledPreserve = b.Block.KeepLineEnds = true;
+      if (v == "normal" || v == "nowrap" || v == "pre-line")
+        b.Block.Preserve = b.Block.StyledPreserve = b.Block.KeepLineEnds = false;
     } else if (name == "margin-left" && block && value.ends_with("pt")) {
       // The indent an export of ours writes; other units depend on a font or a screen.
       double points = 0;
@@ -411,7 +418,7 @@ class TElements {
     } else if (n == "center") {
       b.Block.Alignment = TAlignment::Center;
     } else if (n == "pre") {
-      b.Block.Preserve = true;
+      b.Block.Preserve = b.Block.KeepLineEnds = true;
       b.Block.StyledPreserve = false;
     } else if (n == "hr") {
       return false;

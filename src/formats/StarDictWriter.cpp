@@ -103,10 +103,16 @@ bool TStarDictWriter::Add(std::string_view word, char type, std::string_view tex
   const std::uint64_t size = text.size() + (FBook.Type ? 0 : 2);
   if (size > std::numeric_limits<std::uint32_t>::max())
     return Fail("\"" + std::string(word) + "\": the text is longer than StarDict's 4 GiB");
+  const std::string record = FBook.Type ? std::string(text) : type + std::string(text);
+  if (const TTextPlaces::TPlace* same = FTexts.Find(record)) {
+    FWords.push_back({std::string(word), same->Offset, static_cast<std::uint32_t>(same->Size)});
+    return true;
+  }
   const bool ok = FBook.Type ? FDict.Write(text)
                              : FDict.Write(std::string_view(&type, 1)) && FDict.Write(text) &&
                                    FDict.Write(std::string_view("\0", 1));
   if (!ok) return Fail(FFiles.Folder() + FName + ".dict.dz: " + FDict.Error());
+  FTexts.Note(record, {FOffset, size});
   FWords.push_back({std::string(word), FOffset, static_cast<std::uint32_t>(size)});
   FOffset += size;
   return true;

@@ -10,6 +10,7 @@
 #include "formats/DictzipWriter.h"
 #include "formats/ExportEntry.h"
 #include "formats/OutputFiles.h"
+#include "formats/TextPlaces.h"
 
 namespace tudien::formats {
 
@@ -44,7 +45,8 @@ class TStarDictWriter {
   TStarDictWriter(std::string folder, std::string name, TStarDictBook book);
   // False when a file of the set is already in the folder or the folder is missing.
   bool Start();
-  // A word and its text; type is the entry's own ('m', 'h') where the book has none.
+  // A word and its text; type is the entry's own ('m', 'h') where the book has none. A
+  // text written already for another word is not written again: the word points at it.
   bool Add(std::string_view word, char type, std::string_view text);
   // A word that stands for the entry of target. When no entry of target comes, it is
   // written as an entry of its own with text.
@@ -71,6 +73,7 @@ class TStarDictWriter {
   TOutputFiles FFiles;
   TDictzipWriter FDict;
   std::vector<TWord> FWords;
+  TTextPlaces FTexts;
   std::vector<TSynonym> FSynonyms;
   std::vector<std::string> FWritten;
   std::uint64_t FOffset = 0;

@@ -30,6 +30,41 @@ std::optional<std::string> WordOfLink(std::string_view link) {
   return word;
 }
 
+namespace {
+
+bool IsReferenceSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x2028; }
+
+// Whether a link's text is the reference of its word, which braces then say in full.
+bool ShowsItsWord(const std::u32string& shown, const std::string& word) {
+  return !word.empty() && ReferencedWord(shown) == word;
+}
+
+}  // namespace
+
+std::string ReferencedWord(std::u32string_view shown) {
+  if (shown.empty() || shown.find_first_of(U"{}") != std::u32string_view::npos) return {};
+  const bool broken = shown.find_first_of(U"\n\r\u2028") != std::u32string_view::npos;
+  if (!broken) return EncodeUtf8(shown);
+  if (IsReferenceSpace(shown.front()) || IsReferenceSpace(shown.back())) return {};
+  // A break and the indent around it are one space; spaces within a line are the word's.
+  std::u32string word;
+  for (std::size_t i = 0; i < shown.size();) {
+    std::size_t end = i;
+    bool lineEnd = false;
+    while (end < shown.size() && IsReferenceSpace(shown[end])) lineEnd |= shown[end] != ' ' && shown[end] != '\t', ++end;
+    if (end == i) {
+      word += shown[i++];
+      continue;
+    }
+    if (lineEnd)
+      word += ' ';
+    else
+      word.append(shown.substr(i, end - i));
+    i = end;
+  }
+  return EncodeUtf8(word);
+}
+
 std::optional<std::string> SynonymTarget(const rtf::TDocument& document) {
   if (document.Paragraphs.size() != 1) return std::nullopt;
   const std::vector<rtf::TRun>& runs = document.Paragraphs.front().Runs;
@@ -53,7 +88,7 @@ rtf::TDocument WithReferencesInBraces(const rtf::TDocument& document) {
       if (const std::optional<std::string> word = WordOfLink(runs[i].Format.Link)) {
         std::u32string shown;
         for (std::size_t k = i; k < j; ++k) shown += runs[k].Text;
-        if (EncodeUtf8(shown) == *word && shown.find_first_of(U"{}\n\u2028") == std::u32string::npos) {
+        if (ShowsItsWord(shown, *word)) {
           runs[i].Text.insert(runs[i].Text.begin(), U'{');
           runs[j - 1].Text += U'}';
           for (std::size_t k = i; k < j; ++k) runs[k].Format.Link = {};
@@ -67,35 +102,47 @@ rtf::TDocument WithReferencesInBraces(const rtf::TDocument& document) {
 
 std::string PlainTextWithReferences(const rtf::TDocument& document) {
   // The plain text of WithReferencesInBraces(document), made without a copy of the
-  // document: lookup and export write every entry through here.
-  std::u32string text;
+  // document: lookup and export write every entry through here. A link that goes on in
+  // the next paragraph, as HTML's line breaks part a reference across lines, is one.
+  struct TPiece {
+    const std::u32string* Text;
+    const rtf::TSharedString* Link;
+  };
+  static const std::u32string LineBreak = U"\n", Bullet = U"\u2022 ";
+  static const rtf::TSharedString NoLink;
+  std::vector<TPiece> pieces;
   std::size_t size = 0;
-  for (const rtf::TParagraph& p : document.Paragraphs) {
-    size += 3;
-    for (const rtf::TRun& r : p.Runs) size += r.Text.size() + 2;
-  }
-  text.reserve(size);
   for (std::size_t n = 0; n < document.Paragraphs.size(); ++n) {
     const rtf::TParagraph& p = document.Paragraphs[n];
-    if (n > 0) text += U'\n';
-    if (p.Bullet) text += U"\u2022 ";
-    const std::vector<rtf::TRun>& runs = p.Runs;
-    std::u32string shown;
-    for (std::size_t i = 0; i < runs.size();) {
-      std::size_t j = i + 1;
-      while (j < runs.size() && runs[j].Format.Link == runs[i].Format.Link) ++j;
-      bool braces = false;
-      if (const std::optional<std::string> word = WordOfLink(runs[i].Format.Link)) {
-        shown.clear();
-        for (std::size_t k = i; k < j; ++k) shown += runs[k].Text;
-        braces = EncodeUtf8(shown) == *word && shown.find_first_of(U"{}\n\u2028") == std::u32string::npos;
-      }
-      if (braces) text += U'{';
-      for (std::size_t k = i; k < j; ++k)
-        for (char32_t c : runs[k].Text) text += c == 0x2028 ? U'\n' : c;
-      if (braces) text += U'}';
-      i = j;
+    if (n > 0) {
+      const std::vector<rtf::TRun>& before = document.Paragraphs[n - 1].Runs;
+      const bool within = !p.Bullet && !before.empty() && !p.Runs.empty() && !before.back().Format.Link.empty() &&
+                          before.back().Format.Link == p.Runs.front().Format.Link;
+      pieces.push_back({&LineBreak, within ? &p.Runs.front().Format.Link : &NoLink});
     }
+    if (p.Bullet) pieces.push_back({&Bullet, &NoLink});
+    for (const rtf::TRun& r : p.Runs) {
+      pieces.push_back({&r.Text, &r.Format.Link});
+      size += r.Text.size() + 2;
+    }
+    size += 3;
+  }
+  std::u32string text, shown;
+  text.reserve(size);
+  for (std::size_t i = 0; i < pieces.size();) {
+    std::size_t j = i + 1;
+    while (j < pieces.size() && *pieces[j].Link == *pieces[i].Link) ++j;
+    bool braces = false;
+    if (const std::optional<std::string> word = WordOfLink(*pieces[i].Link)) {
+      shown.clear();
+      for (std::size_t k = i; k < j; ++k) shown += *pieces[k].Text;
+      braces = ShowsItsWord(shown, *word);
+    }
+    if (braces) text += U'{';
+    for (std::size_t k = i; k < j; ++k)
+      for (char32_t c : *pieces[k].Text) text += c == 0x2028 ? U'\n' : c;
+    if (braces) text += U'}';
+    i = j;
   }
   return EncodeUtf8(text);
 }

@@ -19,6 +19,11 @@ std::string WordLink(std::string_view wordUtf8);
 // The word a link points to; nothing for a web address or any other link.
 std::optional<std::string> WordOfLink(std::string_view link);
 
+// The word that the text of a {word} reference names: its lines joined by one space, as
+// a reference that goes on the next line means; empty when that is no word (nothing but
+// spaces, space at either end, or a brace).
+std::string ReferencedWord(std::u32string_view shown);
+
 // The headword that a synonym's entry stands for, in UTF-8, when the document is exactly
 // what an import makes of a synonym: one paragraph, the arrow, then the headword in bold.
 std::optional<std::string> SynonymTarget(const rtf::TDocument& document);

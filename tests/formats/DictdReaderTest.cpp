@@ -116,7 +116,9 @@ TEST(DictdReader, OlderMetadataNamesAndWindows1252) {
 
 // The line a text begins with is the format's when it is exactly the word; dictfmt writes
 // it so. Anything else there is the text's own.
-TEST(DictdReader, LeavesOutTheHeadwordLineOnlyWhenItIsTheWord) {
+// The headword line is the word but for capitals, and gives the word as the text writes
+// it; a later text of the same word keeps it, so that the joined texts stay headed.
+TEST(DictdReader, LeavesOutTheHeadwordLineWhenItIsTheWordButForCapitals) {
   TTempFolder t;
   TDictd d;
   d.Entries = {
@@ -125,20 +127,26 @@ TEST(DictdReader, LeavesOutTheHeadwordLineOnlyWhenItIsTheWord) {
       {"banana", "Banana\r\n  Yellow.\n", "Banana"},
       {"cherry", "cherry"},
       {"date", "date palm\n  A tree.\n"},
+      {"dce", "DCE\n  Data Communication Equipment\n"},
+      {"dce", "DCE\n  Distributed Computing Environment\n"},
       {"00-database-utf8", ""},
   };
   TRead r = ReadAll(d.Write(t.Path));
   ASSERT_TRUE(r.Reader) << r.OpenError;
-  EXPECT_EQ(WordsAndTexts(r),
-            (std::vector<std::pair<std::string, std::string>>{{"abasement", "ABASEMENT, n.  A decent attitude.\n"},
-                                                              {"apple", "Apple\n  A fruit.\n"},
-                                                              {"Banana", "  Yellow.\n"},
-                                                              {"cherry", ""},
-                                                              {"date", "date palm\n  A tree.\n"}}));
+  EXPECT_EQ(WordsAndTexts(r), (std::vector<std::pair<std::string, std::string>>{
+                                  {"abasement", "ABASEMENT, n.  A decent attitude.\n"},
+                                  {"Apple", "  A fruit.\n"},
+                                  {"Banana", "  Yellow.\n"},
+                                  {"cherry", ""},
+                                  {"date", "date palm\n  A tree.\n"},
+                                  {"DCE", "  Data Communication Equipment\n"},
+                                  {"DCE", "DCE\n  Distributed Computing Environment\n"}}));
 }
 
 // Lines that share a text whose first line is one of their words are that word's
-// synonyms, as dictfmt's several headwords of one text; others keep the text.
+// synonyms, as dictfmt's several headwords of one text, and so are those sharing a text
+// that heads itself with one of their words (GCIDE's "Flavoring \\Fla\"vor*ing\\"), but
+// where either word has other texts too: the synonym would show them all.
 TEST(DictdReader, LinesSharingTheirHeadwordsTextAreSynonyms) {
   TTempFolder t;
   const std::string owned = "violin\nfiddle\n\n  instrument\n", shared = "color, colour\n  hue\n";
@@ -152,9 +160,25 @@ TEST(DictdReader, LinesSharingTheirHeadwordsTextAreSynonyms) {
   std::vector<std::string> seen;
   for (const TSourceEntry& e : r.Entries)
     seen.push_back(e.Word + (e.SynonymOf.empty() ? " = " + e.Fields.at(0).Data : " -> " + e.SynonymOf));
-  EXPECT_EQ(seen,
-            (std::vector<std::string>{"color = color, colour\n  hue\n", "colour = color, colour\n  hue\n",
-                                      "fiddle -> violin", "Violin -> violin", "violin = fiddle\n\n  instrument\n"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"color = color, colour\n  hue\n", "colour -> color", "fiddle -> violin",
+                                            "violin = fiddle\n\n  instrument\n", "violin = fiddle\n\n  instrument\n"}));
+  // A word with a text of its own keeps its copy of the shared one; so does a word
+  // sharing a text whose owner has two.
+  const std::string own = "gum arabic\n  own\n", gum1 = "Gum \\Gum\\, n.\n  resin\n", gum2 = "Gum \\Gum\\, n.\n  flesh\n";
+  const std::string o = EncodeDictdNumber(0), g1 = EncodeDictdNumber(own.size()),
+                    g2 = EncodeDictdNumber(own.size() + gum1.size());
+  WriteFile(t.Path + "/g.dict", own + gum1 + gum2);
+  WriteFile(t.Path + "/g.index", "gum\t" + g1 + "\t" + EncodeDictdNumber(gum1.size()) + "\ngum\t" + g2 + "\t" +
+                                     EncodeDictdNumber(gum2.size()) + "\ngum arabic\t" + o + "\t" +
+                                     EncodeDictdNumber(own.size()) + "\ngum arabic\t" + g1 + "\t" +
+                                     EncodeDictdNumber(gum1.size()) + "\ngum resin\t" + g1 + "\t" +
+                                     EncodeDictdNumber(gum1.size()) + "\n");
+  TRead g = ReadAll(t.Path + "/g.index");
+  ASSERT_TRUE(g.Reader) << g.OpenError;
+  seen.clear();
+  for (const TSourceEntry& e : g.Entries) seen.push_back(e.Word + (e.SynonymOf.empty() ? " = text" : " -> " + e.SynonymOf));
+  EXPECT_EQ(seen, (std::vector<std::string>{"gum = text", "gum = text", "gum arabic = text", "gum arabic = text",
+                                            "gum resin = text"}));
 }
 
 TEST(DictdReader, ANameWithoutItsHeadwordLine) {

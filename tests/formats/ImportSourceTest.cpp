@@ -294,14 +294,17 @@ struct TReferenceCase {
   std::vector<std::string> LinkWords;  // the words the links point to
 };
 
-// dictd's {word} references become links to their words, the braces left out; braces
-// that hold no word on one line stay as they are.
+// dictd's {word} references become links to their words, the braces left out, also where
+// a reference goes on in the next line (its word then has one space for the break and
+// the indent); braces that hold no word stay as they are.
 TEST(PrepareImport, DictdReferencesBecomeWordLinks) {
   for (const TReferenceCase& c : std::vector<TReferenceCase>{
            {"  n 1: fruit [syn: {apple}, {Nguyễn Du}]\n    line two",
             "  n 1: fruit [syn: [apple], [Nguyễn Du]]\n    line two",
             {"apple", "Nguyễn Du"}},
-           {"{a}{b} {} {x\ny} {{c}} }d{", "[a][b] {} {x\ny} {[c]} }d{", {"a", "b", "c"}},
+           {"{a}{b} {} {x\ny} {{c}} }d{", "[a][b] {} [x\ny] {[c]} }d{", {"a", "b", "x y", "c"}},
+           {"chase [syn: {give\n     chase}, {dog}]", "chase [syn: [give\n     chase], [dog]]", {"give chase", "dog"}},
+           {"{ x\ny} {x\n} {z}", "{ x\ny} {x\n} [z]", {"z"}},
            {"quote {\"x\"}", "quote [\"x\"]", {"\"x\""}},
        }) {
     TResult r = Prepare({Entry("w", {{DictdTextType, c.Text}})});

@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"<a href=\"http://example.org\">web</a> <a href=\"bword://other\">word</a>",
               "[@http://example.org]web[/] [@bword://other]word[/]\n"},
         TCase{"<div style=\"white-space:pre-wrap\">a  b<br>    c\td</div>", "a  b\n    c\td\n"},
+        // Kept whitespace: a space before a break, a line of spaces alone, a leading break.
+        TCase{"<div style=\"white-space:pre-wrap\">a <br>   <br>b</div>", "a \n   \nb\n"},
+        TCase{"<br>x", "\nx\n"}, TCase{"<pre>a  \n  \nb</pre>", "a  \n  \nb\n"},
         TCase{"<div style=\"white-space:pre-wrap\"><div>  x</div><div style=\"margin-left:18pt\">   y</div></div>",
               "  x\n>360    y\n"},
         TCase{"<b>ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t</b> nh\xC3\xA0", "[b]tiếng Việt[/] nhà\n"},
@@ -282,6 +285,7 @@ TEST(MarkupText, AnEntrysHtmlReadsBackAsTheSameDocument) {
       "<pre>  indented\n    more  spaces\tand a tab</pre><b>next</b>",
       "<pre>plain</pre><div style=\"text-align:right\"><pre>   right</pre></div>",
       "&lt;tag&gt; &amp; \"quotes\" 'single'",
+      "<div style=\"white-space:pre-wrap\"><br>   <b>ai</b> <br>   <br>end </div>",
   };
   for (const char* html : cases) {
     const TDocument first = HtmlToDocument(html);
@@ -307,6 +311,18 @@ TEST(MarkupText, UnformattedPlainTextOnlyWhereBracesSayItAll) {
       {"<a href=\"http://example.org\">web</a>", std::nullopt},
   };
   for (const auto& [html, plain] : cases) EXPECT_EQ(UnformattedPlainText(HtmlToDocument(html)), plain) << html;
+}
+
+// A reference across lines is written back in braces as it came, also when HTML's line
+// break has parted its link into two paragraphs.
+TEST(MarkupText, AReferenceAcrossLinesKeepsItsBraces) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<div style=\"white-space:pre-wrap\">see <a href=\"bword://give chase\">give<br>     chase</a>.</div>",
+       "see {give\n     chase}."},
+      {"<a href=\"bword://a\">a</a><br><a href=\"bword://b\">b</a>", "{a}\n{b}"},
+      {"<a href=\"bword://give chase\">give</a><br>chase", "give\nchase"},
+  };
+  for (const auto& [html, plain] : cases) EXPECT_EQ(PlainTextWithReferences(HtmlToDocument(html)), plain) << html;
 }
 
 }  // namespace

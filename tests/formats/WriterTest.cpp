@@ -210,6 +210,7 @@ TEST(StarDictText, PlainTextBecomesHtml) {
 TEST_F(WriterFolder, StarDictFilesHoldEverySortedWordAndItsText) {
   std::vector<TExportEntry> entries = {
       {"xin chào", "lời chào"}, {"Anh", "nước Anh"}, {"anh", "người anh"}, {"ăn", "<b>eat</b>"}, {"rỗng", ""},
+      {"chào", "lời chào"},
   };
   const auto original = entries;
   std::string error;
@@ -219,7 +220,7 @@ TEST_F(WriterFolder, StarDictFilesHoldEverySortedWordAndItsText) {
   const std::string dict = Gunzip(Slurp(Root + "/Từ điển.dict.dz"));
   EXPECT_EQ(Slurp(Root + "/Từ điển.ifo"),
             "StarDict's dict ifo file\nversion=2.4.2\nbookname=Từ điển Việt\n"
-            "wordcount=5\nidxfilesize=" +
+            "wordcount=6\nidxfilesize=" +
                 std::to_string(idx.size()) + "\ndescription=một dòng\nsametypesequence=h\n");
   std::vector<std::string> words;
   std::map<std::string, std::string> texts;
@@ -238,8 +239,10 @@ TEST_F(WriterFolder, StarDictFilesHoldEverySortedWordAndItsText) {
     texts[word] = dict.substr(offset, size);
     at = end + 9;
   }
-  EXPECT_EQ(words, (std::vector<std::string>{"Anh", "anh", "rỗng", "xin chào", "ăn"}));
+  EXPECT_EQ(words, (std::vector<std::string>{"Anh", "anh", "chào", "rỗng", "xin chào", "ăn"}));
   for (const TExportEntry& e : original) EXPECT_EQ(texts[e.Word], e.Text) << e.Word;
+  // A text that two words have is written once.
+  EXPECT_EQ(dict.find("lời chào"), dict.rfind("lời chào"));
 }
 
 // Entries of their own types, a synonym that finds its entry and one that finds none,
@@ -451,10 +454,13 @@ struct THeadwordLineCase {
   bool Needed;
 };
 
-// A text that begins with its word goes out as it is, unless its first line is exactly
-// the word, which a reader takes for the headword line.
+// A text that begins with its word goes out as it is, unless its first line is the word
+// but for capitals, which a reader takes for the headword line, or that of a synonym
+// sharing the text.
 TEST(DictdHeadwordLine, OnlyWhereTheTextDoesNotBeginWithItsWord) {
   for (const THeadwordLineCase& c : std::vector<THeadwordLineCase>{
+           {"hacker", "Hacker\n  n. one who enjoys", true},
+           {"flavoring", "Flavoring \\Fla\"vor*ing\\, n.", false},
            {"abasement", "ABASEMENT, n.  A decent and customary mental attitude", false},
            {"Nguyễn", "NGUYỄN (họ)", false},
            {"violin", "violin%%%fiddle\n  instrument", false},
@@ -466,6 +472,50 @@ TEST(DictdHeadwordLine, OnlyWhereTheTextDoesNotBeginWithItsWord) {
            {"apple", "", true},
        })
     EXPECT_EQ(NeedsHeadwordLine(c.Word, c.Text), c.Needed) << c.Word << " / " << c.Text;
+  // FOLDOC's "baud\nbaud rate\n..." with "baud rate" a synonym of "baud".
+  EXPECT_TRUE(NeedsHeadwordLine("baud", "baud rate\n\n   <unit> The unit", {"Baud Rate"}));
+  EXPECT_FALSE(NeedsHeadwordLine("baud", "baud rate is a unit", {"bps"}));
+}
+
+// dictd texts as they came: each word's headword line written back where the import left
+// it out, none where the text heads itself or is another word's text copied; a text that
+// several words have is written once.
+TEST_F(WriterFolder, DictdTextsGoOutAsTheyCame) {
+  const std::vector<TExportEntry> entries = {
+      {"baud", "baud rate\n\n   <unit> The unit"},
+      {"ABASEMENT", "ABASEMENT, n.  A decent attitude."},
+      {"Baker", "Baker \\Bak\"er\\, n.\n   One who bakes.\n\n   {A baker's dozen}, thirteen."},
+      {"A baker's dozen", "Baker \\Bak\"er\\, n.\n   One who bakes.\n\n   {A baker's dozen}, thirteen."},
+      {"ALgorIthmic ASsembly language", "ALIAS\n\n   <language> A variant of {BLISS}."},
+      {"alias", "ALgorIthmic ASsembly language\nALIAS\n\n   <language> A variant of {BLISS}.\n\nalias\n   other"},
+      {"Administrative Domain", "AD\n\n   <networking> Hosts."},
+      {"AD", "Administrative Domain\nAD\n\n   <networking> Hosts."},
+      {"copy", "the same text"},
+      {"twin", "the same text"},
+  };
+  std::string error;
+  ASSERT_TRUE(WriteDictd(Root, "d", {"D", "", ""}, entries, error, {{"baud rate", "baud"}})) << error;
+  const std::string dict = Gunzip(Slurp(Root + "/d.dict.dz"));
+  std::map<std::string, std::string> at;
+  std::map<std::string, std::uint64_t> offset;
+  for (const TIndexLine& l : ReadIndex(Slurp(Root + "/d.index"))) {
+    at[l.Headword] = dict.substr(l.Offset, l.Length);
+    offset[l.Headword] = l.Offset;
+  }
+  EXPECT_EQ(at["baud"], "baud\nbaud rate\n\n   <unit> The unit\n");
+  EXPECT_EQ(at["baud rate"], at["baud"]);
+  EXPECT_EQ(at["abasement"], "ABASEMENT, n.  A decent attitude.\n");
+  EXPECT_EQ(at["a baker's dozen"], at["baker"]);
+  EXPECT_TRUE(at["baker"].starts_with("Baker \\Bak")) << at["baker"];
+  EXPECT_TRUE(at["algorithmic assembly language"].starts_with("ALgorIthmic ASsembly language\nALIAS\n"));
+  EXPECT_TRUE(at["alias"].starts_with("ALgorIthmic ASsembly language\nALIAS\n")) << at["alias"];
+  EXPECT_TRUE(at["administrative domain"].starts_with("Administrative Domain\nAD\n")) << at["administrative domain"];
+  EXPECT_EQ(at["ad"], at["administrative domain"]);
+  EXPECT_EQ(at["copy"], "copy\nthe same text\n");
+  EXPECT_EQ(at["twin"], "twin\nthe same text\n");
+  // Written once, pointed at twice.
+  EXPECT_EQ(offset["a baker's dozen"], offset["baker"]);
+  EXPECT_EQ(dict.find("Baker \\Bak"), dict.rfind("Baker \\Bak"));
 }
 
 // A synonym points at its headword's text; one whose headword is not there has a text of

@@ -7,11 +7,13 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "PeerBytes.h"
 #include "ToolFixture.h"
 
 namespace tudien {
@@ -104,8 +106,10 @@ class DictdPeers : public ToolTest {
     std::filesystem::permissions(Root, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                                            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                                            std::filesystem::perms::others_exec);
-    Write(Root + "/dictd.conf", "global { listen_to 127.0.0.1 }\ndatabase t { data \"" + folder + "/" + name +
-                                    ".dict.dz\" index \"" + folder + "/" + name + ".index\" }\n");
+    // The texts compressed, else as they are.
+    const std::string data = folder + "/" + name + (std::filesystem::exists(folder + "/" + name + ".dict") ? ".dict" : ".dict.dz");
+    Write(Root + "/dictd.conf", "global { listen_to 127.0.0.1 }\ndatabase t { data \"" + data + "\" index \"" + folder +
+                                    "/" + name + ".index\" }\n");
     const std::string cmd = "dictd -c " + Quote(Root + "/dictd.conf") + " -p " + FPort +
                             " --locale C.UTF-8 -d nodetach --pid-file /dev/null >" + Quote(Root + "/dictd.out") +
                             " 2>&1 & echo $! >" + Quote(Root + "/dictd.pid");
@@ -134,6 +138,31 @@ class DictdPeers : public ToolTest {
     }
     while (std::getline(lines, line)) shown += (line.starts_with("  ") ? line.substr(2) : line) + "\n";
     return shown;
+  }
+
+  void StopServer() {
+    if (FServer > 0) ::kill(FServer, SIGTERM);
+    FServer = 0;
+    // Until it has let go of its port, which the next server takes anew.
+    for (int i = 0; i < 100 && std::system(("dict -h 127.0.0.1 -p " + FPort + " -D >/dev/null 2>&1").c_str()) == 0;
+         ++i)
+      ::usleep(50 * 1000);
+  }
+
+  // What dict shows of a word, its definitions one after another, without the lines that
+  // count and name them, whitespace as one space.
+  std::string DictView(const std::string& word) {
+    TRun r = RunShell("dict -h 127.0.0.1 -p " + FPort + " -d t -f " + Quote(word));
+    std::istringstream lines(r.Out);
+    std::string view, line;
+    while (std::getline(lines, line)) {
+      // dict -f heads each definition with a line of tab-separated fields.
+      if (line.find(" definition") != std::string::npos && line.find("found") != std::string::npos) continue;
+      if (line.find('\t') != std::string::npos) continue;
+      std::istringstream words(line);
+      for (std::string w; words >> w;) view += (view.empty() ? "" : " ") + w;
+    }
+    return view;
   }
 
   TRun RunShell(const std::string& cmd) {
@@ -221,6 +250,101 @@ TEST_F(DictdPeers, DictShowsWhatLookupShows) {
     while (shown.ends_with("\n")) shown.pop_back();
     EXPECT_EQ(shown, lookup) << word;
   }
+}
+
+// A database written as the Debian ones are: FOLDOC's several headwords of one text and
+// its references across a line break, vera's texts of one word headed in capitals,
+// Devil's and GCIDE's texts that head themselves, a text that two words share, a line of
+// spaces and a space before a line break. Each text as the original has it.
+struct TDictdText {
+  std::vector<std::string> Words;
+  std::string Text;
+};
+const std::vector<TDictdText> Originals = {
+    {{"baud", "baud rate"}, "baud\nbaud rate\n\n   <unit> The unit of {signalling\n   rate}; see {bps}.\n"},
+    {{"bps"}, "bps\n\n   Bits per second, see {baud}.\n"},
+    {{"dce"}, "DCE\n       Data Communications Equipment\n"},
+    {{"dce"}, "DCE\n       Distributed Computing Environment\n"},
+    {{"abasement"}, "ABASEMENT, n.  A decent attitude.\n"},
+    {{"flavoring", "flavorer"}, "flavoring \\flavoring\\ n.\n   something added to food.\n   Syn: flavorer\n"},
+    {{"ai"}, "ai\n\n   <networking> The {country code} for Anguilla.\n   \n   a space before the break \n   end\n"},
+    {{"comma", ","}, "comma\n,\n\n   <character> \",\" {ASCII} character 44.\n"},
+    {{"country code"}, "country code\n\n   <networking> Two letters.\n"},
+    {{"ascii"}, "ASCII\n\n   <character> A code.\n"},
+    {{"signalling rate"}, "signalling rate\n\n   {baud}.\n"},
+};
+
+class DictdOriginals : public DictdPeers {
+ protected:
+  // Root/orig.index and orig.dict, the index sorted as dictd searches it.
+  std::string WriteOriginal() {
+    // UTF-8, and every character of a word counts: "," is a word.
+    std::string dict = "00-database-utf8\n00-database-allchars\n", index;
+    std::vector<std::string> lines = {"00-database-utf8\tA\tR", "00-database-allchars\tR\tV"};
+    for (const TDictdText& t : Originals) {
+      for (const std::string& w : t.Words)
+        lines.push_back(w + "\t" + Base64Number(dict.size()) + "\t" + Base64Number(t.Text.size()));
+      dict += t.Text;
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& l : lines) index += l + "\n";
+    Write(Root + "/orig.index", index);
+    Write(Root + "/orig.dict", dict);
+    // The server leaves root for its own user, who must be able to read them.
+    for (const char* file : {"/orig.index", "/orig.dict"})
+      std::filesystem::permissions(Root + file, std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                                   std::filesystem::perm_options::add);
+    return Root + "/orig.index";
+  }
+};
+
+// What dict shows of each word is the same, whitespace aside, from the original and from
+// tudien's export of it; and the export read again gives the same entries.
+TEST_F(DictdOriginals, DictShowsTheExportAsTheOriginal) {
+  if (!Installed("dictd") || !Installed("dict"))
+    GTEST_SKIP() << "dictd or dict is not installed (Debian packages dictd, dict)";
+  const std::string original = WriteOriginal(), first = Dict("+First"), second = Dict("+Second");
+  TRun in = Run({"import", first, original});
+  ASSERT_EQ(in.Status, 0) << in.Err;
+  std::filesystem::create_directory(Root + "/exported");
+  std::filesystem::permissions(Root + "/exported", std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add);
+  ASSERT_EQ(Run({"export", "--format", "dictd", first, Root + "/exported"}).Status, 0);
+  ASSERT_EQ(Run({"import", second, Root + "/exported/Thơ.index"}).Status, 0);
+  EXPECT_EQ(Run({"export", "--rich", second}).Out, Run({"export", "--rich", first}).Out);
+
+  std::string why;
+  if (!StartServer(Root, "orig", why)) GTEST_SKIP() << why;
+  std::map<std::string, std::string> before;
+  for (const TDictdText& t : Originals)
+    for (const std::string& w : t.Words) before[w] = DictView(w);
+  StopServer();
+  ASSERT_TRUE(StartServer(Root + "/exported", "Thơ", why)) << why;
+  for (const auto& [word, view] : before) {
+    EXPECT_FALSE(view.empty()) << word;
+    EXPECT_EQ(DictView(word), view) << word;
+  }
+  // In tudien the headword lines are the format's; a line's capitals are the word's.
+  EXPECT_EQ(Run({"lookup", "--exact", first, "baud rate"}).Out, "baud rate\t→ see {baud}\n");
+  EXPECT_EQ(Run({"lookup", "--exact", first, "flavorer"}).Out, "flavorer\t→ see {flavoring}\n");
+  EXPECT_EQ(Run({"lookup", "--exact", first, "ascii"}).Out, "ASCII\t\\n   <character> A code.\n");
+}
+
+// Through StarDict the same entries come back, their spaces and references across lines
+// included, and StarDict readers are given the references as links.
+TEST_F(DictdOriginals, StarDictExportKeepsSpacesAndLinks) {
+  const std::string first = Dict("+First"), second = Dict("+Second");
+  ASSERT_EQ(Run({"import", first, WriteOriginal()}).Status, 0);
+  std::filesystem::create_directory(Root + "/sd");
+  TRun e = Run({"export", "--format", "stardict", first, Root + "/sd"});
+  ASSERT_EQ(e.Status, 0) << e.Err;
+  ASSERT_EQ(Run({"import", second, Root + "/sd/Thơ.ifo"}).Status, 0);
+  EXPECT_EQ(Run({"export", second}).Out, Run({"export", first}).Out);
+  if (!Installed("sdcv")) GTEST_SKIP() << "sdcv is not installed (Debian package sdcv)";
+  TRun shown = RunShell("HOME=" + Quote(Root) + " sdcv -n -e --utf8-output --data-dir " + Quote(Root + "/sd") + " baud");
+  for (const std::string piece : {"<a href=\"bword://signalling rate\">signalling<br>   rate</a>",
+                                  "<a href=\"bword://bps\">bps</a>", "white-space:pre-wrap"})
+    EXPECT_NE(shown.Out.find(piece), std::string::npos) << piece << "\n" << shown.Out;
 }
 
 }  // namespace

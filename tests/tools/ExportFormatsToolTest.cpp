@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "PeerBytes.h"
 #include "ToolFixture.h"
 
 namespace tudien {
@@ -273,7 +274,8 @@ class StarDictRoundTrip : public ExportFormats {
     Write(Root + "/rich.txt",
           "Rich\t<b>bold</b> and <i>italic</i><br><font color=\"#aa0000\">red</font>"
           "<ul><li>one</li><li>two</li></ul>see <a href=\"bword://Apple\">Apple</a>\n"
-          "Thụt\t<pre>  two spaces\\n    four spaces</pre><div style=\"text-align:center\">mid</div>\n");
+          "Thụt\t<pre>  two spaces\\n    four spaces</pre><div style=\"text-align:center\">mid</div>\n"
+          "Trắng\t<div style=\"white-space:pre-wrap\"><br>   <b>ai</b> <br>   <br>end</div>\n");
     for (const char* name : {"plain", "rich"})
       ASSERT_EQ(std::system((Quote(Tabfile) + " " + Quote(Root + "/" + name + ".txt") + " >/dev/null 2>&1").c_str()),
                 0);
@@ -330,13 +332,14 @@ TEST_F(StarDictRoundTrip, SdcvShowsWhatLookupShows) {
   if (!Installed("sdcv")) GTEST_SKIP() << "sdcv is not installed (apt install sdcv)";
   const std::string out = Out("sd");
   ASSERT_EQ(Run({"export", "--format", "stardict", First, out}).Status, 0);
-  auto sdcv = [&](const std::string& word) {
-    const std::string found = Shell("sdcv -n -e --utf8-output --data-dir " + Quote(out) + " " + Quote(word));
+  auto sdcvIn = [&](const std::string& dir, const std::string& word) {
+    const std::string found = Shell("sdcv -n -e --utf8-output --data-dir " + Quote(dir) + " " + Quote(word));
     const std::string head = "\n-->" + word + "\n\n";
     const std::size_t at = found.find(head);
     if (at == std::string::npos || !found.ends_with("\n\n")) return "(not found) " + found;
     return found.substr(at + head.size(), found.size() - at - head.size() - 2);
   };
+  auto sdcv = [&](const std::string& word) { return sdcvIn(out, word); };
   auto lookup = [&](const std::string& word) {
     std::string line = Run({"lookup", First, word}).Out;
     line = line.substr(line.find('\t') + 1);
@@ -353,6 +356,19 @@ TEST_F(StarDictRoundTrip, SdcvShowsWhatLookupShows) {
     return text;
   };
   for (const std::string word : {"Apple", "Nguyễn", "ADSL", "tiếng Việt", "hello"}) EXPECT_EQ(sdcv(word), lookup(word));
+  // sdcv shows the export of tabfile's plain dictionary as it shows the original, whitespace
+  // aside.
+  const std::string original = Out("original");
+  for (const char* file : {"plain.ifo", "plain.idx", "plain.dict.dz", "plain.syn"})
+    fs::copy_file(Root + "/" + file, original + "/" + file);
+  auto squeezed = [](const std::string& text) {
+    std::istringstream words(text);
+    std::string out;
+    for (std::string w; words >> w;) out += (out.empty() ? "" : " ") + w;
+    return out;
+  };
+  for (const std::string word : {"Apple", "Nguyễn", "ADSL", "tiếng Việt", "hello"})
+    EXPECT_EQ(squeezed(sdcv(word)), squeezed(sdcvIn(original, word))) << word;
   EXPECT_NE(
       Shell("sdcv -n -e --utf8-output --data-dir " + Quote(out) + " pomme").find("-->Apple\n\n" + lookup("Apple")),
       std::string::npos);
@@ -361,12 +377,14 @@ TEST_F(StarDictRoundTrip, SdcvShowsWhatLookupShows) {
                                   "<ul><li>one</li><li>two</li></ul>", "<a href=\"bword://Apple\">Apple</a>"})
     EXPECT_NE(rich.find(piece), std::string::npos) << piece << "\n" << rich;
   EXPECT_EQ(rich.find("font"), std::string::npos) << rich;
-  // A link to a word in an otherwise plain text is a reference in braces, as in dictd.
+  // A link to a word in an otherwise plain text is a link that StarDict readers follow;
+  // plain text writes it as a reference in braces, as dictd does.
   Import(First,
          "Xem\t{\\\\rtf1 see {\\\\field{\\\\*\\\\fldinst HYPERLINK \"bword://Apple\"}{\\\\fldrslt Apple}} too}\n");
   const std::string again = Out("again");
   ASSERT_EQ(Run({"export", "--format", "stardict", First, again}).Status, 0);
-  EXPECT_NE(Shell("sdcv -n -e --utf8-output --data-dir " + Quote(again) + " Xem").find("-->Xem\n\nsee {Apple} too\n"),
+  EXPECT_NE(Shell("sdcv -n -e --utf8-output --data-dir " + Quote(again) + " Xem")
+                .find("-->Xem\n\nsee <a href=\"bword://Apple\">Apple</a> too\n"),
             std::string::npos)
       << Read(Root + "/peer.out");
   EXPECT_EQ(lookup("Xem"), "see {Apple} too");
@@ -404,6 +422,60 @@ TEST_F(ExportFormats, WrongUsageIsRefusedWithItsReason) {
   EXPECT_EQ(missing.Status, 1);
   EXPECT_NE(missing.Err.find("nowhere"), std::string::npos) << missing.Err;
   EXPECT_FALSE(fs::exists(Root + "/nowhere"));
+}
+
+// A dictionary whose "Formated" setting renders its marked texts exports them as they
+// look: HTML for StarDict, plain text without the marks for dictd. Without the setting
+// they are plain texts as they stand, marks and all.
+TEST_F(ExportFormats, MarkedTextsExportAsTheyLook) {
+  const std::string folder = Sample("nhà\t*nhà \\n-house \\n/home \n"), marked = Root + "/marked.ini";
+  Write(marked, "[Tho]\nFormated=1\n");
+  struct TCase {
+    std::string Format;
+    bool Formated;
+  };
+  for (const TCase& c : {TCase{"stardict", true}, TCase{"dictd", true}, TCase{"stardict", false}}) {
+    SCOPED_TRACE(c.Format + (c.Formated ? " Formated=1" : " Formated=0"));
+    const std::string out = Out(c.Format + (c.Formated ? "1" : "0"));
+    std::vector<std::string> args = {"export", "--format", c.Format, folder, out};
+    if (c.Formated) args.insert(args.begin(), {"--settings", marked});
+    TRun r = Run(args);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::string texts = Shell("gzip -dc " + Quote(out + "/Từ điển thử.dict.dz"));
+    EXPECT_NE(texts.find("house"), std::string::npos) << texts;
+    if (!c.Formated) {
+      EXPECT_NE(texts.find("m*nhà \n-house \n/home"), std::string::npos) << texts;
+      continue;
+    }
+    EXPECT_EQ(texts.find("*nhà"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("-house"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("/home"), std::string::npos) << texts;
+    if (c.Format == "stardict") {
+      EXPECT_NE(texts.find("h<"), std::string::npos) << texts;
+    }
+  }
+}
+
+// The spellings of a word that an import joined into one entry ("Glade" and "glade")
+// are each found in StarDict: the others are synonyms of the entry.
+TEST_F(ExportFormats, JoinedSpellingsAreStarDictSynonyms) {
+  const std::string one = "Glade \\Glade\\, n. An open passage.\n", two = "glade \\glade\\ n. A kite.\n";
+  Write(Root + "/g.dict", one + two);
+  Write(Root + "/g.index", "glade\tA\t" + Base64Number(one.size()) + "\tGlade\nglade\t" + Base64Number(one.size()) +
+                               "\t" + Base64Number(two.size()) + "\n");
+  const std::string folder = Root + "/+Tho", out = Out("sd");
+  ASSERT_EQ(Run({"create", folder, "Từ điển thử"}).Status, 0);
+  ASSERT_EQ(Run({"import", folder, Root + "/g.index"}).Status, 0);
+  TRun r = Run({"export", "--format", "stardict", folder, out});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Out.find(".syn\n"), std::string::npos) << r.Out;
+  const std::string syn = Read(out + "/Từ điển thử.syn");
+  EXPECT_EQ(syn.substr(0, 6), std::string("glade\0", 6));
+  if (!Installed("sdcv")) GTEST_SKIP() << "sdcv is not installed (apt install sdcv)";
+  for (const std::string word : {"Glade", "glade"}) {
+    const std::string found = Shell("sdcv -n -e --utf8-output --data-dir " + Quote(out) + " " + word);
+    EXPECT_NE(found.find("A kite."), std::string::npos) << word << "\n" << found;
+  }
 }
 
 }  // namespace

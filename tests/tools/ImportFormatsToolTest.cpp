@@ -201,7 +201,8 @@ bool Installed(const std::string& program) {
 
 // Files as Debian's own tools write them: StarDict's tabfile (a .dict.dz), and dictfmt
 // with dictzip, whose index folds the case of "Apple" and whose texts begin with their
-// headword line, which is the format's and not the text's.
+// headword line, which is the format's and not the text's, and gives the word's capitals:
+// "apple" and "Apple" are joined, each headed by its own.
 TEST_F(ImportFormats, FilesOfThePeersOwnTools) {
   const std::string tabfile = "/usr/lib/stardict-tools/tabfile";
   if (!std::filesystem::exists(tabfile) || !Installed("dictfmt") || !Installed("dictzip"))
@@ -223,7 +224,8 @@ TEST_F(ImportFormats, FilesOfThePeersOwnTools) {
   TRun d = Run({"import", second, Root + "/tiny.index"});
   EXPECT_EQ(d.Status, 0) << d.Err;
   EXPECT_EQ(d.Err, "imported 2 entries, merged 1, skipped 0, resources 0\n");
-  EXPECT_EQ(Run({"export", second}).Out, "apple\ta fruit\\n  red or green\\n\\nApple\\na company\nnhà\thouse\n");
+  EXPECT_EQ(Run({"export", second}).Out,
+            "apple\tapple\\na fruit\\n  red or green\\n\\nApple\\na company\nnhà\thouse\n");
 }
 
 }  // namespace
