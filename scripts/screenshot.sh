@@ -32,7 +32,7 @@ focus "\$main"; xdotool key F3; sleep 1.5
 import -window root "$out/shelf.png"
 xdotool key Escape; sleep 0.5
 focus "\$main"; xdotool key ctrl+l; sleep 1.5
-pattern=\$(xdotool search --name 'WordsPattern' | head -1)
+pattern=\$(xdotool search --name 'Select Words' | head -1)
 focus "\$pattern"; xdotool type --delay 40 'b*'; xdotool key Return; sleep 1.5
 import -window root "$out/pattern.png"
 xdotool key Escape; sleep 0.5
