@@ -291,6 +291,34 @@ TEST_F(SelectionPopupTest, ADialogShowsOverItsWindow) {
       << "window at " << window.x() << "," << window.y() << ", dialog at " << dialogFrame.x() << "," << dialogFrame.y();
 }
 
+// Find, Replace and Select Words open beside the window or in a corner of the screen,
+// their title bars on the screen, where the mouse can take and close them.
+TEST_F(SelectionPopupTest, DialogsBesideTheWindowKeepTheirTitleBarsOnTheScreen) {
+  Start();
+  // No room beside it: they go to a corner of the screen.
+  Form->showMaximized();
+  Form->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return Form->windowHandle()->frameMargins().top() > 0 && Form->isActiveWindow(); }));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const char* command : {"Find1", "Replace1", "SelectWords1"}) {
+    SCOPED_TRACE(command);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    Action(command)->trigger();
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (!before.contains(w) && w->isVisible() && w != Popup()) dialog = w;
+      return dialog && dialog->windowHandle() && dialog->windowHandle()->frameMargins().top() > 0;
+    }));
+    QTest::qWait(300);  // placed again once its frame is known
+    const QRect frame = dialog->frameGeometry();
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_GT(dialog->geometry().top(), screen.top()) << "the title bar above the client";
+    dialog->close();
+    QApplication::processEvents();
+  }
+}
+
 // The first window is one to read in, and a maximised window stays so when another
 // dictionary, with a place of its own saved, is opened.
 TEST_F(SelectionPopupTest, TheFirstWindowFitsReadingAndAMaximisedOneStaysSo) {
