@@ -47,7 +47,7 @@ TReply<T> Reply(T* r) {
 
 xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
   auto r = Reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-  return r ? r->atom : XCB_ATOM_NONE;
+  return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 }  // namespace
@@ -172,7 +172,7 @@ struct TDesktopWatch::TImpl {
     }
     AskAgain = false;
     auto owner = Reply(xcb_get_selection_owner_reply(Conn, xcb_get_selection_owner(Conn, XCB_ATOM_PRIMARY), nullptr));
-    Owner = owner ? owner->owner : XCB_WINDOW_NONE;
+    Owner = owner ? owner->owner : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
     if (Owner == XCB_WINDOW_NONE) {
       Last.reset();
       return;
