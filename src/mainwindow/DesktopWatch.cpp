@@ -268,7 +268,8 @@ struct TDesktopWatch::TImpl {
 
 TDesktopWatch::TDesktopWatch() : FImpl(std::make_unique<TImpl>()) { FImpl->Watch = this; }
 
-TDesktopWatch::~TDesktopWatch() = default;
+// The thread is stopped while the object it tells is still whole.
+TDesktopWatch::~TDesktopWatch() { FImpl.reset(); }
 
 std::unique_ptr<TDesktopWatch> TDesktopWatch::Start() {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
