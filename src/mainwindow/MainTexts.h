@@ -121,7 +121,8 @@ namespace tudien {
 // Importing another program's dictionary file.
 inline constexpr char ImportCaption[] = "Import dictionary file";
 inline constexpr char ImportFileCaption[] = "Import dictionary file";
-inline constexpr char ImportFileFilter[] = "StarDict (*.ifo);;dictd (*.index);;TSV (*.tsv *.txt);;All files (*)";
+inline constexpr char ImportFileFilter[] =
+    "All supported files (*.ifo *.index *.tsv *.txt);;StarDict (*.ifo);;dictd (*.index);;TSV (*.tsv *.txt);;All files (*)";
 inline constexpr char ImportNameCaption[] = "Name of the Imported Dictionary";
 // Counts on a name offered for an import that the shelf holds already: a digit in a name
 // would read as a mark.

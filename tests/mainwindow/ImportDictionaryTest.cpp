@@ -169,8 +169,10 @@ TEST_F(ImportDictionaryTest, ATsvFileBecomesTheShownDictionary) {
   Dialogs.Answer("OK");
   Import();
 
-  EXPECT_TRUE(Filters.filter("*.ifo").size() == 1 && Filters.filter("*.index").size() == 1 &&
-              Filters.filter("*.tsv *.txt").size() == 1)
+  // Every readable file at first, then each format.
+  EXPECT_EQ(Filters.value(0), "All supported files (*.ifo *.index *.tsv *.txt)");
+  EXPECT_TRUE(Filters.contains("StarDict (*.ifo)") && Filters.contains("dictd (*.index)") &&
+              Filters.contains("TSV (*.tsv *.txt)"))
       << Filters.join(";;").toStdString();
   EXPECT_EQ(Suggested, QString::fromUtf8("Từ điển"));
   EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Từ điển"));
