@@ -116,6 +116,14 @@ class SingleInstanceTest : public ::testing::Test {
     }
     return all;
   }
+  // A start that declines is asked by the running `first`, which raises its window.
+  void ExpectAskedAndRaised(QProcess* first) {
+    QProcess* second = Launch("no");
+    const QString out = ReadUntil(second, "title:");
+    EXPECT_TRUE(out.contains("asked:")) << out.toStdString();
+    EXPECT_TRUE(second->waitForFinished(5000));
+    EXPECT_TRUE(ReadUntil(first, "raised").contains("raised"));
+  }
   static void Quit(QProcess* p) {
     p->write("quit\n");
     EXPECT_TRUE(p->waitForFinished(5000));
@@ -215,11 +223,7 @@ TEST_F(SingleInstanceTest, AGuardFolderAnotherUserMadeIsPassedOver) {
   const QString instead = home.path() + "/.cache/tudien-atoms";
   EXPECT_TRUE(QFile::decodeName(QByteArray::fromStdString(SocketOf(out))).startsWith(instead + "/"))
       << out.toStdString();
-  QProcess* second = Launch("no");
-  out = ReadUntil(second, "title:");
-  EXPECT_TRUE(out.contains("asked:")) << out.toStdString();
-  EXPECT_TRUE(second->waitForFinished(5000));
-  EXPECT_TRUE(ReadUntil(first, "raised").contains("raised"));
+  ExpectAskedAndRaised(first);
   Quit(first);
   const QString said = QString::fromLocal8Bit(first->readAllStandardError());
   EXPECT_TRUE(said.contains(QString::fromStdString(taken) + " is not yours alone")) << said.toStdString();
@@ -430,11 +434,7 @@ TEST_F(SingleInstanceTest, AFloodOfConnectionsLeavesTheGuardStanding) {
   }
   EXPECT_EQ(flood.size(), 4 * Files);
 
-  QProcess* second = Launch("no");
-  const QString out = ReadUntil(second, "title:");
-  EXPECT_TRUE(out.contains("asked:")) << out.toStdString();
-  EXPECT_TRUE(second->waitForFinished(5000));
-  EXPECT_TRUE(ReadUntil(first, "raised").contains("raised"));
+  ExpectAskedAndRaised(first);
   EXPECT_LT(OpenFiles(first->processId()), static_cast<int>(Files));
   for (int fd : flood) ::close(fd);
   Quit(first);
@@ -520,11 +520,7 @@ TEST_F(SingleInstanceTest, AStoppedHolderOfTheLockHoldsNoStartForEver) {
   EXPECT_TRUE(QString::fromLocal8Bit(word->readAllStandardError()).contains(named));
   EXPECT_TRUE(ReadUntil(first, "lookup:stuck\n").contains("lookup:stuck\n"));
 
-  QProcess* second = Launch("no");
-  out = ReadUntil(second, "title:");
-  EXPECT_TRUE(out.contains("asked:")) << out.toStdString();
-  EXPECT_TRUE(second->waitForFinished(5000));
-  EXPECT_TRUE(ReadUntil(first, "raised").contains("raised"));
+  ExpectAskedAndRaised(first);
   Quit(first);
 
   // With none running, the start is the instance.
