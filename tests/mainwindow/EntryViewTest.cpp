@@ -368,6 +368,15 @@ TEST_F(EntryViewTest, EditButtonTogglesReadOnly) {
   QTest::keyClicks(Editor(), "typed");
   EXPECT_TRUE(Editor()->toPlainText().contains("typed"));
   EXPECT_TRUE(Editor()->Modified());
+  // The keyboard's way, on the next entry: Ctrl+E at the window.
+  Dialogs.Answer("No");
+  Select(1);
+  Form->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Form.get(); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+  EXPECT_TRUE(Editor()->isReadOnly());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+  EXPECT_FALSE(Editor()->isReadOnly());
 }
 
 }  // namespace
