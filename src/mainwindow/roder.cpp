@@ -291,12 +291,12 @@ void TCDDatForm::BuildToolBar() {
   AddButton = button("AddButton", "entry-add", tr("Add new entry"));
   DeleteButton = button("DeleteButton", "entry-delete", tr("Delete entry"));
   RenameButton = button("RenameButton", "entry-rename", tr("Rename entry"));
-  EditButton = button("EditButton", "edit-mode", tr("Edit mode (Ctrl+E)"));
+  EditButton = button("EditButton", "edit-mode", tr("Edit mode (F8)"));
   EditButton->setCheckable(true);
   // The definition is read-only until this is pressed: the keyboard must reach it too.
   auto* editKey = new QAction(this);
   editKey->setObjectName("EditModeKey");
-  editKey->setShortcut(QKeySequence("Ctrl+E"));
+  editKey->setShortcut(QKeySequence(Qt::Key_F8));
   addAction(editKey);
   connect(editKey, &QAction::triggered, this, [this] {
     if (EditButton->isEnabled()) EditButton->click();  // with the tool bar hidden too

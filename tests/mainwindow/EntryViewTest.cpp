@@ -368,14 +368,16 @@ TEST_F(EntryViewTest, EditButtonTogglesReadOnly) {
   QTest::keyClicks(Editor(), "typed");
   EXPECT_TRUE(Editor()->toPlainText().contains("typed"));
   EXPECT_TRUE(Editor()->Modified());
-  // The keyboard's way, on the next entry: Ctrl+E at the window.
+  // The keyboard's way, on the next entry: F8, wherever the keys are (the search box
+  // keeps Ctrl+E for itself).
   Dialogs.Answer("No");
   Select(1);
   Form->activateWindow();
   ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Form.get(); }));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
   EXPECT_TRUE(Editor()->isReadOnly());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+  Edit1()->setFocus();
+  QTest::keyClick(Edit1(), Qt::Key_F8);
   EXPECT_FALSE(Editor()->isReadOnly());
 }
 
