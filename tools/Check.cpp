@@ -28,9 +28,14 @@ void WarnOfLargeEntries(const std::string& folder) {
     } catch (const EBZip2Error&) {
       continue;
     }
-    if (std::optional<std::string> problem = rtf::LayoutLimitProblem(text, formated))
+    bool tooDeep = false;
+    if (std::optional<std::string> problem = rtf::LayoutLimitProblem(text, formated, &tooDeep))
       std::cerr << InFolder(folder, IndexFileName) << ": record " << i << ": warning: " << *problem
                 << "; the program shows it in part as plain text, read-only\n";
+    if (tooDeep)
+      std::cerr << InFolder(folder, IndexFileName) << ": record " << i
+                << ": warning: the rich text nests groups more than 1024 deep; the program shows what lies deeper"
+                   " without its links and in the formatting around it\n";
   }
 }
 
@@ -43,7 +48,8 @@ int CheckCommand(const TArgs& args) {
                  "sorted, every word, text and attachment lies inside its file, and every text\n"
                  "decompresses. Reports each problem on stderr; the exit status is 1 if any.\n"
                  "Also warns, without failing, of entries too large for the program to show\n"
-                 "formatted: it shows those in part as plain text, read-only; and notes, without\n"
+                 "formatted: it shows those in part as plain text, read-only; of rich text nested\n"
+                 "too deep to keep its links and formatting throughout; and notes, without\n"
                  "failing, bytes at the end of qditem.dic or qddat.dic that no entry points at,\n"
                  "such as an interrupted import leaves: the next change of the dictionary takes\n"
                  "them back.\n";

@@ -29,8 +29,9 @@ struct TRead {
 
 // An entry in UTF-8. False, with the reason on stderr, when its word or its text cannot be
 // read in full: an empty field in place of unreadable data would pass for a real entry.
-bool ReadEntryUtf8(TDictionary& dict, int index, TRead& entry) {
-  const std::string where = "entry " + std::to_string(index);
+// `whose` names the dictionary where several are read at once.
+bool ReadEntryUtf8(TDictionary& dict, int index, TRead& entry, const std::string& whose = {}) {
+  const std::string where = (whose.empty() ? "" : whose + ": ") + "entry " + std::to_string(index);
   const char* w = dict.ReadWord(index);
   if (!w) {
     Error(where + ": the word cannot be read; entry left out");
@@ -73,16 +74,18 @@ void ReportLeftOut(const std::string& folder, int count) {
 // One entry as a line of the import format; false, with nothing in out, as ReadEntryUtf8.
 // Rich text is written as the plain text it shows unless `rich` keeps it as stored; its
 // links to words as {word}, as dictd writes its references, so that they stay visible.
-bool WriteEntryLine(TDictionary& dict, int index, std::string& out, bool rich) {
+bool WriteEntryLine(TDictionary& dict, int index, std::string& out, bool rich, const std::string& whose) {
   out.clear();
   TRead entry;
-  if (!ReadEntryUtf8(dict, index, entry)) return false;
+  if (!ReadEntryUtf8(dict, index, entry, whose)) return false;
   out = Escape(entry.Word) + '\t' +
         Escape(rich || !entry.Rich ? entry.Text : PlainTextWithReferences(rtf::ReadRtf(entry.Text))) + '\n';
   return true;
 }
 
-bool WriteEntryLine(TDictionary& dict, int index, std::string& out) { return WriteEntryLine(dict, index, out, false); }
+bool WriteEntryLine(TDictionary& dict, int index, std::string& out, const std::string& whose) {
+  return WriteEntryLine(dict, index, out, false, whose);
+}
 
 namespace {
 
@@ -407,7 +410,7 @@ int ExportCommand(const TArgs& argsIn) {
   int unreadable = 0;
   std::string line;
   for (int i = 0; i < dict->EntryCount(); ++i) {
-    if (!WriteEntryLine(*dict, i, line, rich)) {
+    if (!WriteEntryLine(*dict, i, line, rich, {})) {
       ++unreadable;
       continue;
     }

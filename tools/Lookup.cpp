@@ -16,7 +16,8 @@ namespace tudien::tool {
 
 using namespace tudien::formats;
 
-bool WriteEntryLine(TDictionary& dict, int index, std::string& out);
+// `whose` names the dictionary in what is said of an entry that cannot be read.
+bool WriteEntryLine(TDictionary& dict, int index, std::string& out, const std::string& whose = {});
 
 namespace {
 
@@ -90,7 +91,9 @@ int ShelfLookup(const std::string& shelf, const TArgs& words, bool exact) {
     for (const search::TShelfAnswer& answer : found.Answers) {
       if (!WriteOut("[" + NameText(answer.Name) + "]\n")) result = ExitFailure;
       for (int index : answer.Entries)
-        if (!WriteEntryLine(*answer.Dictionary, index, line) || !WriteOut(line)) result = ExitFailure;
+        if (!WriteEntryLine(*answer.Dictionary, index, line, NameText(answer.Name)) || !WriteOut(line))
+          result = ExitFailure;
+      lookup.Trim();
     }
   });
   if (!read) result = ExitFailure;

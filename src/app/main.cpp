@@ -4,12 +4,14 @@
 #include <QClipboard>
 #include <QDir>
 #include <QIcon>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "dialogs/CdAdd.h"
+#include "mainwindow/DesktopWatch.h"
 #include "mainwindow/onlyInstance.h"
 #include "mainwindow/roder.h"
 #include "mainwindow/StartUp.h"
@@ -105,9 +107,27 @@ int main(int argc, char** argv) {
     }
     words += afterDashes;
     if (selection) {
+      // The toolkit waits seconds per format for an owner that never answers: a silent
+      // one is found out at once and named, and nothing is handed over.
+      using TOwner = tudien::TDesktopWatch::TOwner;
+      constexpr std::chrono::milliseconds ownerWait(1000);
       QClipboard* clipboard = QGuiApplication::clipboard();
-      QString text = clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
-      if (text.trimmed().isEmpty()) text = clipboard->text(QClipboard::Clipboard);
+      QString text;
+      bool silent = false;
+      if (clipboard->supportsSelection()) {
+        const TOwner owner = tudien::TDesktopWatch::SelectionOwner(false, ownerWait);
+        silent = owner == TOwner::Silent;
+        if (owner == TOwner::Answers || owner == TOwner::Unknown) text = clipboard->text(QClipboard::Selection);
+      }
+      if (text.trimmed().isEmpty()) {
+        const TOwner owner = tudien::TDesktopWatch::SelectionOwner(true, ownerWait);
+        silent = silent || owner == TOwner::Silent;
+        if (owner == TOwner::Answers || owner == TOwner::Unknown) text = clipboard->text(QClipboard::Clipboard);
+      }
+      if (text.trimmed().isEmpty() && silent) {
+        std::fprintf(stderr, "tudien: the program that holds the selection does not answer; nothing was looked up\n");
+        return 1;
+      }
       words << text;
     }
     if (selection || !words.isEmpty()) lookup = words.join(' ').simplified();

@@ -271,6 +271,47 @@ TDesktopWatch::TDesktopWatch() : FImpl(std::make_unique<TImpl>()) { FImpl->Watch
 // The thread is stopped while the object it tells is still whole.
 TDesktopWatch::~TDesktopWatch() { FImpl.reset(); }
 
+TDesktopWatch::TOwner TDesktopWatch::SelectionOwner(bool clipboard, std::chrono::milliseconds wait) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return TOwner::Unknown;
+  int screenNumber = 0;
+  xcb_connection_t* conn = xcb_connect(nullptr, &screenNumber);
+  struct TClose {
+    xcb_connection_t* C;
+    ~TClose() { xcb_disconnect(C); }
+  } close{conn};
+  if (xcb_connection_has_error(conn)) return TOwner::Unknown;
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
+  for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+  if (!it.rem) return TOwner::Unknown;
+  const xcb_atom_t selection = clipboard ? InternAtom(conn, "CLIPBOARD") : static_cast<xcb_atom_t>(XCB_ATOM_PRIMARY);
+  const xcb_atom_t targets = InternAtom(conn, "TARGETS");
+  const xcb_atom_t property = InternAtom(conn, "TUDIEN_TARGETS");
+  auto owner = Reply(xcb_get_selection_owner_reply(conn, xcb_get_selection_owner(conn, selection), nullptr));
+  if (!owner) return TOwner::Unknown;
+  if (owner->owner == XCB_WINDOW_NONE) return TOwner::None;
+  const xcb_window_t window = xcb_generate_id(conn);
+  xcb_create_window(conn, XCB_COPY_FROM_PARENT, window, it.data->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  xcb_convert_selection(conn, window, selection, targets, property, XCB_CURRENT_TIME);
+  xcb_flush(conn);
+  const TClock::time_point until = TClock::now() + wait;
+  const int fd = xcb_get_file_descriptor(conn);
+  while (!xcb_connection_has_error(conn)) {
+    while (xcb_generic_event_t* e = xcb_poll_for_event(conn)) {
+      const bool answered = (e->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+                            reinterpret_cast<xcb_selection_notify_event_t*>(e)->requestor == window;
+      std::free(e);
+      // Refused or given: either way its owner is alive.
+      if (answered) return TOwner::Answers;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - TClock::now()).count();
+    if (left <= 0) return TOwner::Silent;
+    pollfd fds{fd, POLLIN, 0};
+    if (::poll(&fds, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+  }
+  return TOwner::Unknown;
+}
+
 std::unique_ptr<TDesktopWatch> TDesktopWatch::Start() {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
   std::unique_ptr<TDesktopWatch> watch(new TDesktopWatch());
@@ -286,6 +327,7 @@ struct TDesktopWatch::TImpl {};
 TDesktopWatch::TDesktopWatch() = default;
 TDesktopWatch::~TDesktopWatch() = default;
 std::unique_ptr<TDesktopWatch> TDesktopWatch::Start() { return nullptr; }
+TDesktopWatch::TOwner TDesktopWatch::SelectionOwner(bool, std::chrono::milliseconds) { return TOwner::Unknown; }
 
 #endif
 

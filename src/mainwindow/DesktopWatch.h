@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 namespace tudien {
@@ -19,6 +20,12 @@ class TDesktopWatch : public QObject {
   // watch needs (XFixes, XInput 2.2).
   static std::unique_ptr<TDesktopWatch> Start();
   ~TDesktopWatch() override;
+
+  // Whether the program that holds a selection (the primary one, else the clipboard)
+  // answers at all, asked once on a connection of its own and waited for at most `wait`:
+  // the toolkit would wait for a silent one for seconds per format. Unknown off X.
+  enum class TOwner { Unknown, None, Answers, Silent };
+  static TOwner SelectionOwner(bool clipboard, std::chrono::milliseconds wait);
 
  signals:
   // A new selection, or new text in the one the same program holds (some programs keep

@@ -31,6 +31,7 @@
 #include "mainwindow/DictionarySession.h"
 #include "mainwindow/Fntcblst.h"
 #include "mainwindow/LooseSuggestions.h"
+#include "mainwindow/AnswerText.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/RulerParts.h"
 #include "mainwindow/ToolBarParts.h"
@@ -453,16 +454,14 @@ void TEverywhereMode::Show() {
     }
     auto* item = new QListWidgetItem(name + " \u2014 " + shownWord, FList);
     if (!answer.Exact) item->setForeground(Qt::darkGray);
-    // The first entry as the entry view shows it.
-    bool inRange = false;
-    const char* text = nullptr;
-    try {
-      text = dict.ReadEntryText(answer.Entries.front(), inRange);
-      ShowEntryText(*FScratch, text, dict.Settings().Formated);
-    } catch (const std::exception&) {
-      FScratch->clear();
-    }
+    // The first entry as the entry view shows it, or why it cannot be.
+    const QString why = ShowAnswerText(*FScratch, dict, answer.Entries.front());
+    if (FLookup) FLookup->Trim();
     cursor.insertBlock(QTextBlockFormat(), plain);
+    if (!why.isEmpty()) {
+      cursor.insertText(why, note);
+      continue;
+    }
     const int from = cursor.position();
     cursor.insertFragment(QTextDocumentFragment(FScratch->document()));
     ShowWordLinks(*doc, from, cursor.position());

@@ -228,7 +228,10 @@ int TCDDatForm::EntryOfNamedWord(const QString& word) {
   TDictionary* dict = CurrentDictionary();
   if (!dict) return -1;
   if (const std::vector<int> equal = search::EntriesEqualButForCase(*dict, *key); !equal.empty()) return equal.front();
-  for (const std::string& base : search::TWordForms::Installed().BaseForms(word.toStdString())) {
+  // The lists load on a thread of their own; until they are in, no base forms.
+  const std::shared_ptr<const search::TWordForms> forms = search::TWordForms::InstalledIfLoaded();
+  if (!forms) return -1;
+  for (const std::string& base : forms->BaseForms(word.toStdString())) {
     const std::optional<std::string> baseKey = QStringToVni(QString::fromStdString(base));
     if (!baseKey || baseKey->empty()) continue;
     const int b = FindWord(*baseKey, found);

@@ -64,6 +64,13 @@ TLooseSuggestions::TLooseSuggestions(TCDDatForm& form) : QObject(&form), FForm(f
   connect(form.Edit1, &QLineEdit::textChanged, this, &TLooseSuggestions::SearchTextChanged);
 
   connect(&FBuildTimer, &QTimer::timeout, this, &TLooseSuggestions::BuildStep);
+  FFormsTimer.setInterval(50);
+  connect(&FFormsTimer, &QTimer::timeout, this, [this] {
+    if (!search::TWordForms::InstalledIfLoaded()) return;
+    FFormsTimer.stop();
+    // Text typed while the lists loaded gets its word forms now.
+    if (FForm.Edit1->hasFocus()) SearchTextChanged();
+  });
 }
 
 TLooseSuggestions::~TLooseSuggestions() = default;
@@ -191,9 +198,13 @@ void TLooseSuggestions::SearchTextChanged() {
 }
 
 void TLooseSuggestions::AddWordForms(const QString& typed, std::vector<int>& entries, QStringList& rows) {
-  const search::TWordForms& forms = search::TWordForms::Installed();
-  if (!forms.Available()) return;
-  for (const std::string& base : forms.BaseForms(typed.toStdString())) {
+  const std::shared_ptr<const search::TWordForms> forms = search::TWordForms::InstalledIfLoaded();
+  if (!forms) {
+    FFormsTimer.start();
+    return;
+  }
+  if (!forms->Available()) return;
+  for (const std::string& base : forms->BaseForms(typed.toStdString())) {
     const std::optional<std::string> key = QStringToVni(QString::fromStdString(base));
     if (!key || key->empty()) continue;
     bool found = false;

@@ -54,6 +54,7 @@ class TLooseSuggestions : public QObject {
   QCompleter* FCompleter;
   QStringListModel* FModel;
   QTimer FBuildTimer;
+  QTimer FFormsTimer;  // waits for the word-form lists, loaded on a thread of their own
   std::unique_ptr<search::TLooseWords> FWords;  // while reading
   int FNext = 0, FCount = 0;
   std::shared_ptr<TSortJob> FSorting;  // while ordering

@@ -23,6 +23,9 @@ inline constexpr char GuardLockHolderFormat[] = " (process %d)";
 inline constexpr char DefaultDictionary[] = "Poetry";
 inline constexpr char NotFoundSuffix[] = " not found";
 inline constexpr char PasswordPromptPrefix[] = "&Enter the password for ";
+// The window after the password prompt was cancelled.
+inline constexpr char LockedPanelText[] = "Locked by a password";
+inline constexpr char LockedStatusText[] = "Locked: F3 opens it again, or another dictionary";
 inline constexpr char PasswordPromptSuffix[] = " dictionary :";
 inline constexpr char CounterSeparator[] = " / ";
 inline constexpr char SearchTextPanel[] = "Search Text";
@@ -168,6 +171,12 @@ inline constexpr char EverywhereLockedFormat[] =
 // The selection popup when no dictionary of the group has the word; %1 the word.
 inline constexpr char PopupNothingFormat[] = "No dictionary of the group has \"%1\".";
 inline constexpr char EverywhereUnreadableFormat[] = "Could not be opened: %1.";
+// An answer whose text cannot be shown, in place of the text.
+inline constexpr char AnswerUnreadableText[] = "The text cannot be read: it lies outside its file or cannot be read.";
+// %1 the dictionary's buffer size.
+inline constexpr char AnswerTooLongFormat[] = "The text cannot be shown: it is longer than the buffer size %1.";
+// %1 the decompressor's error.
+inline constexpr char AnswerDamagedFormat[] = "The text cannot be read: it is damaged (%1).";
 inline constexpr char EverywhereLooseHeading[] = "no entry of that word; words like it:";
 inline constexpr char EverywhereWaitingFormat[] = "Words like it are being gathered in: %1.";
 inline constexpr char GroupNotKeptText[] = "The dictionary group could not be written to the settings file";

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "mainwindow/AnswerText.h"
 #include "mainwindow/DesktopWatch.h"
 #include "mainwindow/DictionarySession.h"
 #include "mainwindow/LooseSuggestions.h"
@@ -96,7 +97,8 @@ bool TLookupPopup::eventFilter(QObject* watched, QEvent* event) {
 
 TLookupPopup::~TLookupPopup() = default;
 
-void TLookupPopup::ShowAnswers(const QString& word, const search::TShelfResult& result) {
+void TLookupPopup::ShowAnswers(const QString& word, const search::TShelfResult& result,
+                               search::TShelfLookup* lookup) {
   FTitle->setText(word);
   QTextDocument* doc = FText->document();
   doc->clear();
@@ -129,15 +131,13 @@ void TLookupPopup::ShowAnswers(const QString& word, const search::TShelfResult& 
     block(heading);
     const char* entryWord = dict.ReadWord(answer.Entries.front());
     cursor.insertText(VniToQString(answer.Name) + " \u2014 " + (entryWord ? VniToQString(entryWord) : word), heading);
-    try {
-      bool inRange = false;
-      ShowEntryText(*FScratch, dict.ReadEntryText(answer.Entries.front(), inRange), dict.Settings().Formated);
-    } catch (const std::exception&) {
-      // A damaged text: the dictionary's name stands alone; the window says why.
-      FScratch->clear();
-    }
+    const QString why = ShowAnswerText(*FScratch, dict, answer.Entries.front());
+    if (lookup) lookup->Trim();
     cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    cursor.insertFragment(QTextDocumentFragment(FScratch->document()));
+    if (why.isEmpty())
+      cursor.insertFragment(QTextDocumentFragment(FScratch->document()));
+    else
+      cursor.insertText(why, note);
   }
   // At the top of the answers: the view's own caret, carried to the end by the inserts,
   // would scroll it to the last lines.
@@ -282,7 +282,7 @@ void TOutsideLookup::ShowPopup(const QString& word) {
   search::TShelfResult result;
   if (key && !key->empty())
     result = FLookup->LookUp(key->substr(0, MaxSearchBytes), {.ExactOnly = true, .BuildLoose = false});
-  FPopup->ShowAnswers(word, result);
+  FPopup->ShowAnswers(word, result, FLookup.get());
 }
 
 void TCDDatForm::SetUpOutsideLookup() {

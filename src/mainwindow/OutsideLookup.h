@@ -41,7 +41,9 @@ class TLookupPopup : public QFrame {
   ~TLookupPopup() override;
   // Shows near the pointer the answers of the dictionaries for word: under each
   // dictionary's name, its entry as the entry view renders it.
-  void ShowAnswers(const QString& word, const search::TShelfResult& result);
+  // `lookup`, the one that answered, keeps its open dictionaries within its budget as
+  // their texts are read.
+  void ShowAnswers(const QString& word, const search::TShelfResult& result, search::TShelfLookup* lookup = nullptr);
   // The word looked up, and the answers as plain text.
   QString Title() const;
   QString Text() const;

@@ -564,6 +564,11 @@ void TCDDatForm::OpenCurrentDictionary() {
     if (given != FPasswordsGiven.end() && stored && given->second == stored) {
       accepted = true;
     } else if (!TOnlyInstance::TerminateRequested()) {
+      // At start-up the window comes first: a bare password dialog is no program yet.
+      if (!isVisible()) {
+        show();
+        QApplication::processEvents();
+      }
       TPasswordPrompt prompt(this);
       prompt.Label1->setText(QString::fromUtf8(PasswordPromptPrefix) + VniToQString(FCaption) +
                              QString::fromUtf8(PasswordPromptSuffix));
@@ -602,6 +607,11 @@ void TCDDatForm::OpenCurrentDictionary() {
     FReady = false;
     Edit1->clear();
     FReady = true;
+    // Not an empty dictionary: a locked one, and the way to it or to another.
+    if (cancelled) {
+      Panel4->setText(QString::fromUtf8(LockedPanelText));
+      StatusBar1->setText(QString::fromUtf8(LockedStatusText));
+    }
   }
   // The index is opened and brought up to date later: opening does not wait for it.
   FSession->DataIndex().DictionaryOpened(FSession->Access() ? FSession->Folder() : "");

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <random>
+#include <tuple>
 
 namespace tudien {
 
@@ -130,7 +132,7 @@ TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {
         line.Kind = TLine::SectionLine;
         line.Section = std::string(Trim(t.substr(1, close - 1)));
       }
-    } else if (!t.empty() && t.front() != ';' && t.front() != '#') {
+    } else if (!t.empty() && t.front() != ';' && t.front() != '#' && t.size() <= MaxValueBytes) {
       std::size_t eq = t.find('=');
       if (eq != std::string_view::npos && eq > 0) {
         line.Kind = TLine::ValueLine;
@@ -144,6 +146,25 @@ TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {
     }
     FLines.push_back(std::move(line));
   }
+}
+
+std::shared_ptr<const TIniFile> TIniFile::Current(const std::string& fileName) {
+  using TStamp = std::tuple<dev_t, ino_t, off_t, long long, long>;
+  static std::mutex mutex;
+  static std::string cachedName;
+  static TStamp cachedStamp;
+  static std::shared_ptr<const TIniFile> cached;
+  struct stat st {};
+  TStamp stamp{};
+  if (::stat(fileName.c_str(), &st) == 0)
+    stamp = {st.st_dev, st.st_ino, st.st_size, static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
+  std::lock_guard lock(mutex);
+  if (!cached || cachedName != fileName || cachedStamp != stamp) {
+    cached = std::make_shared<const TIniFile>(fileName);
+    cachedName = fileName;
+    cachedStamp = stamp;
+  }
+  return cached;
 }
 
 int TIniFile::FindSection(std::string_view section) const {

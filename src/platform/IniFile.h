@@ -2,6 +2,7 @@
 // lines hold values, section and key names compare without regard to ASCII case.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,16 @@ namespace tudien {
 // A file that is the user's symlink is written through to the file it points at.
 class TIniFile {
  public:
+  // A value longer than this reads as missing (the caller's default) and is kept as it
+  // is on writing: no setting needs more, and a file grown by a fault or by hand must not
+  // cost every reader its size again and again.
+  static constexpr std::size_t MaxValueBytes = 1 << 20;
+
   explicit TIniFile(std::string fileName);
+
+  // The file as it stands now, parsed once for as long as it stays unchanged (the same
+  // file, size and time): for readers that ask for each of many dictionaries.
+  static std::shared_ptr<const TIniFile> Current(const std::string& fileName);
 
   const std::string& FileName() const { return FFileName; }
 

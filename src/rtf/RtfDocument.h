@@ -88,6 +88,9 @@ struct TDocument {
   // The reader stopped at its budget (RtfLimits.h): the paragraphs hold only the start of
   // the text. Not part of the content: documents compare by their paragraphs.
   bool Truncated = false;
+  // Groups nested deeper than the reader keeps: their text is read in the formatting of
+  // the deepest kept group, their links and other destinations left out.
+  bool TooDeep = false;
   bool operator==(const TDocument& other) const { return Paragraphs == other.Paragraphs; }
 };
 
@@ -102,7 +105,7 @@ bool IsRtf(std::string_view bytes);
 
 // Best effort: damaged or hostile input gives what could be read, never a crash, a hang
 // or unbounded memory. Groups nest at most 1024 deep (deeper braces are counted, not
-// kept), numbers are clamped, font names are cut at 64 characters and links at 1024.
+// kept: their text still reads, see TooDeep), numbers are clamped, font names are cut at 64 characters and links at 1024.
 // Runs share their font name and link. The model stays within the budget of RtfLimits.h;
 // past it the reader stops and marks the document Truncated.
 TDocument ReadRtf(std::string_view bytes);

@@ -186,8 +186,13 @@ std::optional<std::string> PlainLayoutProblem(std::u32string_view plain) {
   return std::nullopt;
 }
 
-std::optional<std::string> LayoutLimitProblem(std::string_view storedText, bool formated) {
-  if (IsRtf(storedText)) return PlanLayout(ReadRtf(storedText)).Problem;
+std::optional<std::string> LayoutLimitProblem(std::string_view storedText, bool formated, bool* tooDeep) {
+  if (tooDeep) *tooDeep = false;
+  if (IsRtf(storedText)) {
+    const TDocument document = ReadRtf(storedText);
+    if (tooDeep) *tooDeep = document.TooDeep;
+    return PlanLayout(document).Problem;
+  }
   if (formated) {
     try {
       return PlanLayout(ReadRtf(RenderMarkedText(storedText))).Problem;

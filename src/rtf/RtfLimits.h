@@ -59,7 +59,9 @@ std::optional<std::string> PlainLayoutProblem(std::u32string_view plain);
 
 // Why the editor would not show an entry's stored text (rich text, or marked text in the
 // one-byte code) formatted and editable as it is; none when it would. `formated`: the
-// dictionary's setting that renders marked text, which can only add runs.
-std::optional<std::string> LayoutLimitProblem(std::string_view storedText, bool formated = true);
+// dictionary's setting that renders marked text, which can only add runs. `tooDeep`, when
+// given, tells whether rich text nests groups past what the reader keeps.
+std::optional<std::string> LayoutLimitProblem(std::string_view storedText, bool formated = true,
+                                              bool* tooDeep = nullptr);
 
 }  // namespace tudien::rtf

@@ -383,7 +383,7 @@ class TReader {
           Byte(c);
           // The rest of a run of plain bytes in the text waits with this one, as byte by
           // byte it would.
-          if (Top().Dest == TDest::Text) {
+          if (Top().Dest == TDest::Text && OverflowSkipFrom == 0) {
             std::size_t end = Pos;
             while (end < In.size() && IsPlainTextByte(static_cast<unsigned char>(In[end]))) ++end;
             Pending.append(In.substr(Pos, end - Pos));
@@ -416,6 +416,7 @@ class TReader {
     SkipChars = 0;
     if (Stack.size() >= MaxDepth) {
       ++Overflow;
+      Document.TooDeep = true;
       return;
     }
     Stack.push_back(Stack.back());
@@ -425,6 +426,7 @@ class TReader {
     SkipChars = 0;
     Ignorable = false;
     if (Overflow > 0) {
+      if (OverflowSkipFrom == Overflow) OverflowSkipFrom = 0;
       --Overflow;
       return;
     }
@@ -514,6 +516,12 @@ class TReader {
     const auto& table = Keywords();
     auto found = table.find(word);
     TState& s = Top();
+    if (Overflow > 0 && found != table.end() && found->second.Key == TKey::Binary) {
+      if (hasParameter) SkipBinary(parameter);
+      return;
+    }
+    if (Overflow > 0 && !OverflowKeyword(found == table.end() ? std::nullopt : std::optional(found->second.Key), ignorable))
+      return;
     if (found == table.end()) {
       if (ignorable) s.Dest = TDest::Skip;
       return;
@@ -623,6 +631,29 @@ class TReader {
     }
   }
 
+  // Past the depth cap groups have no state of their own: a destination they open
+  // (an instruction, a table, an unknown \* group) is skipped as a whole, fields add no
+  // link, and everything else acts on the deepest kept group, whose text they add to.
+  // False when the keyword is to be passed over.
+  bool OverflowKeyword(std::optional<TKey> key, bool ignorable) {
+    if (OverflowSkipFrom > 0) return false;
+    if (!key) {
+      if (ignorable) OverflowSkipFrom = Overflow;
+      return false;
+    }
+    switch (*key) {
+      case TKey::Destination:
+      case TKey::FontTable:
+      case TKey::ColorTable:
+      case TKey::BulletText:
+      case TKey::Numbering:
+      case TKey::FieldInstruction: OverflowSkipFrom = Overflow; return false;
+      case TKey::Field:
+      case TKey::FieldResult: return false;
+      default: return true;
+    }
+  }
+
   void Unicode(int parameter) {
     SkipChars = Top().Uc;
     long long v = parameter < 0 ? parameter + 65536LL : parameter;
@@ -648,6 +679,7 @@ class TReader {
 
   void Byte(unsigned char c) {
     Ignorable = false;
+    if (OverflowSkipFrom > 0) return;
     EndHigh();
     TState& s = Top();
     if (s.Dest == TDest::FontTable || s.Dest == TDest::ColorTable) Cached.reset();
@@ -685,6 +717,7 @@ class TReader {
   // Characters that need no decoding, in the current destination.
   void Chars(std::u32string_view text) {
     Ignorable = false;
+    if (OverflowSkipFrom > 0) return;
     EndHigh();
     TState& s = Top();
     if (s.Dest == TDest::FontTable) {
@@ -870,6 +903,7 @@ class TReader {
   std::size_t Pos = 0;
   std::vector<TState> Stack;
   long long Overflow = 0;  // groups opened past the depth cap
+  long long OverflowSkipFrom = 0;  // the overflowed group whose destination is skipped, from 1
   bool Done = false;
   bool Ignorable = false;  // \* came just before
   int SkipChars = 0;       // what is left of a \uN's fallback

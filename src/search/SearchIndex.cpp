@@ -25,6 +25,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WorkerPool.h"
+#include "search/KeyedDigest.h"
 #include "search/SearchScan.h"
 #include "search/SearchTexts.h"
 #include "store/BZip2Block.h"
@@ -45,6 +46,10 @@ constexpr int BusyTimeoutMs = 10000;
 constexpr std::size_t MaxKeptToken = 32768;
 // The settings key that holds a dictionary's random key, in its section.
 constexpr std::string_view KeySetting = "SearchIndexKey";
+// A keyed digest of the index file's and the dictionary's stamps when a process that had
+// checked the index last closed it: while both stay as they were, the next process need
+// not check the file again.
+constexpr std::string_view SealSetting = "SearchIndexSeal";
 
 std::string& ConfiguredCacheFolder() {
   static std::string folder;
@@ -87,31 +92,51 @@ std::string FilesStamps(const TDictionary& dict) {
   return stamps;
 }
 
-// The files whose bytes the texts are read from, and their sizes: replaced, every record
-// may point to other bytes; cut shorter (they only ever grow), a text read before may be
-// gone.
+// The files whose bytes the texts are read from: their identity, size and time.
+// Replaced, every record may point to other bytes; cut shorter (they only ever grow), a
+// text read before may be gone; changed at the same size, bytes were overwritten in
+// place (damage, or another program), and a text read before may read otherwise now.
 std::string TextFilesIdentity(const TDictionary& dict) {
   std::string id;
   for (std::string_view file : {DataFileName, UserFileName}) {
     const auto at = std::find(StoreFileNames.begin(), StoreFileNames.end(), file) - StoreFileNames.begin();
     const std::optional<TFileStamp>& s = dict.FileStamps()[static_cast<std::size_t>(at)];
-    id += s ? std::to_string(s->Device) + ':' + std::to_string(s->Inode) + ':' + std::to_string(s->Size) + ';' : "-;";
+    id += s ? std::to_string(s->Device) + ':' + std::to_string(s->Inode) + ':' + std::to_string(s->Size) + ':' +
+                  std::to_string(s->ModifiedNs) + ';'
+            : "-;";
   }
   return id;
 }
 
-// The same files as when `before` was taken, each as long or longer.
+// The same files as when `before` was taken, each as long or longer, and one of the same
+// length also of the same time.
 bool SameFilesGrown(std::string_view before, std::string_view now) {
+  struct TParts {
+    std::string_view Identity;
+    unsigned long long Size = 0;
+    std::string_view Time;
+    bool Ok = false;
+  };
+  auto parts = [](std::string_view field) {
+    TParts p;
+    const std::size_t time = field.rfind(':');
+    if (time == std::string_view::npos || time == 0) return p;
+    const std::size_t size = field.rfind(':', time - 1);
+    if (size == std::string_view::npos) return p;
+    p.Identity = field.substr(0, size);
+    p.Size = std::strtoull(std::string(field.substr(size + 1, time - size - 1)).c_str(), nullptr, 10);
+    p.Time = field.substr(time + 1);
+    p.Ok = true;
+    return p;
+  };
   for (;;) {
     const std::size_t a = before.find(';'), b = now.find(';');
     if (a == std::string_view::npos || b == std::string_view::npos) return a == b && before.empty() == now.empty();
     const std::string_view x = before.substr(0, a), y = now.substr(0, b);
-    const std::size_t xs = x.rfind(':'), ys = y.rfind(':');
-    if (xs == std::string_view::npos || ys == std::string_view::npos) {
-      if (x != y) return false;
-    } else if (x.substr(0, xs) != y.substr(0, ys) ||
-               std::strtoull(std::string(x.substr(xs + 1)).c_str(), nullptr, 10) >
-                   std::strtoull(std::string(y.substr(ys + 1)).c_str(), nullptr, 10)) {
+    const TParts px = parts(x), py = parts(y);
+    if (!px.Ok || !py.Ok) {
+      if (x != y || x != "-") return false;
+    } else if (px.Identity != py.Identity || px.Size > py.Size || (px.Size == py.Size && px.Time != py.Time)) {
       return false;
     }
     before.remove_prefix(a + 1);
@@ -342,6 +367,7 @@ TSearchIndex::TSearchIndex(TDictionary& dict, const TDictionarySettings& setting
   FCanonical = Canonical(FFolder) + (FSettings.Formated ? "" : "\n(plain texts as they stand)");
   FPath = IndexFileOf(FFolder);
   FKey = DictionaryKey(FFolder);
+  if (const std::optional<std::string> secret = KeyFromHex(FKey)) FSecret = *secret;
   FKey = [](std::uint64_t h) {
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
@@ -464,6 +490,10 @@ bool TSearchIndex::OpenFile() {
     if (rc == SQLITE_OK) {
       FDb = std::move(db);
       FNotice.clear();
+      if (!FVerified && !FSecret.empty()) {
+        const std::string seal = TIniFile::Current(SettingsFileName())->ReadString(SettingsSection(), SealSetting, "");
+        FVerified = !seal.empty() && seal == KeyedDigestHex(FSecret, SealText());
+      }
       return true;
     }
     if (attempt == 0 && (IsDamage(rc) || (rc & 0xFF) == SQLITE_ERROR)) {
@@ -1400,7 +1430,32 @@ struct TSearchIndex::TSlicedSearch {
   explicit TSlicedSearch(std::string_view folded) : Matcher(folded) {}
 };
 
-TSearchIndex::~TSearchIndex() { StopWorkers(); }
+TSearchIndex::~TSearchIndex() {
+  StopWorkers();
+  if (!FDb || !FVerified || FSecret.empty() || SettingsFileName().empty()) return;
+  // Closed first: the last connection to close folds its log into the file.
+  EndSearch();
+  FDb.reset();
+  const std::string seal = KeyedDigestHex(FSecret, SealText());
+  TIniFile settings(SettingsFileName());
+  if (settings.ReadString(SettingsSection(), SealSetting, "") != seal)
+    settings.WriteString(SettingsSection(), SealSetting, seal);
+}
+
+std::string TSearchIndex::SettingsSection() const {
+  std::string name = NameOf(WithoutSlash(FFolder));
+  if (!name.empty() && name[0] == DictionaryFolderPrefix) name.erase(0, 1);
+  return name;
+}
+
+// What the seal vouches for: the index file as it lies (its log empty or gone), and the
+// dictionary's files as the index last saw them.
+std::string TSearchIndex::SealText() const {
+  TFileSystem& files = FileSystem();
+  std::optional<TFileStamp> log = files.Stamp(FPath + "-wal");
+  if (log && log->Size == 0) log.reset();
+  return StampText(files.Stamp(FPath)) + StampText(log) + FilesStamps(FDict) + FCanonical;
+}
 
 namespace {
 

@@ -219,6 +219,9 @@ class TSearchIndex {
   int FLastQueryGroups = 0;
   std::vector<int> FLastUnreadable;
   std::string FKey;                    // ties the file to this dictionary
+  std::string FSecret;                 // the key's 16 bytes, when the settings keep one
+  std::string SettingsSection() const;
+  std::string SealText() const;
   bool FVerified = false;              // checked in this process
   int FVerifyStep = 0;                 // the next step of that check
   bool FRebuilt = false;               // the file was discarded once already in this session

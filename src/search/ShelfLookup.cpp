@@ -4,6 +4,10 @@
 #include <new>
 #include <numeric>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -15,8 +19,32 @@
 
 namespace tudien::search {
 
+namespace {
+
+// An open dictionary holds this many descriptors.
+constexpr std::size_t DescriptorsPerDictionary = 7;
+
+// Half of what the descriptor limit leaves beside a reserve for the rest of the process
+// (settings, the search index, the window's connections), in dictionaries.
+std::size_t OpenBudgetOfLimit() {
+  constexpr std::size_t Reserve = 40;
+  constexpr std::size_t Most = 64;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return Most;
+  const std::size_t soft = static_cast<std::size_t>(limit.rlim_cur);
+  const std::size_t room = soft > Reserve ? soft - Reserve : 0;
+  return std::clamp<std::size_t>(room / (2 * DescriptorsPerDictionary), 1, Most);
+}
+
+bool OutOfDescriptors(const TDictionary& dict) {
+  const int error = dict.LastError().Errno;
+  return error == EMFILE || error == ENFILE;
+}
+
+}  // namespace
+
 TShelfLookup::TShelfLookup(std::vector<TShelfMember> members, TOpenMode mode)
-    : FMembers(std::move(members)), FMode(mode), FStates(FMembers.size()) {}
+    : FMembers(std::move(members)), FMode(mode), FStates(FMembers.size()), FOpenBudget(OpenBudgetOfLimit()) {}
 
 TShelfLookup::~TShelfLookup() = default;
 
@@ -26,8 +54,39 @@ TDictionary* TShelfLookup::DictionaryOf(std::size_t i) {
     const std::string& folder = FMembers[i].Folder;
     state.Dictionary = TDictionaryRegistry::Instance().Get(
         folder, {.Settings = TDictionarySettings::Read(SettingsSectionOf(folder)), .Mode = FMode});
+    state.Handed = std::shared_ptr<TDictionary>(state.Dictionary.get(), [keep = state.Dictionary](TDictionary*) {});
   }
-  return state.Dictionary->EnsureOpen() ? state.Dictionary.get() : nullptr;
+  state.LastAsked = ++FAsked;
+  TDictionary& dict = *state.Dictionary;
+  if (!dict.IsOpen()) ReleaseOpen(FOpenBudget > 0 ? FOpenBudget - 1 : 0, i);
+  // Another process may have added, changed or removed entries since the last question.
+  if (dict.FollowChanges()) return &dict;
+  if (!OutOfDescriptors(dict)) return nullptr;
+  // The rest of the process took more than its share: this lookup gives back all it can.
+  ReleaseOpen(0, i);
+  return dict.FollowChanges() ? &dict : nullptr;
+}
+
+void TShelfLookup::ReleaseOpen(std::size_t keep, std::size_t except) {
+  std::vector<std::size_t> open;
+  for (std::size_t j = 0; j < FStates.size(); ++j) {
+    const TState& state = FStates[j];
+    // Held by the registry and this lookup only (answers hold Handed): a window that
+    // shows it keeps it open.
+    if (j != except && state.Dictionary && state.Dictionary->IsOpen() && state.Dictionary.use_count() <= 3)
+      open.push_back(j);
+  }
+  if (open.size() <= keep) return;
+  std::sort(open.begin(), open.end(), [&](std::size_t a, std::size_t b) { return FStates[a].LastAsked < FStates[b].LastAsked; });
+  for (std::size_t k = 0; k + keep < open.size(); ++k) FStates[open[k]].Dictionary->Release();
+}
+
+void TShelfLookup::Trim() { ReleaseOpen(FOpenBudget, FStates.size()); }
+
+std::size_t TShelfLookup::OpenCount() const {
+  std::size_t open = 0;
+  for (const TState& state : FStates) open += state.Dictionary && state.Dictionary->IsOpen();
+  return open;
 }
 
 bool TShelfLookup::LooseReady(std::size_t i) {
@@ -63,7 +122,7 @@ void TShelfLookup::BuildLoose(std::size_t i) {
   // Every word was read: the index's pages that that brought in go back with the files,
   // unless another part of the program holds the dictionary. The next lookup opens it
   // again and reads only what it needs.
-  if (state.Dictionary.use_count() <= 2) dict->Release();
+  if (state.Dictionary.use_count() <= 3) dict->Release();
 }
 
 std::size_t TShelfLookup::LooseMemoryBytes() const {
@@ -112,7 +171,7 @@ TShelfResult TShelfLookup::LookUp(std::string_view word, const TShelfLookupOptio
     }
     if (dict->EntryCount() <= 0) continue;
     TShelfAnswer answer{.Folder = member.Folder, .Name = member.Name, .Exact = true, .Entries = {},
-                        .Dictionary = FStates[i].Dictionary};
+                        .Dictionary = FStates[i].Handed};
     try {
       bool found = false;
       const int nearest = dict->FindWord(word, found);

@@ -71,23 +71,39 @@ class TShelfLookup {
   bool LooseReady(std::size_t i);
   void BuildLoose(std::size_t i);
   std::size_t LooseMemoryBytes() const;
+  // How many members this lookup keeps open between questions at most: a share of the
+  // process's descriptor limit, so that a shelf of any size answers within it.
+  std::size_t OpenBudget() const { return FOpenBudget; }
+  std::size_t OpenCount() const;
+  // Releases members past the budget that nobody else holds: for a caller that read
+  // its answers' texts, which opened their dictionaries again. After each answer.
+  void Trim();
 
  private:
   struct TState {
     std::shared_ptr<TDictionary> Dictionary;
+    // What answers hand out: it keeps Dictionary alive through a count of its own, so
+    // that Dictionary's count tells whether another part of the process holds it.
+    std::shared_ptr<TDictionary> Handed;
     bool HasLoose = false;
     std::vector<std::uint32_t> LooseOrder;  // entries by (loose form, entry)
     // What the index was built from: a change through this process or a new entry count
     // makes it stale.
     std::uint64_t BuiltAtChange = 0;
     int BuiltCount = -1;
+    std::uint64_t LastAsked = 0;  // for letting the longest unasked go first
   };
   TDictionary* DictionaryOf(std::size_t i);
+  // Releases members that nobody else holds, the longest unasked first, until at most
+  // `keep` of them stay open; member `except` stays.
+  void ReleaseOpen(std::size_t keep, std::size_t except);
   bool LooseMatches(std::size_t i, std::string_view looseKey, std::size_t limit, std::vector<int>& entries);
 
   std::vector<TShelfMember> FMembers;
   TOpenMode FMode;
   std::vector<TState> FStates;
+  std::size_t FOpenBudget;
+  std::uint64_t FAsked = 0;
 };
 
 }  // namespace tudien::search

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #if TUDIEN_HAVE_HUNSPELL
 #include <hunspell.h>
@@ -17,8 +21,6 @@ namespace {
 constexpr std::size_t MaxExceptionLine = 256;
 // A word passed to the stemmer; longer text is no inflected word.
 constexpr std::size_t MaxStemmedWord = 100;
-// A list larger than this is not WordNet's (the largest is under 100 kB).
-constexpr std::uintmax_t MaxExceptionFile = 16u << 20;
 
 constexpr const char* SystemHunspellFolder = "/usr/share/hunspell";
 constexpr const char* SystemWordNetFolder = "/usr/share/wordnet";
@@ -44,14 +46,59 @@ struct TWordForms::THunspell {
 TWordForms::TWordForms() = default;
 TWordForms::~TWordForms() = default;
 
-TWordForms& TWordForms::Installed() {
-  static TWordForms* forms = [] {
-    auto* f = new TWordForms();
-    f->AddExceptionFolder(SystemWordNetFolder);
-    f->AddHunspellFolder(SystemHunspellFolder);
-    return f;
-  }();
-  return *forms;
+namespace {
+
+struct TInstalled {
+  std::mutex Mutex;
+  std::condition_variable Loaded;
+  bool Started = false;
+  std::shared_ptr<const TWordForms> Forms;
+};
+
+TInstalled& InstalledState() {
+  static TInstalled* state = new TInstalled;  // never destroyed: the loader may outlive main
+  return *state;
+}
+
+void LoadInstalled() {
+  std::shared_ptr<TWordForms> forms;
+  try {
+    forms = std::make_shared<TWordForms>();
+    forms->AddExceptionFolder(SystemWordNetFolder);
+    forms->AddHunspellFolder(SystemHunspellFolder);
+  } catch (const std::bad_alloc&) {
+    // No memory for the lists: no base forms this run rather than no program.
+    forms.reset();
+  }
+  TInstalled& state = InstalledState();
+  std::lock_guard lock(state.Mutex);
+  state.Forms = forms ? std::shared_ptr<const TWordForms>(std::move(forms)) : std::make_shared<const TWordForms>();
+  state.Loaded.notify_all();
+}
+
+}  // namespace
+
+std::shared_ptr<const TWordForms> TWordForms::InstalledIfLoaded() {
+  TInstalled& state = InstalledState();
+  std::unique_lock lock(state.Mutex);
+  if (!state.Started) {
+    state.Started = true;
+    try {
+      std::thread(LoadInstalled).detach();
+    } catch (const std::system_error&) {
+      // No thread to be had: none of the lists this run.
+      state.Forms = std::make_shared<const TWordForms>();
+    }
+  }
+  return state.Forms;
+}
+
+const TWordForms& TWordForms::Installed() {
+  InstalledIfLoaded();
+  TInstalled& state = InstalledState();
+  std::unique_lock lock(state.Mutex);
+  state.Loaded.wait(lock, [&] { return state.Forms != nullptr; });
+  return *state.Forms;  // kept by the state for the life of the process
 }
 
 int TWordForms::AddHunspellFolder(const std::string& folder) {
@@ -97,7 +144,7 @@ int TWordForms::AddExceptionFolder(const std::string& folder) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) continue;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > MaxExceptionFile) continue;
+    if (error || size > MaxExceptionBytes) continue;
     std::ifstream file(path, std::ios::binary);
     if (!file) continue;
     AddExceptions(file);
@@ -107,6 +154,17 @@ int TWordForms::AddExceptionFolder(const std::string& folder) {
 }
 
 void TWordForms::AddExceptions(std::istream& lines) {
+  // Gathered by word, in the order the lists give them, then kept compactly.
+  std::map<std::string, std::vector<std::string>> gathered;
+  for (TException& e : FExceptions) {
+    std::vector<std::string>& bases = gathered[std::move(e.Word)];
+    for (std::size_t at = 0; at < e.Bases.size();) {
+      const std::size_t end = std::min(e.Bases.find('\n', at), e.Bases.size());
+      bases.push_back(e.Bases.substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  FExceptions.clear();
   std::string line;
   char c;
   bool tooLong = false;
@@ -129,7 +187,7 @@ void TWordForms::AddExceptions(std::istream& lines) {
       }
     }
     if (words.size() >= 2) {
-      std::vector<std::string>& bases = FExceptions[AsciiLower(words.front())];
+      std::vector<std::string>& bases = gathered[AsciiLower(words.front())];
       for (std::size_t i = 1; i < words.size(); ++i)
         if (words[i] != words.front() && std::find(bases.begin(), bases.end(), words[i]) == bases.end())
           bases.push_back(std::move(words[i]));
@@ -137,7 +195,9 @@ void TWordForms::AddExceptions(std::istream& lines) {
     line.clear();
     tooLong = false;
   };
-  while (lines.get(c)) {
+  std::size_t read = 0;
+  while (read < MaxExceptionBytes && lines.get(c)) {
+    ++read;
     if (c == '\n') {
       take();
     } else if (line.size() < MaxExceptionLine) {
@@ -147,6 +207,18 @@ void TWordForms::AddExceptions(std::istream& lines) {
     }
   }
   if (!line.empty() || tooLong) take();
+  FExceptions.reserve(gathered.size());
+  for (auto& [word, bases] : gathered) {
+    if (bases.empty()) continue;
+    TException e{word, {}};
+    for (const std::string& base : bases) {
+      if (!e.Bases.empty()) e.Bases += '\n';
+      e.Bases += base;
+    }
+    e.Bases.shrink_to_fit();
+    FExceptions.push_back(std::move(e));
+  }
+  FExceptions.shrink_to_fit();
 }
 
 bool TWordForms::Available() const { return !FHunspells.empty() || !FExceptions.empty(); }
@@ -159,8 +231,14 @@ std::vector<std::string> TWordForms::BaseForms(std::string_view word) const {
     if (base.empty() || base == word || base == lower) return;
     if (std::find(bases.begin(), bases.end(), base) == bases.end()) bases.push_back(std::move(base));
   };
-  if (const auto it = FExceptions.find(lower); it != FExceptions.end())
-    for (const std::string& base : it->second) add(base);
+  const auto it = std::lower_bound(FExceptions.begin(), FExceptions.end(), lower,
+                                   [](const TException& e, const std::string& w) { return e.Word < w; });
+  if (it != FExceptions.end() && it->Word == lower)
+    for (std::size_t at = 0; at < it->Bases.size();) {
+      const std::size_t end = std::min(it->Bases.find('\n', at), it->Bases.size());
+      add(it->Bases.substr(at, end - at));
+      at = end + 1;
+    }
 #if TUDIEN_HAVE_HUNSPELL
   const std::string text(word);
   for (const auto& speller : FHunspells) {

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tudien::search {
@@ -21,9 +20,12 @@ class TWordForms {
   TWordForms(const TWordForms&) = delete;
   TWordForms& operator=(const TWordForms&) = delete;
 
-  // The forms of the system's installed lists, loaded on the first call; one for the
-  // process, for its main thread only.
-  static TWordForms& Installed();
+  // The forms of the system's installed lists, one set for the process, loaded once on
+  // a thread of its own (hunspell's dictionaries take seconds and megabytes).
+  // InstalledIfLoaded starts the loading and gives nullptr until it is done, for a window
+  // that must not wait; Installed waits for it. Both may be called from any thread.
+  static std::shared_ptr<const TWordForms> InstalledIfLoaded();
+  static const TWordForms& Installed();
 
   // Every hunspell dictionary (NAME.aff beside NAME.dic) of the folder; the number loaded.
   int AddHunspellFolder(const std::string& folder);
@@ -32,8 +34,11 @@ class TWordForms {
   // WordNet's noun.exc, verb.exc, adj.exc and adv.exc in the folder, those that exist.
   int AddExceptionFolder(const std::string& folder);
   // Lines "inflected base..." in UTF-8, words joined by '_'. The file is outside input:
-  // long lines, lines with control bytes and lines of one word are passed over.
+  // long lines, lines with control bytes and lines of one word are passed over, and
+  // reading stops after MaxExceptionBytes.
   void AddExceptions(std::istream& lines);
+  // More than any real list holds (WordNet's largest is under 100 kB, all four under 1 MB).
+  static constexpr std::size_t MaxExceptionBytes = 1u << 20;
 
   bool Available() const;
 
@@ -44,7 +49,12 @@ class TWordForms {
  private:
   struct THunspell;
   std::vector<std::unique_ptr<THunspell>> FHunspells;
-  std::unordered_map<std::string, std::vector<std::string>> FExceptions;
+  // By inflected form (small letters), sorted; the bases joined by '\n'.
+  struct TException {
+    std::string Word;
+    std::string Bases;
+  };
+  std::vector<TException> FExceptions;
 };
 
 }  // namespace tudien::search

@@ -1345,6 +1345,12 @@ bool TDictionary::Reopen() {
   return F->Open();
 }
 void TDictionary::Release() { F->Release(); }
+bool TDictionary::FollowChanges() {
+  if (!F->EnsureOpen()) return false;
+  if (!Changed()) return true;
+  ++F->Changes;
+  return Reopen();
+}
 
 const TStoreError& TDictionary::LastError() const { return F->Error; }
 std::string TDictionary::ErrorText() const { return StoreErrorText(F->Error); }

@@ -136,6 +136,11 @@ class TDictionary {
   // Closes and opens again: what another process changed is taken up, and the object no
   // longer counts as changed.
   bool Reopen();
+  // For a part of the process that reads the dictionary between others' uses (a lookup
+  // across the shelf): when another process changed it, opens it again and counts that as
+  // a change (ChangeCount), so that every other part that shows it looks again. True when
+  // the object is open and current.
+  bool FollowChanges();
   // Closes the files but remembers how they looked, so that opening them again later
   // still sees what another process changed meanwhile (Changed()). For an idle object.
   void Release();

@@ -9,7 +9,8 @@
 namespace tudien {
 
 TDictionarySettings TDictionarySettings::Read(std::string_view folderSection) {
-  TIniFile ini(SettingsFileName());
+  const std::shared_ptr<const TIniFile> file = TIniFile::Current(SettingsFileName());
+  const TIniFile& ini = *file;
   TDictionarySettings s;
   // A size below what a word, an attachment name and the password slot need is raised.
   s.BufferSize = std::max(ini.ReadInteger(folderSection, SettingsBufferSizeKey, DefaultBufferSize), MinBufferSize);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -39,18 +41,27 @@ std::string Join(const std::vector<std::string>& parts) {
 }  // namespace
 
 std::vector<TGroupMember> GroupOf(const std::vector<TShelfLine>& shelf) {
-  const TIniFile ini(SettingsFileName());
-  const std::vector<std::string> order = Split(ini.ReadString(GroupSection, GroupOrderKey, ""));
-  const std::vector<std::string> off = Split(ini.ReadString(GroupSection, GroupOffKey, ""));
+  const std::shared_ptr<const TIniFile> ini = TIniFile::Current(SettingsFileName());
+  const std::vector<std::string> order = Split(ini->ReadString(GroupSection, GroupOrderKey, ""));
+  const std::vector<std::string> offList = Split(ini->ReadString(GroupSection, GroupOffKey, ""));
+  const std::unordered_set<std::string> off(offList.begin(), offList.end());
+  // Shelf lines by folder: the order names each folder once, in any number.
+  std::unordered_multimap<std::string, std::size_t> byFolder;
+  for (std::size_t i = 0; i < shelf.size(); ++i) byFolder.emplace(shelf[i].Folder, i);
   std::vector<TGroupMember> group;
   std::vector<bool> taken(shelf.size(), false);
   auto add = [&](std::size_t i) {
     taken[i] = true;
-    group.push_back({shelf[i].Name, shelf[i].Folder, std::find(off.begin(), off.end(), shelf[i].Folder) == off.end()});
+    group.push_back({shelf[i].Name, shelf[i].Folder, !off.contains(shelf[i].Folder)});
   };
-  for (const std::string& folder : order)
-    for (std::size_t i = 0; i < shelf.size(); ++i)
-      if (!taken[i] && shelf[i].Folder == folder) add(i);
+  for (const std::string& folder : order) {
+    auto [from, to] = byFolder.equal_range(folder);
+    std::vector<std::size_t> lines;
+    for (auto it = from; it != to; ++it)
+      if (!taken[it->second]) lines.push_back(it->second);
+    std::sort(lines.begin(), lines.end());
+    for (std::size_t i : lines) add(i);
+  }
   for (std::size_t i = 0; i < shelf.size(); ++i)
     if (!taken[i]) add(i);
   return group;

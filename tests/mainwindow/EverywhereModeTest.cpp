@@ -8,6 +8,8 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <fstream>
+#include <iterator>
 
 #include "MainWindowFixture.h"
 #include "dialogs/Choicef.h"
@@ -349,6 +351,57 @@ TEST_F(EverywhereModeTest, AnotherDictionaryOpenedFromTheShelfIsShownInTheNormal
   EXPECT_TRUE(WordList()->isVisible());
   EXPECT_TRUE(Editor()->isVisible());
   EXPECT_FALSE(ModePanel()->isVisible());
+}
+
+// Another process adds words while the window runs: the next question sees them, both
+// in a dictionary that was empty when first asked and in one whose first answer was a miss.
+TEST_F(EverywhereModeTest, WordsThatAnotherProcessAddsAreAnsweredAtTheNextQuestion) {
+  MakeDictionary("Empty", {});
+  StartShown();
+  Action("Everywhere1")->trigger();
+  Retype("abc");
+  ASSERT_TRUE(WaitFor([&] { return !Shown().contains("being gathered"); }));
+  EXPECT_TRUE(Rows().isEmpty());
+  Tool({"import", "--quiet", Root.filePath("+Empty"), "-"}, "abc\tfrom the empty one\n");
+  Tool({"import", "--quiet", Root.filePath("+Words"), "-"}, "abc\tfrom words\n");
+  Retype("abc");
+  ASSERT_TRUE(WaitFor([&] { return !Shown().contains("being gathered"); }));
+  QStringList rows = Rows();
+  rows.sort();
+  EXPECT_EQ(rows, (QStringList{"Empty \u2014 abc", "Words \u2014 abc"}));
+  EXPECT_TRUE(Shown().contains("from the empty one"));
+  EXPECT_TRUE(Shown().contains("from words"));
+  // The normal view, which holds the same dictionary, takes the change up too.
+  Action("Everywhere1")->trigger();
+  Retype("abc");
+  QTest::keyClick(Edit1(), Qt::Key_Return);
+  EXPECT_TRUE(Editor()->toPlainText().contains("from words")) << Editor()->toPlainText().toStdString();
+}
+
+// A text that cannot be read shows the reason under its dictionary's heading, and the
+// other answers stand as they are.
+TEST_F(EverywhereModeTest, ADamagedTextIsShownWithItsReason) {
+  MakeDictionary("Broken", {{"tiếng", QString("a text long enough to be damaged ").repeated(20)}});
+  {
+    const std::string file = Root.filePath("+Broken/qduser.dic").toStdString();
+    std::fstream user(file, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(user)), {});
+    ASSERT_GT(bytes.size(), 40u);
+    for (std::size_t at = bytes.size() / 2; at < bytes.size(); ++at) bytes[at] = static_cast<char>(~bytes[at]);
+    user.seekp(0);
+    user.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  StartShown();
+  Action("Everywhere1")->trigger();
+  Retype("tie61ng");
+  ASSERT_TRUE(WaitFor([&] { return !Shown().contains("being gathered"); }));
+  const QString text = Shown();
+  EXPECT_TRUE(Rows().contains("Broken \u2014 tiếng")) << Rows().join(" | ").toStdString();
+  const int heading = text.indexOf("Broken");
+  ASSERT_GE(heading, 0) << text.toStdString();
+  EXPECT_TRUE(text.indexOf("The text cannot be read", heading) > heading) << text.toStdString();
+  EXPECT_TRUE(text.contains("language"));
+  EXPECT_TRUE(text.contains("âm thanh"));
 }
 
 TEST_F(EverywhereModeTest, LookUpEverywhereShowsTheWordInTheMode) {

@@ -10,6 +10,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <filesystem>
+
 #include "MainWindowFixture.h"
 #include "dialogs/Choicef.h"
 #include "mainwindow/History.h"
@@ -347,9 +349,11 @@ TEST_F(HistoryTest, ADoubleClickOnAWordLooksItUp) {
   ExpectShown("Anh", "go");
 }
 
-// Base forms of a word that no entry is, among the suggestions under the search box.
+// Base forms of a word that no entry is, among the suggestions under the search box. The
+// lists load on their own thread at the first word that needs them: the window does not
+// wait, and the suggestions come once they are in.
 TEST_F(HistoryTest, TheBaseFormsOfATypedWordAreSuggested) {
-  if (!search::TWordForms::Installed().Available())
+  if (!std::filesystem::exists("/usr/share/hunspell/en_US.dic") || !std::filesystem::exists("/usr/share/wordnet/verb.exc"))
     GTEST_SKIP() << "base forms need hunspell-en-us and wordnet-base (scripts/deps.sh installs them)";
   Open();
   const std::pair<const char*, const char*> cases[] = {

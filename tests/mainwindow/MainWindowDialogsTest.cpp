@@ -126,6 +126,30 @@ TEST_F(MainWindowDialogsTest, ThePasswordPromptShowsTheWholeDictionaryName) {
   EXPECT_EQ(Form->windowTitle(), name);
 }
 
+// A start whose last dictionary is locked shows its window first and asks over it; a
+// Cancel leaves a window that says the dictionary is locked and opens another with F3.
+TEST_F(MainWindowDialogsTest, ALockedLastDictionaryIsAskedForOverTheShownWindow) {
+  MakeDictionary("Locked", {{"a", "*a"}}, "khoa");
+  MakeDictionary("Open", {{"bee", "a bee"}});
+  UseDictionary("Locked");
+  bool windowShown = false;
+  Dialogs.Answer([&](QWidget* d) {
+    auto* prompt = qobject_cast<TPasswordPrompt*>(d);
+    ASSERT_NE(prompt, nullptr);
+    windowShown = prompt->parentWidget() && prompt->parentWidget()->isVisible();
+    QTest::keyClick(prompt->Password, Qt::Key_Escape);
+  });
+  Start();
+  EXPECT_EQ(Dialogs.Seen().size(), 1u);
+  EXPECT_TRUE(windowShown);
+  EXPECT_EQ(Panel4()->text(), "Locked by a password");
+  EXPECT_TRUE(StatusBar1()->text().startsWith("Locked")) << StatusBar1()->text().toStdString();
+  PickOnShelf("Open");
+  QTest::keyClick(Form.get(), Qt::Key_F3);
+  EXPECT_EQ(Form->windowTitle(), "Open");
+  EXPECT_EQ(Panel4()->text(), "bee");
+}
+
 TEST_F(MainWindowDialogsTest, TheAboutBoxShowsTheWholeSystemLine) {
   Open();
   Dialogs.Answer([](QWidget* d) {

@@ -235,6 +235,25 @@ TEST_F(SelectionPopupTest, TheSelectionStartHandsTheTextOver) {
   }
 }
 
+// `tudien --selection` while the selection's owner never answers: it says so within a
+// fails, where the toolkit alone waited 15 s and then handed over nothing.
+TEST_F(SelectionPopupTest, TheSelectionStartNamesASilentOwner) {
+  if (!QFile::exists(SELECTION_OWNER_PROBE)) GTEST_SKIP() << "built without xcb";
+  QProcess owner;
+  owner.start(SELECTION_OWNER_PROBE, QStringList());
+  ASSERT_TRUE(owner.waitForStarted());
+  for (const QByteArray command : {"text dog", "silent"}) {
+    owner.write(command + "\n");
+    ASSERT_TRUE(owner.waitForReadyRead(5000)) << command.toStdString();
+    owner.readAll();
+  }
+  QProcess* start = Run({"--selection"}, "xcb");
+  EXPECT_EQ(Ended(start), 1);
+  EXPECT_TRUE(QString::fromLocal8Bit(start->readAllStandardError()).contains("does not answer"));
+  owner.closeWriteChannel();
+  owner.waitForFinished();
+}
+
 // A page selected with Ctrl+A (427 KB of Vietnamese) goes over at once, cut to the bound.
 TEST_F(SelectionPopupTest, ASelectedPageGoesOverAtOnce) {
   Start();

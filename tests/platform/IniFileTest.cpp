@@ -31,6 +31,34 @@ TEST(IniFile, SectionsAndKeysIgnoreCase) {
   EXPECT_FALSE(ini.ValueExists("Options", "BufferSize"));
 }
 
+// A value past the bound reads as missing and survives a write of another key whole.
+TEST(IniFile, AnOverlongValueReadsAsMissingAndIsKept) {
+  TScratchFolder dir;
+  const std::string huge(TIniFile::MaxValueBytes + 1, 'x');
+  dir.Write("a.ini", "[Options]\nGroupOrder=" + huge + "\nDictionary=Tho\n");
+  TIniFile ini(dir.File("a.ini"));
+  EXPECT_EQ(ini.ReadString("Options", "GroupOrder", "none"), "none");
+  EXPECT_EQ(ini.ReadString("Options", "Dictionary", ""), "Tho");
+  ASSERT_TRUE(ini.WriteString("Options", "Dictionary", "Poetry"));
+  EXPECT_NE(dir.Read("a.ini").find("GroupOrder=" + huge + "\n"), std::string::npos);
+}
+
+// The shared reading is parsed again whenever the file is replaced or rewritten.
+TEST(IniFile, TheCurrentReadingFollowsEveryChange) {
+  TScratchFolder dir;
+  const std::string file = dir.File("a.ini");
+  EXPECT_EQ(TIniFile::Current(file)->ReadInteger("A", "k", 0), 0);
+  dir.Write("a.ini", "[A]\nk=1\n");
+  const auto first = TIniFile::Current(file);
+  EXPECT_EQ(first->ReadInteger("A", "k", 0), 1);
+  EXPECT_EQ(TIniFile::Current(file), first) << "unchanged: the same reading";
+  TIniFile(file).WriteInteger("A", "k", 2);
+  EXPECT_EQ(TIniFile::Current(file)->ReadInteger("A", "k", 0), 2);
+  // Rewritten in place by another program.
+  dir.Write("a.ini", "[A]\nk=30\n");
+  EXPECT_EQ(TIniFile::Current(file)->ReadInteger("A", "k", 0), 30);
+}
+
 TEST(IniFile, KeyIsLookedUpInItsOwnSectionOnly) {
   TScratchFolder dir;
   dir.Write("a.ini", "Top=1\n[A]\nTop=2\n[B]\nLeft=3\n");

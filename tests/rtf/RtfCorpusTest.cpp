@@ -174,6 +174,23 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"ZeroBytes", std::string("{\\rtf1 a\0b}", 11), "ab"}),
     [](const testing::TestParamInfo<TBadCase>& info) { return std::string(info.param.Name); });
 
+// Links nested a thousand deep, twice the groups the reader keeps: the inner ones' text
+// still reads, in order, and the document says it went past the cap.
+TEST(BadInputSize, LinksNestedPastTheDepthCapKeepTheirText) {
+  std::string rtf = "{\\rtf1 ", plain;
+  for (int i = 0; i < 1000; ++i) {
+    rtf += "{\\field{\\*\\fldinst HYPERLINK \"w" + std::to_string(i) + "\"}{\\fldrslt t" + std::to_string(i) + " ";
+    plain += "t" + std::to_string(i) + " ";
+  }
+  rtf += Repeat("}}", 1000) + "end}";
+  const TDocument d = ReadRtf(rtf);
+  EXPECT_EQ(PlainText(d), plain + "end");
+  EXPECT_TRUE(d.TooDeep);
+  EXPECT_FALSE(ReadRtf("{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"w\"}{\\fldrslt x}}}").TooDeep);
+  EXPECT_EQ(ReadRtfPlain(rtf), PlainUnicode(d));
+  EXPECT_EQ(ReadRtf(WriteRtf(d)), d);
+}
+
 // Many long links and font names: every run keeps its own copy, so both are capped.
 TEST(BadInputSize, LongLinksAndFontNamesAreCapped) {
   std::string rtf = "{\\rtf1{\\fonttbl{\\f0 " + std::string(100000, 'n') + ";}}\\f0{\\field{\\*\\fldinst HYPERLINK " +

@@ -43,6 +43,24 @@ TEST(WordFormsTest, ExceptionListsGiveTheirBasesAndPassOverBadLines) {
   for (const TCase& c : cases) EXPECT_EQ(forms.BaseForms(c.Word), c.Bases) << c.Word;
 }
 
+// Lists read one after another add up; a stream reads no further than any real list
+// reaches, so a list at a hostile size costs no more than that.
+TEST(WordFormsTest, ListsAddUpAndReadingStopsAtTheBound) {
+  TWordForms forms;
+  std::istringstream first("went go\nmice mouse\n"), second("went wend\ngeese goose\n");
+  forms.AddExceptions(first);
+  forms.AddExceptions(second);
+  EXPECT_EQ(forms.BaseForms("went"), (std::vector<std::string>{"go", "wend"}));
+  EXPECT_EQ(forms.BaseForms("mice"), std::vector<std::string>{"mouse"});
+  EXPECT_EQ(forms.BaseForms("geese"), std::vector<std::string>{"goose"});
+  std::string huge;
+  while (huge.size() < TWordForms::MaxExceptionBytes) huge += "oxen ox\n";
+  std::istringstream big(huge + "late word\n");
+  forms.AddExceptions(big);
+  EXPECT_EQ(forms.BaseForms("oxen"), std::vector<std::string>{"ox"});
+  EXPECT_TRUE(forms.BaseForms("late").empty());
+}
+
 TEST(WordFormsTest, MissingFoldersLoadNothing) {
   TWordForms forms;
   EXPECT_EQ(forms.AddExceptionFolder("/nonexistent/wordnet"), 0);

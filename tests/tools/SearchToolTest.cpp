@@ -1,8 +1,11 @@
 // tudien-tool search: words and texts, strictly and loosely, through the index and by
 // the scan, after another program's import, and with a cache folder it cannot write.
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "ToolFixture.h"
+#include "store/StoreConstants.h"
 
 namespace tudien {
 
@@ -197,6 +200,48 @@ TEST_F(SearchToolTest, AnUnreadableTextIsNamedAndTheSearchFails) {
           << r.Err;
       EXPECT_TRUE(r.Err.ends_with(folder + ": 1 entry could not be read in full and was not searched\n")) << r.Err;
     }
+}
+
+// Texts overwritten in place after the index was made (same offsets, same sizes): the
+// index no longer vouches for them, and the search names them as the scan does.
+TEST_F(SearchToolTest, TextsDamagedInPlaceAreNamedThroughTheIndexToo) {
+  const std::string folder = Dict("+Flipped");
+  std::string tsv;
+  for (int i = 0; i < 50; ++i)
+    tsv += "wallaby" + std::to_string(100 + i) + "\tkangaroo number " + std::to_string(i) + "\n";
+  Import(folder, tsv);
+  EXPECT_EQ(Search({"--data", folder, "kangaroo"}).size(), 50 * 11u);  // the index is built
+  {
+    std::fstream data(folder + "/qddat.dic", std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(data)), {});
+    for (std::size_t at = DataHeaderSize; at < bytes.size(); at += 5) bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+    data.seekp(0);
+    data.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  for (const char* cache : {"/cache", "/plain-file"}) {
+    SCOPED_TRACE(cache);
+    Write(Root + "/plain-file", "x");
+    setenv("XDG_CACHE_HOME", (Root + cache).c_str(), 1);
+    const TRun r = Run({"search", "--settings", Settings(), "--data", folder, "kangaroo"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_TRUE(r.Err.ends_with(folder + ": 50 entries could not be read in full and were not searched\n")) << r.Err;
+  }
+}
+
+// A process that checked the index vouches for it in the settings: the next one takes it
+// as it stands while it and the dictionary stay unchanged, and checks it again after any
+// change.
+TEST_F(SearchToolTest, TheCheckedIndexIsSealedAndAChangeBreaksTheSeal) {
+  EXPECT_EQ(Search({"--data", Folder, "horse"}), "zebra\n");
+  const std::string settings = Read(Settings());
+  const std::size_t at = settings.find("SearchIndexSeal=");
+  ASSERT_NE(at, std::string::npos) << settings;
+  EXPECT_EQ(Search({"--data", Folder, "photo"}), "tiền\nzebra\n");
+  EXPECT_EQ(Read(Settings()), settings) << "nothing changed: the seal stands";
+  Import(Folder, "ngựa\ta horse\n");
+  EXPECT_EQ(Search({"--data", Folder, "horse"}), "ngựa\nzebra\n");
+  EXPECT_NE(Read(Settings()), settings) << "sealed anew after the change";
 }
 
 }  // namespace tudien

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolFixture.h"
+#include "platform/IniFile.h"
 
 namespace tudien {
 namespace {
@@ -78,6 +79,31 @@ TEST_F(ShelfTool, ALockedDictionaryIsLeftOutAndNamed) {
   EXPECT_EQ(r.Out, "[Anh Viet]\ntiếng\tlanguage\n[Anh Viet]\ntiếng\tlanguage\n");
   EXPECT_EQ(r.Err, "tudien-tool: Viet Viet: has a password; left out\n");
   EXPECT_EQ(r.Status, 0);
+}
+
+// 200 dictionaries and a descriptor limit far below 7 for each: every one still answers,
+// since only a few stay open at once. A settings file grown to megabytes beside them is
+// read once, and its overlong value ignored.
+TEST_F(ShelfTool, ABigShelfAnswersWithinAFewDescriptors) {
+  std::string expected = "[Words]\nhorse\tngựa\n";
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = std::string("Words ") + char('a' + i / 26) + char('a' + i % 26);
+    std::filesystem::copy(Shelf + "/+Words", Shelf + "/+" + name);
+    expected += "[" + name + "]\nhorse\tngựa\n";
+  }
+  std::string order;
+  while (order.size() < 3 * TIniFile::MaxValueBytes) order += "+Nothing here/";
+  Write(Root + "/tudien.ini", "[Options]\nGroupOrder=" + order + "\n[Words]\nBufferSize=20000\n");
+  const std::string command = "ulimit -n 64 || exit 77; " + Quote(TUDIEN_TOOL) + " --settings " +
+                              Quote(Root + "/tudien.ini") + " lookup --shelf " + Quote(Shelf) + " horse >" +
+                              Quote(Root + "/out") + " 2>" + Quote(Root + "/err");
+  const int status = std::system(("bash -c " + Quote(command)).c_str());
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "the limit cannot be set here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << Read(Root + "/err");
+  EXPECT_EQ(Read(Root + "/err"), "");
+  const std::string out = Read(Root + "/out");
+  // The shelf's order: the collation puts "Words" before "Words aa".
+  EXPECT_EQ(out, expected);
 }
 
 TEST_F(ShelfTool, WrongUsage) {
