@@ -352,7 +352,10 @@ TEST_F(SelectionPopupTest, TheFirstWindowFitsReadingAndAMaximisedOneStaysSo) {
   EXPECT_GE(Form->width(), screen.width() / 2);
   EXPECT_GE(Form->height(), screen.height() / 2);
   Form->showMaximized();
-  ASSERT_TRUE(WaitFor([&] { return Form->isMaximized() && Form->width() > screen.width() * 9 / 10; }));
+  // Settled: the window manager may size it before it moves it.
+  ASSERT_TRUE(WaitFor([&] {
+    return Form->isMaximized() && Form->width() > screen.width() * 9 / 10 && screen.contains(Form->geometry());
+  }));
   const QRect maximised = Form->geometry();
   PickOnShelf("Fruits");
   Action("OpenDictionary1")->trigger();
