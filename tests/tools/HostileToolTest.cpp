@@ -589,5 +589,20 @@ TEST_F(HostileTest, CheckWarnsOfEntriesTooLargeToFormat) {
   EXPECT_EQ(r.Err.find("record 1"), std::string::npos) << r.Err;
 }
 
+// Links nested a thousand deep keep their text when shown; check says what the reader
+// does with them and passes.
+TEST_F(HostileTest, CheckWarnsOfLinksNestedTooDeep) {
+  std::string folder = Dict();
+  std::string links;
+  for (int i = 0; i < 1000; ++i) links += "{\\\\field{\\\\*\\\\fldinst HYPERLINK w}{\\\\fldrslt t" + std::to_string(i) + " ";
+  for (int i = 0; i < 1000; ++i) links += "}}";
+  Import(folder, "deep\t{\\\\rtf1 " + links + "}\nok\tfine\n");
+  TRun r = Run({"check", folder});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Err.find("record 0: warning: the rich text nests groups more than 1024 deep"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err.find("record 1"), std::string::npos) << r.Err;
+  EXPECT_NE(Run({"export", folder}).Out.find("t999"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tudien

@@ -2,8 +2,12 @@
 // grouped under the dictionaries' names in the shelf's order.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "ToolFixture.h"
 #include "platform/IniFile.h"
+#include "store/StoreConstants.h"
 
 namespace tudien {
 namespace {
@@ -104,6 +108,21 @@ TEST_F(ShelfTool, ABigShelfAnswersWithinAFewDescriptors) {
   const std::string out = Read(Root + "/out");
   // The shelf's order: the collation puts "Words" before "Words aa".
   EXPECT_EQ(out, expected);
+}
+
+// A text that cannot be read is named with its dictionary: several answer at once.
+TEST_F(ShelfTool, ADamagedTextIsNamedWithItsDictionary) {
+  {
+    std::fstream data(Shelf + "/+Words/qddat.dic", std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(data)), {});
+    for (std::size_t at = DataHeaderSize; at < bytes.size(); ++at) bytes[at] = static_cast<char>(~bytes[at]);
+    data.seekp(0);
+    data.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  const TRun r = Run({"lookup", "--shelf", Shelf, "horse"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Out, "[Words]\n");
+  EXPECT_EQ(r.Err.rfind("tudien-tool: Words: entry 0: the text ", 0), 0u) << r.Err;
 }
 
 TEST_F(ShelfTool, WrongUsage) {
