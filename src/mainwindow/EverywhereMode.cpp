@@ -47,6 +47,10 @@ namespace tudien {
 
 namespace {
 
+// The answers laid out at once, in characters: a few long entries, whatever the size of
+// the group; the first answer is always shown.
+constexpr int MaxAnswerCharacters = 200'000;
+
 // The entry view shows its word links as links when it paints them; a copy of its
 // document does not, so they are marked in the copy itself.
 void ShowWordLinks(QTextDocument& doc, int from, int to) {
@@ -454,16 +458,23 @@ void TEverywhereMode::Show() {
     }
     auto* item = new QListWidgetItem(name + " \u2014 " + shownWord, FList);
     if (!answer.Exact) item->setForeground(Qt::darkGray);
+    cursor.insertBlock(QTextBlockFormat(), plain);
+    // A group of hundreds of dictionaries would hold hundreds of entries laid out at
+    // once: past the budget a group shows its heading, and its entry opens from there.
+    if (doc->characterCount() > MaxAnswerCharacters) {
+      cursor.insertText(Text(EverywhereNotShownText), note);
+      continue;
+    }
     // The first entry as the entry view shows it, or why it cannot be.
     const QString why = ShowAnswerText(*FScratch, dict, answer.Entries.front());
     if (FLookup) FLookup->Trim();
-    cursor.insertBlock(QTextBlockFormat(), plain);
     if (!why.isEmpty()) {
       cursor.insertText(why, note);
       continue;
     }
     const int from = cursor.position();
     cursor.insertFragment(QTextDocumentFragment(FScratch->document()));
+    FScratch->clear();
     ShowWordLinks(*doc, from, cursor.position());
   }
   FGroupStarts.push_back(cursor.position() + 1);

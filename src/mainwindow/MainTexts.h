@@ -171,6 +171,8 @@ inline constexpr char EverywhereLockedFormat[] =
 // The selection popup when no dictionary of the group has the word; %1 the word.
 inline constexpr char PopupNothingFormat[] = "No dictionary of the group has \"%1\".";
 inline constexpr char EverywhereUnreadableFormat[] = "Could not be opened: %1.";
+// An answer past what the all-dictionaries view lays out at once.
+inline constexpr char EverywhereNotShownText[] = "Not shown here: a click on the heading or Enter opens it.";
 // An answer whose text cannot be shown, in place of the text.
 inline constexpr char AnswerUnreadableText[] = "The text cannot be read: it lies outside its file or cannot be read.";
 // %1 the dictionary's buffer size.

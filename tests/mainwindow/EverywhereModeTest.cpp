@@ -404,6 +404,32 @@ TEST_F(EverywhereModeTest, ADamagedTextIsShownWithItsReason) {
   EXPECT_TRUE(text.contains("âm thanh"));
 }
 
+// A group of many dictionaries with long entries: the view lays out a bounded part of
+// them, each one past it shows its heading, and its entry opens from there.
+TEST_F(EverywhereModeTest, ABigGroupShowsABoundedPartAndOpensTheRest) {
+  const QString longText = QString("a long definition of many words ").repeated(400);  // 12,800 characters
+  QStringList names;
+  for (int i = 0; i < 30; ++i) {
+    names << QString("Long %1%2").arg(QChar('a' + i / 26)).arg(QChar('a' + i % 26));
+    MakeDictionary(names.back(), {{"zebra", longText + names.back()}});
+  }
+  StartShown();
+  Action("Everywhere1")->trigger();
+  Retype("zebra");
+  ASSERT_EQ(Rows().size(), 30);
+  const QString text = Shown();
+  EXPECT_LT(text.size(), 30 * longText.size() * 2 / 3);
+  EXPECT_TRUE(text.contains(names.front() + "\n" + longText.left(40)));
+  EXPECT_TRUE(text.contains(names.back() + "\nNot shown here")) << text.right(300).toStdString();
+  // The last one, from the list.
+  List()->setFocus();
+  List()->setCurrentRow(29);
+  QTest::keyClick(List(), Qt::Key_Return);
+  EXPECT_FALSE(Form->EverywhereMode());
+  EXPECT_EQ(Form->windowTitle(), names.back());
+  EXPECT_TRUE(Editor()->toPlainText().endsWith(names.back()));
+}
+
 TEST_F(EverywhereModeTest, LookUpEverywhereShowsTheWordInTheMode) {
   StartShown();
   Form->LookUpEverywhere("tiền");
