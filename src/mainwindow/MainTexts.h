@@ -53,6 +53,9 @@ inline constexpr char HeightKey[] = "Height";
 inline constexpr char WidthKey[] = "Width";
 inline constexpr char SplitterKey[] = "Splitter";
 inline constexpr char MaximizedKey[] = "Maximized";
+// The word of the entry last shown, in the dictionary's section: it shows again at the
+// next opening.
+inline constexpr char LastWordKey[] = "LastWord";
 inline constexpr char FormatedKey[] = "Formated";
 // The last lookups; no dictionary's name can hold a slash.
 inline constexpr char HistorySection[] = "/History";

@@ -42,6 +42,7 @@ constexpr int SettleInterval = 250;  // ms a selection stays put before it is lo
 // Longer selected texts are a passage, not a word to look up.
 constexpr qsizetype LongestSelectedWord = 64;
 constexpr QSize PopupSize(380, 240);
+constexpr int PopupColumns = 76;
 // As many bytes of a word as the search box looks up.
 constexpr std::size_t MaxSearchBytes = 255;
 
@@ -134,10 +135,21 @@ void TLookupPopup::ShowAnswers(const QString& word, const search::TShelfResult& 
     const QString why = ShowAnswerText(*FScratch, dict, answer.Entries.front());
     if (lookup) lookup->Trim();
     cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    if (why.isEmpty())
-      cursor.insertFragment(QTextDocumentFragment(FScratch->document()));
-    else
+    if (!why.isEmpty()) {
       cursor.insertText(why, note);
+      continue;
+    }
+    const int from = cursor.position();
+    cursor.insertFragment(QTextDocumentFragment(FScratch->document()));
+    // One face and size for every dictionary: a glance reads more easily than a page of
+    // each dictionary's own fonts. Bold, italics and colours stay.
+    QTextCursor answerText(doc);
+    answerText.setPosition(from);
+    answerText.setPosition(cursor.position(), QTextCursor::KeepAnchor);
+    QTextCharFormat face;
+    face.setFontFamilies(QStringList{FText->font().family()});
+    face.setFontPointSize(FText->font().pointSizeF());
+    answerText.mergeCharFormat(face);
   }
   // At the top of the answers: the view's own caret, carried to the end by the inserts,
   // would scroll it to the last lines.
@@ -158,7 +170,15 @@ void TLookupPopup::keyPressEvent(QKeyEvent* event) {
 }
 
 void TLookupPopup::ShowNearPointer() {
-  resize(PopupSize);
+  // Wide enough for a line of a dictd text (72 columns and its indent), which would
+  // otherwise wrap into ragged halves; never more than half the screen.
+  const QFontMetrics metrics(FText->font());
+  const int columns = metrics.horizontalAdvance(QString(PopupColumns, QLatin1Char('n')));
+  QSize fit(std::max(PopupSize.width(), columns + FText->verticalScrollBar()->sizeHint().width() + 32),
+            PopupSize.height());
+  if (QScreen* at = QGuiApplication::screenAt(QCursor::pos()))
+    fit.setWidth(std::min(fit.width(), at->availableGeometry().width() / 2));
+  resize(fit);
   const QPoint pointer = QCursor::pos();
   QScreen* screen = QGuiApplication::screenAt(pointer);
   if (!screen) screen = QGuiApplication::primaryScreen();

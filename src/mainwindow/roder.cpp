@@ -586,12 +586,25 @@ void TCDDatForm::OpenCurrentDictionary() {
   CurrentEntry = -1;
   UpdateCommandStates();
   if (FSession->Access()) {
+    // The entry last shown, else the first.
+    int first = 0;
+    {
+      const std::string last = TIniFile::Current(SettingsFileName())->ReadString(FCaption, LastWordKey, "");
+      bool found = false;
+      const int at = last.empty() ? 0 : FindWord(last, found);
+      if (found) first = at;
+    }
     {
       TClickDetached quiet(*WordList);
-      WordList->SetItemIndex(0);
+      WordList->SetItemIndex(first);
     }
     RefreshWordList();
-    ShowEntry(nullptr, 0);
+    if (WordList->ItemIndex() != first) {
+      TClickDetached quiet(*WordList);
+      WordList->SetItemIndex(first);
+      UpdateWordCount();
+    }
+    ShowEntry(nullptr, first);
   } else {
     Editor->clear();
     {
@@ -671,6 +684,10 @@ void TCDDatForm::SaveSettings() {
   ini.WriteInteger(section, WidthKey, r.width());
   ini.WriteInteger(section, SplitterKey, Panel1->width());
   ini.WriteString(OptionsSection, DictionaryKey, FCaption);
+  if (FSession && FSession->Access()) {
+    const int shown = CurrentEntry >= 0 ? CurrentEntry : WordList->ItemIndex();
+    if (const char* word = shown >= 0 ? ReadWord(shown) : nullptr) ini.WriteString(section, LastWordKey, word);
+  }
   SaveHistory();
 }
 

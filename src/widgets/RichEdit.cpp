@@ -413,8 +413,13 @@ void ShowEntryText(QTextEdit& editor, const char* text, bool formated) {
     capped = ShowModel(editor, rtf::ReadRtf(stored));
   else if (formated)
     capped = ShowModel(editor, rtf::ReadRtf(RenderMarkedText(stored)));
-  else
-    capped = ShowPlain(editor, OneByteToUnicode(stored));
+  else {
+    // Empty lines before the text (dictd's texts after their headword line) only push
+    // it down.
+    std::u32string plain = OneByteToUnicode(stored);
+    plain.erase(0, std::min(plain.find_first_not_of(U"\r\n"), plain.size()));
+    capped = ShowPlain(editor, plain);
+  }
   if (capped && rich) rich->BeginCappedView(std::string(stored));
 }
 

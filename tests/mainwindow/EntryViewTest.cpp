@@ -51,6 +51,33 @@ TEST_F(EntryViewTest, MarkedTextIsShownAsStoredWithoutFormated) {
   EXPECT_TRUE(Editor()->toPlainText().startsWith("*an: peace."));
 }
 
+// A dictd text keeps the empty line after the headword line it was imported without:
+// the view starts at the text, and the stored text stays as it came.
+TEST_F(EntryViewTest, EmptyLinesBeforeAPlainTextAreNotShown) {
+  MakeDictionary("Jargon", {{"hacker", "\r\n\r\n   [originally, someone who makes furniture with an axe]"}});
+  UseDictionary("Jargon");
+  Start();
+  EXPECT_TRUE(Editor()->toPlainText().startsWith("   [originally")) << Editor()->toPlainText().toStdString();
+  EXPECT_EQ(StoredText(0).rfind("\r\n\r\n   [", 0), 0u);
+}
+
+// The next start shows the entry last read, and the same when the dictionary is opened
+// again from the shelf; a word gone meanwhile gives the first entry.
+TEST_F(EntryViewTest, TheEntryLastReadShowsAgain) {
+  Open(0);
+  Select(2);
+  ASSERT_EQ(Panel4()->text(), "ca");
+  Close();
+  Start();
+  EXPECT_EQ(Panel4()->text(), "ca");
+  EXPECT_EQ(WordList()->ItemIndex(), 2);
+  Select(1);
+  Close();
+  SetSetting(*QStringToVni("Mục"), "LastWord", "gone");
+  Start();
+  EXPECT_EQ(Panel4()->text(), "an");
+}
+
 TEST_F(EntryViewTest, MarkedTextIsRenderedWithFormated) {
   Open(1);
   const QString text = Editor()->toPlainText();

@@ -10,7 +10,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QWindow>
 
@@ -138,7 +140,10 @@ TEST_F(SelectionPopupTest, TheSelectionInAnotherProgramShowsInAPopup) {
   EXPECT_TRUE(Popup()->Text().contains(QString::fromUtf8("Animals \u2014 zebra\na striped horse")));
   EXPECT_FALSE(Popup()->Text().contains("Fruits"));
   // In the reader's text, left of the popup, below the reader's title bar.
-  X("xdotool", {"mousemove", "--sync", "700", "520", "click", "1"});
+  // The reader's client starts at x=600.
+  const int left = (600 + Popup()->frameGeometry().left()) / 2;
+  ASSERT_GT(Popup()->frameGeometry().left(), 615) << "no room left of the popup in the reader";
+  X("xdotool", {"mousemove", "--sync", QString::number(left), "520", "click", "1"});
   EXPECT_TRUE(WaitFor([&] { return !Popup()->isVisible(); }));
   EXPECT_TRUE(readerGot("ButtonPress")) << got.toStdString();
   EXPECT_EQ(X("xdotool", {"getactivewindow"}), readerWindow);
@@ -160,13 +165,18 @@ TEST_F(SelectionPopupTest, TheSelectionInAnotherProgramShowsInAPopup) {
   QTest::qWait(100);
   EXPECT_GT(bar->maximum(), 0);
   EXPECT_EQ(bar->value(), 0) << "of " << bar->maximum();
-  X("xdotool", {"mousemove", "--sync", "640", "540", "click", "1"});
+  // Left of the popup, in the reader, a place of its own each time.
+  auto clickBeside = [&](int y) {
+    const int x = (600 + Popup()->frameGeometry().left()) / 2 - (y - 520) / 4;
+    X("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
+  };
+  clickBeside(540);
   EXPECT_TRUE(WaitFor([&] { return !Popup()->isVisible(); }));
   Select("qwerty");
   ASSERT_TRUE(WaitFor([&] { return PopupShows("qwerty"); }));
   EXPECT_EQ(Popup()->Text(), "No dictionary of the group has \"qwerty\".");
   // Elsewhere than before: a move to where the pointer is already would wait for ever.
-  X("xdotool", {"mousemove", "--sync", "620", "520", "click", "1"});
+  clickBeside(560);
   EXPECT_TRUE(WaitFor([&] { return !Popup()->isVisible(); }));
 
   // Watching off: a new selection shows nothing; the window shows none of them.
@@ -175,6 +185,34 @@ TEST_F(SelectionPopupTest, TheSelectionInAnotherProgramShowsInAPopup) {
   QTest::qWait(600);  // longer than a selection takes to settle
   EXPECT_FALSE(Popup()->isVisible());
   EXPECT_FALSE(Form->EverywhereMode());  // the window showed none of them
+}
+
+// Each dictionary's answer in the popup's one face and size, and a dictd line of 72
+// columns on one line of the popup.
+TEST_F(SelectionPopupTest, ThePopupShowsEveryAnswerInOneFaceAndWholeLines) {
+  const QString line = QString("    a line of a dictd text that runs to the seventy-second column, so").left(72);
+  MakeDictionary("Plain", {{"wide", line + "\r\n    and the next"}});
+  MakeDictionary("Rich", {{"wide", "{\\rtf1{\\fonttbl{\\f0 Courier New;}}\\f0\\fs48 large type}"}});
+  Start();
+  TickTheWatch();
+  X("xdotool", {"mousemove", "--sync", "100", "100"});
+  Select("wide");
+  ASSERT_TRUE(WaitFor([&] { return PopupShows("wide"); }));
+  auto* text = Popup()->findChild<QTextBrowser*>("LookupPopupText");
+  const QString family = text->font().family();
+  bool sawLine = false;
+  for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next()) {
+    if (b.text() == line) {
+      sawLine = true;
+      EXPECT_EQ(b.layout()->lineCount(), 1) << "wrapped at " << text->viewport()->width() << " px";
+    }
+    if (b.text().contains("large type"))
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        EXPECT_EQ(it.fragment().charFormat().font().family(), family);
+        EXPECT_EQ(it.fragment().charFormat().font().pointSizeF(), text->font().pointSizeF());
+      }
+  }
+  EXPECT_TRUE(sawLine) << Popup()->Text().toStdString();
 }
 
 // A program that keeps the selection while its selected text changes, as Tk's do: each
