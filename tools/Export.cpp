@@ -10,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "platform/SafeFileName.h"
 #include "rtf/RtfDocument.h"
+#include "store/Shelf.h"
 #include "store/StoreConstants.h"
 #include "store/Dictionary.h"
 #include "vietnamese/MarkedText.h"
@@ -117,19 +118,7 @@ constexpr const char* ExportHelp =
 
 // The display name from the header of the data file, else the folder's name.
 std::string DisplayNameOf(const std::string& folder) {
-  TFileSystem& fs = FileSystem();
-  std::string name;
-  TFileHandle h = fs.OpenRead(InFolder(folder, DataFileName));
-  if (h != InvalidHandle) {
-    char header[MaxHeaderNameLength + 1] = {};
-    const std::int64_t n = fs.Read(h, 0, header, sizeof header - 1);
-    fs.Close(h);
-    if (n > 0) {
-      const std::string_view stored(header, static_cast<std::size_t>(n));
-      name = std::string(stored.substr(0, stored.find('\0')));
-    }
-  }
-  name = WordFromStore(name);
+  std::string name = WordFromStore(HeaderName(folder));
   if (name.empty()) name = SettingsSectionOf(folder);
   return name;
 }

@@ -57,7 +57,7 @@ int ShelfLookup(const std::string& shelf, const TArgs& words, bool exact) {
   std::vector<search::TShelfMember> members;
   std::string folder = shelf;
   if (folder.empty() || folder.back() != '/') folder += '/';
-  for (const TShelfLine& line : ListShelf(folder)) members.push_back({line.Name, folder + line.Folder + "/"});
+  for (const TShelfLine& line : ListShelf(folder)) members.push_back({line.Name, folder + line.Folder + "/", line.Shown});
   if (members.empty()) {
     Error(shelf + ": no dictionary on that shelf (a folder of \"+NAME\" dictionary folders)");
     return ExitFailure;
@@ -89,9 +89,9 @@ int ShelfLookup(const std::string& shelf, const TArgs& words, bool exact) {
       result = ExitFailure;
     }
     for (const search::TShelfAnswer& answer : found.Answers) {
-      if (!WriteOut("[" + NameText(answer.Name) + "]\n")) result = ExitFailure;
+      if (!WriteOut("[" + NameText(answer.Shown) + "]\n")) result = ExitFailure;
       for (int index : answer.Entries)
-        if (!WriteEntryLine(*answer.Dictionary, index, line, NameText(answer.Name)) || !WriteOut(line))
+        if (!WriteEntryLine(*answer.Dictionary, index, line, NameText(answer.Shown)) || !WriteOut(line))
           result = ExitFailure;
       lookup.Trim();
     }

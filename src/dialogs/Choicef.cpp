@@ -82,21 +82,21 @@ TChoiceForm::TChoiceForm(QWidget* parent, std::string current) : QDialog(parent)
 
 void TChoiceForm::FormCreate() {
   FProgramFolder = ProgramFolder();
-  for (const TShelfLine& line : ListShelf(FProgramFolder)) AddLine(line.Name, line.Folder);
+  for (const TShelfLine& line : ListShelf(FProgramFolder)) AddLine(line.Name, line.Folder, line.Shown);
   if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
   ListBox1Click();
 }
 
-void TChoiceForm::AddLine(const std::string& name, const std::string& folder) {
+void TChoiceForm::AddLine(const std::string& name, const std::string& folder, const std::string& shown) {
   auto* item = new QListWidgetItem;
   item->setSizeHint(QSize(ListBox1->viewport()->width(), LineHeight));
   ListBox1->addItem(item);
-  SetLine(ListBox1->count() - 1, name, folder);
+  SetLine(ListBox1->count() - 1, name, folder, shown);
 }
 
-void TChoiceForm::SetLine(int row, const std::string& name, const std::string& folder) {
+void TChoiceForm::SetLine(int row, const std::string& name, const std::string& folder, const std::string& shown) {
   QListWidgetItem* item = ListBox1->item(row);
-  item->setText(VniToQString(name));
+  item->setText(VniToQString(shown.empty() ? name : shown));
   item->setData(NameRole, ToBytes(name));
   item->setData(FolderRole, ToBytes(folder));
 }

@@ -52,8 +52,9 @@ class TChoiceForm : public QDialog {
   void FormCreate();
   // The new-dictionary dialog, then the name's check: nullopt when cancelled or refused.
   std::optional<std::string> AskDictionaryName(const QString& caption, const std::string& initial);
-  void AddLine(const std::string& name, const std::string& folder);
-  void SetLine(int row, const std::string& name, const std::string& folder);
+  // `shown`: the name the line shows, when other than `name`.
+  void AddLine(const std::string& name, const std::string& folder, const std::string& shown = {});
+  void SetLine(int row, const std::string& name, const std::string& folder, const std::string& shown = {});
   bool IsOpenDictionary(const std::string& folder) const;
 
   std::string FProgramFolder;

@@ -38,6 +38,7 @@
 #include "mainwindow/roder.h"
 #include "platform/ProgramFolder.h"
 #include "store/DictionaryRegistry.h"
+#include "store/Shelf.h"
 #include "store/dictools.h"
 #include "widgets/RichEdit.h"
 #include "widgets/VniText.h"
@@ -111,7 +112,7 @@ TGroupDialog::TGroupDialog(std::vector<TGroupMember> group, QWidget* parent)
   List = new QListWidget(this);
   List->setObjectName("GroupList");
   for (std::size_t i = 0; i < FGroup.size(); ++i) {
-    auto* item = new QListWidgetItem(VniToQString(FGroup[i].Name), List);
+    auto* item = new QListWidgetItem(VniToQString(FGroup[i].Shown.empty() ? FGroup[i].Name : FGroup[i].Shown), List);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(FGroup[i].On ? Qt::Checked : Qt::Unchecked);
     item->setData(Qt::UserRole, static_cast<int>(i));
@@ -251,11 +252,11 @@ void TEverywhereMode::MakeLookup() {
   std::vector<search::TShelfMember> members;
   const std::string shelf = ProgramFolder();
   for (const TGroupMember& member : ReadGroup(shelf))
-    if (member.On) members.push_back({member.Name, shelf + member.Folder + "/"});
+    if (member.On) members.push_back({member.Name, shelf + member.Folder + "/", member.Shown});
   if (FLookup) {
     const auto& old = FLookup->Members();
     const bool same = old.size() == members.size() && std::equal(old.begin(), old.end(), members.begin(), [](auto& a, auto& b) {
-                        return a.Name == b.Name && a.Folder == b.Folder;
+                        return a.Name == b.Name && a.Folder == b.Folder && a.Shown == b.Shown;
                       });
     if (same) return;
   }
@@ -282,7 +283,8 @@ bool TEverywhereMode::SetOn(bool on) {
     FStatus->show();
     FTitleBefore = FForm.Panel4->text();
     FForm.Panel4->setText(Text(EverywhereCaption));
-    FForm.setWindowTitle(Text(EverywhereCaption) + " - " + VniToQString(FForm.FCaption));
+    FForm.setWindowTitle(Text(EverywhereCaption) + " - " +
+                         VniToQString(ShownOnShelf(ProgramFolder(), FForm.FCaption)));
     FForm.StatusBar1->setText(Text(EverywhereListCaption));
     FViewCommands.clear();
     for (QAction* a : {FForm.Find1, FForm.Replace1, FForm.SearchAgain1, FForm.GotoLineNumber1, FForm.FilePrintItem,
@@ -442,7 +444,7 @@ void TEverywhereMode::Show() {
     else cursor.setBlockFormat(headingBlock);
     first = false;
     FGroupStarts.push_back(cursor.position());
-    const QString name = VniToQString(answer.Name);
+    const QString name = VniToQString(answer.Shown);
     cursor.insertText(name, heading);
     const char* firstWord = dict.ReadWord(answer.Entries.front());
     const QString shownWord = firstWord ? VniToQString(firstWord) : QString();

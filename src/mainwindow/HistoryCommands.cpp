@@ -166,7 +166,7 @@ void TCDDatForm::FillHistoryMenu() {
     QString where = entry.Everywhere ? QString::fromUtf8(EverywhereCaption) : QString();
     for (const TShelfLine& line : shelf)
       if (!entry.Everywhere && line.Folder.size() > 1 && line.Folder.compare(1, std::string::npos, entry.Folder) == 0)
-        where = VniToQString(line.Name);
+        where = VniToQString(line.Shown);
     QString text = QString::fromUtf8(HistoryItemFormat).arg(ShownShort(VniToQString(entry.Word)), where);
     text.replace('&', "&&");
     QAction* item = History1->addAction(text);

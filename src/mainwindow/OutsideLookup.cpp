@@ -131,7 +131,7 @@ void TLookupPopup::ShowAnswers(const QString& word, const search::TShelfResult& 
     TDictionary& dict = *answer.Dictionary;
     block(heading);
     const char* entryWord = dict.ReadWord(answer.Entries.front());
-    cursor.insertText(VniToQString(answer.Name) + " \u2014 " + (entryWord ? VniToQString(entryWord) : word), heading);
+    cursor.insertText(VniToQString(answer.Shown) + " \u2014 " + (entryWord ? VniToQString(entryWord) : word), heading);
     const QString why = ShowAnswerText(*FScratch, dict, answer.Entries.front());
     if (lookup) lookup->Trim();
     cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
@@ -292,10 +292,10 @@ void TOutsideLookup::ShowPopup(const QString& word) {
   std::vector<search::TShelfMember> members;
   const std::string shelf = ProgramFolder();
   for (const TGroupMember& member : ReadGroup(shelf))
-    if (member.On) members.push_back({member.Name, shelf + member.Folder + "/"});
+    if (member.On) members.push_back({member.Name, shelf + member.Folder + "/", member.Shown});
   if (!FLookup || FLookup->Members().size() != members.size() ||
       !std::equal(members.begin(), members.end(), FLookup->Members().begin(),
-                  [](const auto& a, const auto& b) { return a.Name == b.Name && a.Folder == b.Folder; }))
+                  [](const auto& a, const auto& b) { return a.Name == b.Name && a.Folder == b.Folder && a.Shown == b.Shown; }))
     FLookup = std::make_unique<search::TShelfLookup>(std::move(members));
   // The selected word's own entries: a popup is no place to gather words like it.
   const std::optional<std::string> key = QStringToVni(word);

@@ -50,6 +50,7 @@
 #include "search/SearchScan.h"
 #include "store/StoreConstants.h"
 #include "store/DictionaryRegistry.h"
+#include "store/Shelf.h"
 #include "store/dictools.h"
 #include "vietnamese/Collation.h"
 #include "widgets/FontsFolder.h"
@@ -176,7 +177,8 @@ TCDDatForm::~TCDDatForm() {
 
 void TCDDatForm::SetCaption(const std::string& name) {
   FCaption = name;
-  setWindowTitle(VniToQString(name));
+  // The name the dictionary was made with, which its folder may hold only in part.
+  setWindowTitle(VniToQString(name.empty() ? name : ShownOnShelf(ProgramFolder(), name)));
 }
 
 void TCDDatForm::BuildMenus() {

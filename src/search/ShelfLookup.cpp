@@ -159,18 +159,19 @@ TShelfResult TShelfLookup::LookUp(std::string_view word, const TShelfLookupOptio
   const std::string looseKey = options.ExactOnly ? std::string() : LooseFormOfVniWord(word);
   for (std::size_t i = 0; i < FMembers.size(); ++i) {
     const TShelfMember& member = FMembers[i];
+    const std::string& shown = member.Shown.empty() ? member.Name : member.Shown;
     TDictionary* dict = DictionaryOf(i);
     if (!dict) {
-      result.Unreadable.push_back(member.Name);
+      result.Unreadable.push_back(shown);
       continue;
     }
     if (dict->HasPassword() && !dict->Unlocked()) {
       // A slot that cannot be read says nothing of a password: the dictionary was not asked.
-      (dict->ReadPassword() ? result.SkippedLocked : result.Unreadable).push_back(member.Name);
+      (dict->ReadPassword() ? result.SkippedLocked : result.Unreadable).push_back(shown);
       continue;
     }
     if (dict->EntryCount() <= 0) continue;
-    TShelfAnswer answer{.Folder = member.Folder, .Name = member.Name, .Exact = true, .Entries = {},
+    TShelfAnswer answer{.Folder = member.Folder, .Name = member.Name, .Shown = shown, .Exact = true, .Entries = {},
                         .Dictionary = FStates[i].Handed};
     try {
       bool found = false;
@@ -194,7 +195,7 @@ TShelfResult TShelfLookup::LookUp(std::string_view word, const TShelfLookupOptio
       // This dictionary could not be asked; the others still are.
       FStates[i].HasLoose = false;
       FStates[i].LooseOrder = {};
-      result.Unreadable.push_back(member.Name);
+      result.Unreadable.push_back(shown);
       continue;
     }
     if (!answer.Entries.empty()) result.Answers.push_back(std::move(answer));

@@ -22,13 +22,15 @@
 namespace tudien::search {
 
 struct TShelfMember {
-  std::string Name;    // one-byte code, as the shelf shows it
+  std::string Name;    // one-byte code, as the shelf lists it
   std::string Folder;  // the dictionary's folder (a path)
+  std::string Shown;   // the name to show, when other than Name
 };
 
 struct TShelfAnswer {
   std::string Folder;  // as the member gave it
   std::string Name;
+  std::string Shown;  // the name to show
   // True: Entries are those equal to the word (but for capitals); false: its loose matches.
   bool Exact = false;
   std::vector<int> Entries;
@@ -37,9 +39,10 @@ struct TShelfAnswer {
 
 struct TShelfResult {
   std::vector<TShelfAnswer> Answers;     // in the group's order
-  std::vector<std::string> SkippedLocked;  // names of those with a password not given this run
-  // Names of those that could not be asked: not opened, their password slot not read,
-  // or no memory for their lookup.
+  // Names to show (Shown) of those with a password not given this run.
+  std::vector<std::string> SkippedLocked;
+  // Names to show of those that could not be asked: not opened, their password slot
+  // not read, or no memory for their lookup.
   std::vector<std::string> Unreadable;
   // Names of those whose loose index is not built yet (LookUp without building).
   std::vector<std::string> LooseNotReady;

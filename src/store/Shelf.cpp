@@ -5,7 +5,9 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "platform/FileSystem.h"
@@ -121,11 +123,19 @@ std::vector<TShelfLine> ListShelf(const std::string& programFolder) {
     if (folder.size() < 2 || folder[0] != DictionaryFolderPrefix) continue;
     std::error_code typeError;
     if (!it->is_directory(typeError)) continue;  // a plain file of that name is no dictionary
-    found.push_back({FromDigitForm(folder.substr(1)), folder});
+    std::string listed = FromDigitForm(folder.substr(1));
+    std::string shown = ShownName(programFolder + folder, listed);
+    found.push_back({std::move(listed), folder, std::move(shown)});
   }
+  // A folder copied under another name keeps the name it was made with: lines that
+  // would show alike show their folders' names instead.
+  std::map<std::string, int> shownCount;
+  for (const TShelfLine& line : found) ++shownCount[line.Shown];
+  for (TShelfLine& line : found)
+    if (line.Shown != line.Name && shownCount[line.Shown] > 1) line.Shown = line.Name;
   // The system lists folders in no fixed order; the shelf shows them in the dictionary's.
   std::stable_sort(found.begin(), found.end(), [](const TShelfLine& a, const TShelfLine& b) {
-    const char order = CompareVnText(a.Name, b.Name);
+    const char order = CompareVnText(a.Shown, b.Shown);
     return order == '<' || (order == '=' && a.Folder < b.Folder);
   });
   return found;
@@ -166,7 +176,56 @@ TCreateResult CreateShelfDictionary(const std::string& programFolder, std::strin
 
 bool RenameShelfDictionary(const std::string& programFolder, const std::string& folder, std::string_view name) {
   if (!ShelfNameProblem(name).empty() || !UsableFolderName(folder)) return false;
-  return MoveFolder(programFolder + folder, programFolder + DictionaryFolderName(name));
+  const std::string to = programFolder + DictionaryFolderName(name);
+  if (!MoveFolder(programFolder + folder, to)) return false;
+  // The old name would still show; a header that cannot be written leaves the folder's.
+  if (!WriteHeaderName(to, name) && !HeaderName(to).empty()) WriteHeaderName(to, "");
+  return true;
+}
+
+std::string HeaderName(const std::string& folderPath) {
+  TFileSystem& fs = FileSystem();
+  std::string path = folderPath;
+  if (!path.empty() && path.back() != '/') path += '/';
+  const TFileHandle h = fs.OpenRead(path + std::string(DataFileName));
+  if (h == InvalidHandle) return {};
+  char header[MaxHeaderNameLength + 1] = {};
+  const std::int64_t n = fs.Read(h, 0, header, MaxHeaderNameLength);
+  fs.Close(h);
+  if (n <= 0) return {};
+  const std::string_view stored(header, static_cast<std::size_t>(n));
+  std::string name(stored.substr(0, stored.find('\0')));
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {};
+  return name;
+}
+
+std::string ShownName(const std::string& folderPath, const std::string& listed) {
+  std::string name = HeaderName(folderPath);
+  return name.empty() ? listed : name;
+}
+
+std::string ShownOnShelf(const std::string& programFolder, const std::string& name) {
+  const std::string folder = DictionaryFolderName(name);
+  for (const TShelfLine& line : ListShelf(programFolder))
+    if (line.Folder == folder) return line.Shown;
+  return name;
+}
+
+bool WriteHeaderName(const std::string& folderPath, std::string_view name) {
+  name = name.substr(0, std::min<std::size_t>(name.find('\0'), MaxHeaderNameLength));
+  // The name, its end, and the banner after it, as a new dictionary's header has them.
+  char header[PasswordSlotOffset] = {};
+  std::memcpy(header, name.data(), name.size());
+  std::memcpy(header + name.size() + 1, DataBanner.data(), DataBanner.size());
+  std::string path = folderPath;
+  if (!path.empty() && path.back() != '/') path += '/';
+  TFileSystem& fs = FileSystem();
+  const TFileHandle h = fs.OpenExisting(path + std::string(DataFileName));
+  if (h == InvalidHandle) return false;
+  const bool ok = fs.Write(h, 0, header, sizeof header) && fs.Sync(h);
+  fs.Close(h);
+  return ok;
 }
 
 bool TakeOffShelf(const std::string& programFolder, const std::string& folder) {

@@ -33,10 +33,22 @@ std::string ShelfNameFrom(std::string_view name);
 std::string ShelfFolderProblem(std::string_view folderName);
 
 // One line of the shelf: the name (one-byte code) that its folder reads back as, and the
-// folder's name ("+...") in the program folder.
+// folder's name ("+...") in the program folder. Shown is the name the dictionary was made
+// with, as its data file keeps it ("Devil's Dictionary" in "+Devil"), else Name: for the
+// user's eyes only, the shelf and the settings go by Name.
 struct TShelfLine {
-  std::string Name, Folder;
+  std::string Name, Folder, Shown;
 };
+
+// The name kept in the header of the dictionary's data file (one-byte code), or empty
+// when it cannot be read or holds a control byte.
+std::string HeaderName(const std::string& folderPath);
+// HeaderName, else `listed`.
+std::string ShownName(const std::string& folderPath, const std::string& listed);
+// The name the shelf of `programFolder` shows for the dictionary it lists as `name`.
+std::string ShownOnShelf(const std::string& programFolder, const std::string& name);
+// Writes `name` into that header; false when it cannot be written.
+bool WriteHeaderName(const std::string& folderPath, std::string_view name);
 
 // The dictionaries on the shelf of `programFolder` (ending in '/'): every folder named "+"
 // and more, a plain file of that name being none, in the dictionary order of their names
@@ -73,8 +85,8 @@ TCreateResult CreateDictionary(const std::string& path, std::string_view name, T
 TCreateResult CreateShelfDictionary(const std::string& programFolder, std::string_view name, std::string& path);
 
 // Gives the dictionary in the shelf's folder `folder` ("+...") the name `name`: its folder
-// becomes DictionaryFolderName(name). False when that is taken or the move fails; a
-// move never replaces anything.
+// becomes DictionaryFolderName(name), and its header the name. False when that is taken
+// or the move fails; a move never replaces anything.
 bool RenameShelfDictionary(const std::string& programFolder, const std::string& folder, std::string_view name);
 
 // Takes the dictionary in `folder` ("+...") off the shelf, files and all: the folder loses

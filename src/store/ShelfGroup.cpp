@@ -52,7 +52,7 @@ std::vector<TGroupMember> GroupOf(const std::vector<TShelfLine>& shelf) {
   std::vector<bool> taken(shelf.size(), false);
   auto add = [&](std::size_t i) {
     taken[i] = true;
-    group.push_back({shelf[i].Name, shelf[i].Folder, !off.contains(shelf[i].Folder)});
+    group.push_back({shelf[i].Name, shelf[i].Folder, !off.contains(shelf[i].Folder), shelf[i].Shown});
   };
   for (const std::string& folder : order) {
     auto [from, to] = byFolder.equal_range(folder);

@@ -15,6 +15,7 @@ struct TGroupMember {
   std::string Name;    // one-byte code, as the shelf lists it
   std::string Folder;  // the folder's name on the shelf ("+...")
   bool On = true;
+  std::string Shown;   // the name shown (TShelfLine::Shown)
 };
 
 // Every dictionary of the shelf of `programFolder` (ending in '/'), in the group's order,

@@ -89,6 +89,19 @@ TEST_F(Shelf, ListsTheDictionaryFoldersInTheirShownForm) {
   EXPECT_EQ(shelf->SelectedName(), "abc");
 }
 
+// A dictionary made with a name its folder holds only in part (tudien-tool create
+// +Devil "Devil's Dictionary") shows the name it was made with, and opens by its folder.
+TEST_F(Shelf, ADictionaryShowsTheNameItWasMadeWith) {
+  ASSERT_TRUE(fs::create_directory(Program + "/+Devil"));
+  ASSERT_TRUE(CreateDictionaryFiles(Program + "/+Devil/", "Devil's Dictionary"));
+  auto shelf = Open();
+  const QStringList lines = Lines(*shelf);
+  ASSERT_TRUE(lines.contains("Devil's Dictionary")) << lines.join(" | ").toStdString();
+  const int row = static_cast<int>(lines.indexOf("Devil's Dictionary"));
+  EXPECT_EQ(shelf->LineName(row), "Devil");
+  EXPECT_EQ(shelf->LineFolder(row), "+Devil");
+}
+
 TEST_F(Shelf, AnEmptyShelfChoosesNothingEvenWithOk) {
   fs::remove_all(Program + "/+abc");
   fs::remove_all(Program + "/+a16");
@@ -278,6 +291,8 @@ TEST_F(Shelf, RenameMovesTheFolderOrFailsSilently) {
       EXPECT_TRUE(Exists(target + "/qdidx.dic"));
       EXPECT_EQ(shelf->ListBox1->item(0)->text(), c.NewName);
       EXPECT_EQ(shelf->LineFolder(0), target);
+      // The name it was made with goes too: listed again, the shelf shows the new one.
+      EXPECT_TRUE(Lines(*Open()).contains(c.NewName)) << Lines(*Open()).join(" | ").toStdString();
     } else {
       EXPECT_EQ(shelf->ListBox1->item(0)->text(), "abc");
     }

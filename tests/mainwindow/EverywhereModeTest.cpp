@@ -430,6 +430,20 @@ TEST_F(EverywhereModeTest, ABigGroupShowsABoundedPartAndOpensTheRest) {
   EXPECT_TRUE(Editor()->toPlainText().endsWith(names.back()));
 }
 
+// A dictionary made by the tool with a name its folder holds only in part: the shelf,
+// the title and the answers show the name it was made with.
+TEST_F(EverywhereModeTest, ADictionaryShowsTheNameItWasMadeWith) {
+  Tool({"create", Root.filePath("+Devil"), "Devil's Dictionary"});
+  Tool({"import", "--quiet", Root.filePath("+Devil"), "-"}, "horse\ta beast\n");
+  StartShown();
+  PickOnShelf("Devil's Dictionary");
+  QTest::keyClick(Form.get(), Qt::Key_F3);
+  EXPECT_EQ(Form->windowTitle(), "Devil's Dictionary");
+  Action("Everywhere1")->trigger();
+  Retype("horse");
+  EXPECT_TRUE(Rows().contains("Devil's Dictionary \u2014 horse")) << Rows().join(" | ").toStdString();
+}
+
 TEST_F(EverywhereModeTest, LookUpEverywhereShowsTheWordInTheMode) {
   StartShown();
   Form->LookUpEverywhere("tiền");

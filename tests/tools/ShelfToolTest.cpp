@@ -125,6 +125,15 @@ TEST_F(ShelfTool, ADamagedTextIsNamedWithItsDictionary) {
   EXPECT_EQ(r.Err.rfind("tudien-tool: Words: entry 0: the text ", 0), 0u) << r.Err;
 }
 
+// A dictionary whose folder holds its name only in part answers under the name it was
+// made with.
+TEST_F(ShelfTool, ADictionaryAnswersUnderTheNameItWasMadeWith) {
+  Make("+TiengViet", "Tiếng Việt", "horse\tcon ngựa\n");
+  const TRun r = Run({"lookup", "--shelf", Shelf, "horse"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Out.find("[Tiếng Việt]\nhorse\tcon ngựa\n"), std::string::npos) << r.Out;
+}
+
 TEST_F(ShelfTool, WrongUsage) {
   EXPECT_EQ(Run({"lookup", "--shelf"}).Status, 2);
   EXPECT_EQ(Run({"lookup", "--shelf", Shelf}).Status, 2);
