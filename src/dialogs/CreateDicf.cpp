@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 #include "dialogs/DialogTexts.h"
 #include "widgets/QDKeyboard.h"
@@ -54,7 +55,23 @@ void TCreateDicDlg::FormActivate() { UseOneByteKeyboard(); }
 
 std::optional<std::string> TCreateDicDlg::DicNameBytes() const { return QStringToVni(DicName->text()); }
 
-void TCreateDicDlg::SetDicName(const std::string& oneByte) { DicName->setText(VniToQString(oneByte)); }
+void TCreateDicDlg::SetDicName(const std::string& oneByte) {
+  DicName->setText(VniToQString(oneByte));
+  // A long name offered (an import's title) is read whole before it is taken: the dialog
+  // grows to it, up to half the screen, its buttons staying at its right.
+  const int needed = DicName->fontMetrics().horizontalAdvance(DicName->text()) + 16;
+  int most = 600;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) most = screen->availableGeometry().width() / 2;
+  const int edit = std::clamp(needed, 217, std::max(217, most - 16));
+  if (edit == DicName->width()) return;
+  const int grow = edit - DicName->width();
+  setFixedSize(width() + grow, height());
+  DicName->resize(edit, DicName->height());
+  OKBtn->move(OKBtn->x() + grow, OKBtn->y());
+  CancelBtn->move(CancelBtn->x() + grow, CancelBtn->y());
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
 
 void TCreateDicDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

@@ -1,7 +1,9 @@
 #include <stdlib.h>
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <filesystem>
 #include <fstream>
 
@@ -100,6 +102,29 @@ TEST_F(Shelf, ADictionaryShowsTheNameItWasMadeWith) {
   const int row = static_cast<int>(lines.indexOf("Devil's Dictionary"));
   EXPECT_EQ(shelf->LineName(row), "Devil");
   EXPECT_EQ(shelf->LineFolder(row), "+Devil");
+}
+
+// A long name offered for a new dictionary (an import's title) shows whole in its box,
+// the dialog on the screen and its buttons inside it.
+TEST_F(Shelf, ALongOfferedNameShowsWhole) {
+  const QString offered = "The Collaborative International Dictionary of English, Webster and WordNet";
+  TScriptedModals modals;
+  modals.Answer([&](QDialog& dialog) {
+    auto& names = dynamic_cast<TCreateDicDlg&>(dialog);
+    EXPECT_EQ(names.DicName->text(), offered);
+    const QRect text = names.DicName->rect().marginsRemoved(names.DicName->textMargins());
+    // Whole, unless it would take more than half the screen.
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    EXPECT_TRUE(text.width() >= names.DicName->fontMetrics().horizontalAdvance(offered) || names.width() >= screen / 2)
+        << text.width() << " of " << names.width();
+    EXPECT_GT(names.DicName->width(), 300);
+    EXPECT_TRUE(names.rect().contains(names.DicName->geometry()));
+    EXPECT_TRUE(names.rect().contains(names.CancelBtn->geometry()));
+    EXPECT_LE(names.width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+    names.OKBtn->click();
+    return names.result();
+  });
+  EXPECT_EQ(AskNewDictionaryName(nullptr, "Import", Vni(offered)), Vni(offered));
 }
 
 TEST_F(Shelf, AnEmptyShelfChoosesNothingEvenWithOk) {
