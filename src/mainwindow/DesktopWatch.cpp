@@ -312,6 +312,26 @@ TDesktopWatch::TOwner TDesktopWatch::SelectionOwner(bool clipboard, std::chrono:
   return TOwner::Unknown;
 }
 
+void TDesktopWatch::FocusWithoutWindowManager(unsigned long window) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  int screenNumber = 0;
+  xcb_connection_t* conn = xcb_connect(nullptr, &screenNumber);
+  struct TClose {
+    xcb_connection_t* C;
+    ~TClose() { xcb_disconnect(C); }
+  } close{conn};
+  if (xcb_connection_has_error(conn)) return;
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
+  for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+  if (!it.rem) return;
+  const xcb_atom_t check = InternAtom(conn, "_NET_SUPPORTING_WM_CHECK");
+  auto managed = Reply(xcb_get_property_reply(
+      conn, xcb_get_property(conn, 0, it.data->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+  if (!managed || xcb_get_property_value_length(managed.get()) > 0) return;
+  xcb_set_input_focus(conn, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window), XCB_CURRENT_TIME);
+  xcb_flush(conn);
+}
+
 std::unique_ptr<TDesktopWatch> TDesktopWatch::Start() {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
   std::unique_ptr<TDesktopWatch> watch(new TDesktopWatch());
@@ -328,6 +348,7 @@ TDesktopWatch::TDesktopWatch() = default;
 TDesktopWatch::~TDesktopWatch() = default;
 std::unique_ptr<TDesktopWatch> TDesktopWatch::Start() { return nullptr; }
 TDesktopWatch::TOwner TDesktopWatch::SelectionOwner(bool, std::chrono::milliseconds) { return TOwner::Unknown; }
+void TDesktopWatch::FocusWithoutWindowManager(unsigned long) {}
 
 #endif
 

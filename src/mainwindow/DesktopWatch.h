@@ -26,6 +26,10 @@ class TDesktopWatch : public QObject {
   // the toolkit would wait for a silent one for seconds per format. Unknown off X.
   enum class TOwner { Unknown, None, Answers, Silent };
   static TOwner SelectionOwner(bool clipboard, std::chrono::milliseconds wait);
+  // Gives the keyboard to the window when no window manager runs, which would otherwise
+  // do it on the window's request: the toolkit's request names the time of the last
+  // event it saw, which a word from another start is not, and the server ignores it.
+  static void FocusWithoutWindowManager(unsigned long window);
 
  signals:
   // A new selection, or new text in the one the same program holds (some programs keep

@@ -319,6 +319,7 @@ void TCDDatForm::LookUpFromOutside(const QString& word) {
   if (isMinimized()) showNormal();
   raise();
   activateWindow();
+  if (isVisible()) TDesktopWatch::FocusWithoutWindowManager(winId());
   const QString typed = LookupWordOf(word);
   if (typed.isEmpty()) return;
   // Every dictionary of the group answers.

@@ -292,6 +292,25 @@ TEST_F(SelectionPopupTest, TheSelectionStartNamesASilentOwner) {
   owner.waitForFinished();
 }
 
+// On a server without a window manager (run so by ctest's SelectionPopupBare), a word from
+// another start brings the keyboard to the window, not only the window to the front.
+TEST_F(SelectionPopupTest, AWordFromAnotherStartTakesTheKeyboardWithoutAWindowManager) {
+  if (X("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"))
+    GTEST_SKIP() << "a window manager runs here; SelectionPopupBare runs this without one";
+  Start();
+  QProcess* reader = Reader();
+  const QString readerWindow = X("xdotool", {"search", "--sync", "--name", "^reader$"}).section('\n', 0, 0);
+  ASSERT_FALSE(readerWindow.isEmpty());
+  X("xdotool", {"windowfocus", "--sync", readerWindow});
+  ASSERT_EQ(X("xdotool", {"getwindowfocus"}), readerWindow);
+  QProcess* start = Run({"dog"}, "xcb");
+  EXPECT_EQ(Ended(start), 0);
+  ASSERT_TRUE(WaitFor([&] { return Shown().contains("barks"); }));
+  EXPECT_TRUE(WaitFor([&] { return X("xdotool", {"getwindowfocus"}).toULongLong() == Form->winId(); }))
+      << X("xdotool", {"getwindowfocus"}).toStdString() << " is not " << Form->winId();
+  reader->kill();
+}
+
 // A page selected with Ctrl+A (427 KB of Vietnamese) goes over at once, cut to the bound.
 TEST_F(SelectionPopupTest, ASelectedPageGoesOverAtOnce) {
   Start();

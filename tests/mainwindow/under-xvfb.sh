@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs a test program on a virtual X server of its own, with a window manager:
 #   under-xvfb.sh PROGRAM [ARGUMENT...]
+# With TUDIEN_NO_WINDOW_MANAGER=1 the server runs without one.
 # Exit status 77 when Xvfb, openbox, xclip, xdotool or xmessage is missing
 # (scripts/deps.sh installs them).
 set -u
@@ -34,17 +35,20 @@ until [ -s "$scratch/display" ]; do
 done
 DISPLAY=:$(head -n 1 "$scratch/display")
 export DISPLAY
-openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-manager=$!
-# Windows are managed once the manager has said so on the root window.
-tries=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  tries=$((tries + 1))
-  if [ $tries -gt 100 ]; then
-    echo "openbox did not start"
-    cat "$scratch/openbox.log"
-    exit 1
-  fi
-  sleep 0.1
-done
+# TUDIEN_NO_WINDOW_MANAGER=1: a bare server, as some users run X.
+if [ "${TUDIEN_NO_WINDOW_MANAGER:-0}" != 1 ]; then
+  openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+  manager=$!
+  # Windows are managed once the manager has said so on the root window.
+  tries=0
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    tries=$((tries + 1))
+    if [ $tries -gt 100 ]; then
+      echo "openbox did not start"
+      cat "$scratch/openbox.log"
+      exit 1
+    fi
+    sleep 0.1
+  done
+fi
 QT_QPA_PLATFORM=xcb "$@"
