@@ -12,7 +12,7 @@ fi
 scripts/deps.sh
 # Other programs that some tests work with; those tests skip, saying so, without them.
 scripts/install-packages.sh sdcv stardict-tools dictd dict dictzip dictfmt lintian \
-  dpkg-dev file desktop-file-utils appstream ||
+  dpkg-dev file desktop-file-utils appstream weston qt6-wayland wl-clipboard ||
   echo "warning: the peer programs could not be installed; the tests that need them skip"
 if [ "$sanitize" = 1 ]; then
   export TUDIEN_BUILD_DIR=${TUDIEN_SANITIZE_BUILD_DIR:-build-san}

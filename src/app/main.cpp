@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QIcon>
+#include <QProcess>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -25,6 +26,23 @@ int HandOverStatus() {
   if (!tudien::TOnlyInstance::HandOverFailed()) return 0;
   std::fprintf(stderr, "tudien: the running tudien did not take the word\n");
   return 1;
+}
+
+// The primary selection, or the clipboard, through wl-paste: nullopt when wl-paste cannot
+// be run; empty when there is none (or the compositor keeps no primary selection).
+std::optional<QString> WaylandPaste(bool primary) {
+  QProcess paste;
+  QStringList arguments{"--no-newline"};
+  if (primary) arguments << "--primary";
+  paste.start("wl-paste", arguments, QIODevice::ReadOnly);
+  if (!paste.waitForStarted(2000)) return std::nullopt;
+  // As much as a word handed over can be; a silent owner is waited for a second.
+  QByteArray bytes;
+  while (bytes.size() < 65536 && paste.waitForReadyRead(1000)) bytes += paste.read(65536 - bytes.size());
+  if (bytes.size() < 65536) bytes += paste.read(65536 - bytes.size());
+  paste.kill();
+  paste.waitForFinished(1000);
+  return QString::fromUtf8(bytes);
 }
 
 }  // namespace
@@ -106,7 +124,17 @@ int main(int argc, char** argv) {
       }
     }
     words += afterDashes;
-    if (selection) {
+    if (selection && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+      // Wayland shows a program the selection only while it has the keyboard, which a
+      // start from a key does not: wl-clipboard's wl-paste asks the compositor instead.
+      std::optional<QString> text = WaylandPaste(true);
+      if (!text || text->trimmed().isEmpty()) text = WaylandPaste(false);
+      if (!text) {
+        std::fprintf(stderr, "tudien: under Wayland --selection needs wl-paste (Debian's wl-clipboard)\n");
+        return 1;
+      }
+      words << *text;
+    } else if (selection) {
       // The toolkit waits seconds per format for an owner that never answers: a silent
       // one is found out at once and named, and nothing is handed over.
       using TOwner = tudien::TDesktopWatch::TOwner;

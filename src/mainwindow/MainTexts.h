@@ -174,6 +174,11 @@ inline constexpr char EverywhereLockedFormat[] =
 // The selection popup when no dictionary of the group has the word; %1 the word.
 inline constexpr char PopupNothingFormat[] = "No dictionary of the group has \"%1\".";
 inline constexpr char EverywhereUnreadableFormat[] = "Could not be opened: %1.";
+// Tools > Look up selected text under Wayland: its menu text gets the suffix.
+inline constexpr char WatchUnderWaylandSuffix[] = " (not under Wayland)";
+inline constexpr char WatchUnderWaylandText[] =
+    "Not available under Wayland, which shows no program the selection of another: bind "
+    "\"tudien --selection\" to a key instead";
 // An answer past what the all-dictionaries view lays out at once.
 inline constexpr char EverywhereNotShownText[] = "Not shown here: a click on the heading or Enter opens it.";
 // An answer whose text cannot be shown, in place of the text.

@@ -207,6 +207,16 @@ TOutsideLookup::TOutsideLookup(TCDDatForm& form, QAction* watchSelection)
     TIniFile ini(SettingsFileName());
     ini.WriteString(OptionsSection, LookUpSelectionKey, on ? "1" : "0");
   });
+  // Wayland lets no program read another's selection unasked, nor place a window at the
+  // pointer: the command says so instead of watching nothing.
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    FWatchSelection->setEnabled(false);
+    FWatchSelection->setChecked(false);
+    FWatchSelection->setText(FWatchSelection->text() + QString::fromUtf8(WatchUnderWaylandSuffix));
+    FWatchSelection->setStatusTip(QString::fromUtf8(WatchUnderWaylandText));
+    FWatchSelection->setToolTip(QString::fromUtf8(WatchUnderWaylandText));
+    return;
+  }
   TIniFile ini(SettingsFileName());
   SetWatching(ini.ReadString(OptionsSection, LookUpSelectionKey, "0") == "1");
 }
