@@ -15,6 +15,7 @@
 #include "mainwindow/DictionarySession.h"
 #include "mainwindow/EverywhereMode.h"
 #include "mainwindow/History.h"
+#include "mainwindow/LooseSuggestions.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/ToolBarParts.h"
 #include "mainwindow/roder.h"
@@ -229,7 +230,7 @@ int TCDDatForm::EntryOfNamedWord(const QString& word) {
   if (!dict) return -1;
   if (const std::vector<int> equal = search::EntriesEqualButForCase(*dict, *key); !equal.empty()) return equal.front();
   // The lists load on a thread of their own; until they are in, no base forms.
-  const std::shared_ptr<const search::TWordForms> forms = search::TWordForms::InstalledIfLoaded();
+  const std::shared_ptr<const search::TWordForms> forms = TLooseSuggestions::WordForms();
   if (!forms) return -1;
   for (const std::string& base : forms->BaseForms(word.toStdString())) {
     const std::optional<std::string> baseKey = QStringToVni(QString::fromStdString(base));

@@ -17,7 +17,11 @@
 #include "mainwindow/DictionarySession.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/roder.h"
+#include "platform/ProgramFolder.h"
 #include "search/WordForms.h"
+#include "store/DictionaryRegistry.h"
+#include "store/DictionarySettings.h"
+#include "store/ShelfGroup.h"
 #include "store/dictools.h"
 #include "vietnamese/LooseForm.h"
 #include "vietnamese/Unicode.h"
@@ -27,6 +31,27 @@
 namespace tudien {
 
 namespace {
+
+// Words spread over the dictionaries of the group, in UTF-8: which languages the shelf
+// holds, for the word-form lists.
+std::vector<std::string> ShelfWordSample() {
+  constexpr std::size_t Dictionaries = 20, WordsEach = 40;
+  std::vector<std::string> sample;
+  const std::string shelf = ProgramFolder();
+  std::size_t asked = 0;
+  for (const TGroupMember& member : ReadGroup(shelf)) {
+    if (!member.On || asked++ >= Dictionaries) continue;
+    const std::string folder = shelf + member.Folder + "/";
+    std::shared_ptr<TDictionary> dict = TDictionaryRegistry::Instance().Get(
+        folder, {.Settings = TDictionarySettings::Read(SettingsSectionOf(folder)), .Mode = TOpenMode::ReadOnly});
+    if (!dict->EnsureOpen() || (dict->HasPassword() && !dict->Unlocked())) continue;
+    const int count = dict->EntryCount();
+    for (std::size_t k = 0; k < WordsEach && count > 0; ++k)
+      if (const char* word = dict->ReadWord(static_cast<int>(static_cast<long long>(count) * k / WordsEach)))
+        sample.push_back(EncodeUtf8(OneByteToUnicode(word)));
+  }
+  return sample;
+}
 
 // Words are read for about this long per turn of the event loop.
 constexpr qint64 ReadSliceNs = 4'000'000;
@@ -66,7 +91,7 @@ TLooseSuggestions::TLooseSuggestions(TCDDatForm& form) : QObject(&form), FForm(f
   connect(&FBuildTimer, &QTimer::timeout, this, &TLooseSuggestions::BuildStep);
   FFormsTimer.setInterval(50);
   connect(&FFormsTimer, &QTimer::timeout, this, [this] {
-    if (!search::TWordForms::InstalledIfLoaded()) return;
+    if (!WordForms()) return;
     FFormsTimer.stop();
     // Text typed while the lists loaded gets its word forms now.
     if (FForm.Edit1->hasFocus()) SearchTextChanged();
@@ -74,6 +99,10 @@ TLooseSuggestions::TLooseSuggestions(TCDDatForm& form) : QObject(&form), FForm(f
 }
 
 TLooseSuggestions::~TLooseSuggestions() = default;
+
+std::shared_ptr<const search::TWordForms> TLooseSuggestions::WordForms() {
+  return search::TWordForms::InstalledIfLoaded(ShelfWordSample);
+}
 
 void TLooseSuggestions::DictionaryChanged() {
   FForm.FSession->FLooseIndex.reset();
@@ -198,7 +227,7 @@ void TLooseSuggestions::SearchTextChanged() {
 }
 
 void TLooseSuggestions::AddWordForms(const QString& typed, std::vector<int>& entries, QStringList& rows) {
-  const std::shared_ptr<const search::TWordForms> forms = search::TWordForms::InstalledIfLoaded();
+  const std::shared_ptr<const search::TWordForms> forms = WordForms();
   if (!forms) {
     FFormsTimer.start();
     return;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "search/LooseIndex.h"
+#include "search/WordForms.h"
 
 class QCompleter;
 class QStringListModel;
@@ -33,6 +34,9 @@ class TLooseSuggestions : public QObject {
   void SearchTextChanged();
 
   QCompleter* Completer() const { return FCompleter; }
+  // The installed word-form lists once they are in, nullptr while they load (the first
+  // call starts that, with hunspell's dictionaries of the languages of the shelf).
+  static std::shared_ptr<const search::TWordForms> WordForms();
   // The entries the list shows, in its order.
   const std::vector<int>& Shown() const { return FShown; }
   // The first entry of the open list, or -1 when it is closed; the list closes.

@@ -60,12 +60,12 @@ TInstalled& InstalledState() {
   return *state;
 }
 
-void LoadInstalled() {
+void LoadInstalled(const std::vector<std::string>& sample) {
   std::shared_ptr<TWordForms> forms;
   try {
     forms = std::make_shared<TWordForms>();
     forms->AddExceptionFolder(SystemWordNetFolder);
-    forms->AddHunspellFolder(SystemHunspellFolder);
+    forms->AddHunspellFolder(SystemHunspellFolder, sample);
   } catch (const std::bad_alloc&) {
     // No memory for the lists: no base forms this run rather than no program.
     forms.reset();
@@ -78,13 +78,15 @@ void LoadInstalled() {
 
 }  // namespace
 
-std::shared_ptr<const TWordForms> TWordForms::InstalledIfLoaded() {
+std::shared_ptr<const TWordForms> TWordForms::InstalledIfLoaded(
+    const std::function<std::vector<std::string>()>& sample) {
   TInstalled& state = InstalledState();
   std::unique_lock lock(state.Mutex);
   if (!state.Started) {
     state.Started = true;
+    std::vector<std::string> words = sample ? sample() : std::vector<std::string>();
     try {
-      std::thread(LoadInstalled).detach();
+      std::thread(LoadInstalled, std::move(words)).detach();
     } catch (const std::system_error&) {
       // No thread to be had: none of the lists this run.
       state.Forms = std::make_shared<const TWordForms>();
@@ -101,7 +103,24 @@ const TWordForms& TWordForms::Installed() {
   return *state.Forms;  // kept by the state for the life of the process
 }
 
-int TWordForms::AddHunspellFolder(const std::string& folder) {
+bool TWordForms::WordListKnows(const std::string& dicPath, const std::vector<std::string>& sample) {
+  std::set<std::string> wanted;
+  for (const std::string& word : sample)
+    if (!word.empty() && word.size() <= MaxStemmedWord) wanted.insert(AsciiLower(word));
+  if (wanted.empty()) return true;
+  // A few of the words, or one in fifty: names and loans turn up in any language's list.
+  const std::size_t enough = std::max<std::size_t>(3, wanted.size() / 50);
+  std::ifstream list(dicPath, std::ios::binary);
+  std::string line;
+  std::size_t found = 0;
+  while (found < enough && std::getline(list, line)) {
+    const std::size_t end = std::min(line.find_first_of("/\t \r"), line.size());
+    if (wanted.erase(AsciiLower(std::string_view(line).substr(0, end))) > 0) ++found;
+  }
+  return found >= enough;
+}
+
+int TWordForms::AddHunspellFolder(const std::string& folder, const std::vector<std::string>& sample) {
   std::error_code error;
   std::set<std::filesystem::path> seen;  // Debian links one dictionary under several names
   std::vector<std::filesystem::path> affixes;
@@ -114,6 +133,7 @@ int TWordForms::AddHunspellFolder(const std::string& folder) {
     dic.replace_extension(".dic");
     const std::filesystem::path real = std::filesystem::canonical(dic, error);
     if (error || !seen.insert(real).second) continue;
+    if (!sample.empty() && !WordListKnows(dic.string(), sample)) continue;
     loaded += AddHunspell(aff.string(), dic.string());
   }
   return loaded;

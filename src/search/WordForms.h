@@ -4,6 +4,7 @@
 // ("went go"). With neither installed there are none, and nothing says so.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <memory>
 #include <string>
@@ -24,11 +25,19 @@ class TWordForms {
   // a thread of its own (hunspell's dictionaries take seconds and megabytes).
   // InstalledIfLoaded starts the loading and gives nullptr until it is done, for a window
   // that must not wait; Installed waits for it. Both may be called from any thread.
-  static std::shared_ptr<const TWordForms> InstalledIfLoaded();
+  // `sample`, called once on the calling thread as the loading starts, gives words of
+  // the dictionaries in use (UTF-8): only the hunspell dictionaries that know some of
+  // them are loaded, since each takes seconds and tens of megabytes. Without it, all.
+  static std::shared_ptr<const TWordForms> InstalledIfLoaded(
+      const std::function<std::vector<std::string>()>& sample = {});
   static const TWordForms& Installed();
 
   // Every hunspell dictionary (NAME.aff beside NAME.dic) of the folder; the number loaded.
-  int AddHunspellFolder(const std::string& folder);
+  // With a sample of words, only those whose word list holds enough of them: a
+  // dictionary of another language costs its memory for nothing.
+  int AddHunspellFolder(const std::string& folder, const std::vector<std::string>& sample = {});
+  // Whether the hunspell word list (.dic) holds enough of the sample's words.
+  static bool WordListKnows(const std::string& dicPath, const std::vector<std::string>& sample);
   // One hunspell dictionary by the path of its .aff and .dic files; false when it fails.
   bool AddHunspell(const std::string& affPath, const std::string& dicPath);
   // WordNet's noun.exc, verb.exc, adj.exc and adv.exc in the folder, those that exist.

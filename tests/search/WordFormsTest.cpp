@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "search/WordForms.h"
@@ -59,6 +60,31 @@ TEST(WordFormsTest, ListsAddUpAndReadingStopsAtTheBound) {
   forms.AddExceptions(big);
   EXPECT_EQ(forms.BaseForms("oxen"), std::vector<std::string>{"ox"});
   EXPECT_TRUE(forms.BaseForms("late").empty());
+}
+
+// Only the hunspell dictionaries whose word lists hold enough of the shelf's words load:
+// each costs seconds and megabytes.
+TEST(WordFormsTest, HunspellDictionariesLoadForTheLanguagesOfTheSample) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tudien-wordforms-sample";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  auto write = [&](const char* name, const std::string& text) { std::ofstream(folder / name) << text; };
+  write("fr_TEST.aff", "SET UTF-8\n");
+  write("fr_TEST.dic", "5\nmaison\nchat/S\nchien\nmanger\nfromage\n");
+  write("de_TEST.aff", "SET UTF-8\n");
+  write("de_TEST.dic", "3\nHaus\nKatze\nHund\n");
+  const std::string fr = (folder / "fr_TEST.dic").string();
+  const std::string de = (folder / "de_TEST.dic").string();
+  const std::vector<std::string> french{"maison", "Chat", "chien", "table", "fromage"}, german{"Haus", "katze", "Hund"};
+  EXPECT_TRUE(TWordForms::WordListKnows(fr, french));
+  EXPECT_FALSE(TWordForms::WordListKnows(de, french));
+  EXPECT_TRUE(TWordForms::WordListKnows(de, german));
+  EXPECT_FALSE(TWordForms::WordListKnows(fr, german));
+  EXPECT_TRUE(TWordForms::WordListKnows(fr, {})) << "no sample: every dictionary";
+  TWordForms forms;
+  const int loaded = forms.AddHunspellFolder(folder.string(), french);
+  EXPECT_LE(loaded, 1);  // the French one, where the library is built in
+  std::filesystem::remove_all(folder);
 }
 
 TEST(WordFormsTest, MissingFoldersLoadNothing) {
