@@ -118,10 +118,30 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {
+TIniFile::TIniFile(std::string fileName) : TIniFile(std::move(fileName), true) {}
+
+TIniFile::TIniFile(std::string fileName, TReadOnly) : TIniFile(std::move(fileName), false) {}
+
+TIniFile::TIniFile(std::string fileName, bool keepOverlong) : FFileName(std::move(fileName)) {
   std::ifstream in(FFileName, std::ios::binary);
   std::string text;
-  while (std::getline(in, text)) {
+  // Without keeping them, overlong lines are read a piece at a time and dropped.
+  auto next = [&] {
+    if (keepOverlong) return static_cast<bool>(std::getline(in, text));
+    text.clear();
+    char piece[4096];
+    for (;;) {
+      in.getline(piece, sizeof piece);
+      const std::streamsize got = in.gcount();
+      const bool cut = in.fail() && !in.eof() && got == static_cast<std::streamsize>(sizeof piece) - 1;
+      if (cut) in.clear();
+      if (got == 0 && !in) return !text.empty();
+      if (text.size() <= MaxValueBytes) text.append(piece, static_cast<std::size_t>(got - (cut ? 0 : (in.eof() ? 0 : 1))));
+      if (!cut) return true;
+    }
+  };
+  while (next()) {
+    if (!keepOverlong && text.size() > MaxValueBytes) continue;
     TLine line;
     if (!text.empty() && text.back() == '\r') text.pop_back();
     line.Text = text;
@@ -160,7 +180,7 @@ std::shared_ptr<const TIniFile> TIniFile::Current(const std::string& fileName) {
     stamp = {st.st_dev, st.st_ino, st.st_size, static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
   std::lock_guard lock(mutex);
   if (!cached || cachedName != fileName || cachedStamp != stamp) {
-    cached = std::make_shared<const TIniFile>(fileName);
+    cached = std::make_shared<const TIniFile>(fileName, TReadOnly{});
     cachedName = fileName;
     cachedStamp = stamp;
   }

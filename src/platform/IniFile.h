@@ -21,6 +21,9 @@ class TIniFile {
   static constexpr std::size_t MaxValueBytes = 1 << 20;
 
   explicit TIniFile(std::string fileName);
+  // For reading only: an overlong line is passed over as it is read, not kept.
+  struct TReadOnly {};
+  TIniFile(std::string fileName, TReadOnly);
 
   // The file as it stands now, parsed once for as long as it stays unchanged (the same
   // file, size and time): for readers that ask for each of many dictionaries.
@@ -52,6 +55,7 @@ class TIniFile {
     enum { Other, SectionLine, ValueLine } Kind = Other;
   };
 
+  TIniFile(std::string fileName, bool keepOverlong);
   // Index of the first line of the first section of that name, or -1.
   int FindSection(std::string_view section) const;
   // Index of the key's line in the section starting at line s, or -1.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "PlatformTestFolder.h"
 #include "platform/IniFile.h"
@@ -57,6 +59,24 @@ TEST(IniFile, TheCurrentReadingFollowsEveryChange) {
   // Rewritten in place by another program.
   dir.Write("a.ini", "[A]\nk=30\n");
   EXPECT_EQ(TIniFile::Current(file)->ReadInteger("A", "k", 0), 30);
+}
+
+// The shared reading passes over an overlong line piece by piece, and reads the lines
+// around it as the full reading does, whatever their length against its pieces.
+TEST(IniFile, TheSharedReadingAgreesWithTheFullOne) {
+  TScratchFolder dir;
+  const std::string edge(4095 - 2, 'e'), over(4096 * 3, 'o');
+  dir.Write("a.ini", "[A]\nk=" + edge + "\nhuge=" + std::string(TIniFile::MaxValueBytes + 5, 'x') + "\nafter=1\r\n\n[B]\nl=" + over +
+                         "\nlast=2");
+  const std::string file = dir.File("a.ini");
+  const TIniFile full(file);
+  const auto shared = TIniFile::Current(file);
+  for (const auto& [section, key] : std::vector<std::pair<std::string, std::string>>{
+           {"A", "k"}, {"A", "huge"}, {"A", "after"}, {"B", "l"}, {"B", "last"}})
+    EXPECT_EQ(shared->ReadString(section, key, "none"), full.ReadString(section, key, "none")) << key;
+  EXPECT_EQ(shared->ReadString("A", "k", ""), edge);
+  EXPECT_EQ(shared->ReadString("B", "last", ""), "2");
+  EXPECT_EQ(shared->ReadString("A", "huge", "none"), "none");
 }
 
 TEST(IniFile, KeyIsLookedUpInItsOwnSectionOnly) {
