@@ -328,8 +328,9 @@ void TDesktopWatch::FocusWithoutWindowManager(unsigned long window) {
   auto managed = Reply(xcb_get_property_reply(
       conn, xcb_get_property(conn, 0, it.data->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
   if (!managed || xcb_get_property_value_length(managed.get()) > 0) return;
-  xcb_set_input_focus(conn, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window), XCB_CURRENT_TIME);
-  xcb_flush(conn);
+  // Waited for: a connection closed at once may leave the request unheard.
+  std::free(xcb_request_check(conn, xcb_set_input_focus_checked(conn, XCB_INPUT_FOCUS_PARENT,
+                                                                 static_cast<xcb_window_t>(window), XCB_CURRENT_TIME)));
 }
 
 std::unique_ptr<TDesktopWatch> TDesktopWatch::Start() {
