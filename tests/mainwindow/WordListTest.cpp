@@ -30,6 +30,32 @@ class WordListTest : public MainWindowTest {
   }
 };
 
+// A list longer than its window: the row chosen with the keys is always wholly in view,
+// whatever height leaves a part of a row at the bottom.
+class LongWordListTest : public MainWindowTest {};
+
+TEST_F(LongWordListTest, TheChosenRowIsNeverCutAtTheBottom) {
+  std::vector<std::pair<QString, QString>> entries;
+  for (int i = 0; i < 80; ++i) entries.emplace_back(QString("word%1").arg(i, 2, 10, QChar('0')), "text");
+  MakeDictionary("Long", entries);
+  UseDictionary("Long");
+  Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  TVirtualListBox* list = WordList();
+  for (int extra = 0; extra < 3; ++extra) {
+    Form->resize(700, 400 + extra * 7);
+    QApplication::processEvents();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int step = 0; step < 40; ++step) {
+      QTest::keyClick(list, Qt::Key_Down);
+      const QRect row = list->visualRect(list->Model()->index(list->ItemIndex()));
+      ASSERT_TRUE(list->viewport()->rect().contains(row))
+          << "height " << list->viewport()->height() << ", row " << list->ItemIndex() << " at " << row.top();
+    }
+  }
+}
+
 TEST_F(WordListTest, SearchMovesTheSelectionWithoutLoading) {
   const struct {
     const char* Typed;
