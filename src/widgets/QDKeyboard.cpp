@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "vietnamese/Unicode.h"
@@ -141,6 +142,8 @@ void TQDKeyboard::SetEnabled(bool value) {
   }
   FEnabled = value;
   Forget();
+  // Turned on again by the user: every field is the keyboard's again.
+  FInputMethodWidgets.clear();
   if (qApp) {
     if (value)
       qApp->installEventFilter(this);
@@ -176,7 +179,7 @@ bool TQDKeyboard::eventFilter(QObject* watched, QEvent* event) {
       if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) FEngine.ForgetPrevLetter();
       return false;
     case QEvent::InputMethod:
-      InputMethodCommit(widget, static_cast<QInputMethodEvent*>(event));
+      InputMethodText(widget, static_cast<QInputMethodEvent*>(event));
       return false;
     default:
       return false;
@@ -205,6 +208,8 @@ bool TQDKeyboard::KeyPress(QWidget* target, QKeyEvent* event) {
     Forget();
     return false;
   }
+  // A system input method composes here; the keys it lets through are the user's own.
+  if (InputMethodComposesIn(WidgetOf(edit))) return false;
   return TypeChar(WidgetOf(edit), text.at(0));
 }
 
@@ -267,19 +272,36 @@ QString KeyboardComposed(const QString& keys) {
   return text;
 }
 
-void TQDKeyboard::InputMethodCommit(QWidget* target, QInputMethodEvent* event) {
-  if (event->commitString().isEmpty() || !TextTargetOf(target)) return;
-  // Another keyboard program is at work: its text goes in as it is, and once it is in,
-  // one warning per commit says so.
+void TQDKeyboard::InputMethodText(QWidget* target, QInputMethodEvent* event) {
+  if (event->commitString().isEmpty() && event->preeditString().isEmpty()) return;
+  const TTextTarget edit = TextTargetOf(target);
+  if (!edit) return;
+  // A system input method composes in this field: its text goes in as it is, and this
+  // keyboard steps aside there, so that the two never compose the same keys.
   Forget();
+  QWidget* field = WidgetOf(edit);
+  if (!InputMethodComposesIn(field)) FInputMethodWidgets.emplace_back(field);
+  // Said once a run, in a message that neither waits nor takes the keys.
+  static bool told = false;
+  if (std::exchange(told, true)) return;
   QMetaObject::invokeMethod(
       this,
       [] {
-        // Over the window typed into.
-        QMessageBox::warning(QApplication::activeWindow(), QString::fromUtf8(ForeignKeyboardCaption),
-                             QString::fromUtf8(ForeignKeyboardText));
+        auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(ForeignKeyboardCaption),
+                                    QString::fromUtf8(ForeignKeyboardText), QMessageBox::Ok, QApplication::activeWindow());
+        box->setObjectName("ForeignKeyboardMessage");
+        box->setModal(false);
+        box->setWindowModality(Qt::NonModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        box->show();
       },
       Qt::QueuedConnection);
+}
+
+bool TQDKeyboard::InputMethodComposesIn(const QWidget* target) const {
+  return std::any_of(FInputMethodWidgets.begin(), FInputMethodWidgets.end(),
+                     [target](const QPointer<QWidget>& w) { return w == target; });
 }
 
 }  // namespace tudien

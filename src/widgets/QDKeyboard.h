@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <vector>
 #include <QString>
 
 #include "vietnamese/Keyboard.h"
@@ -63,7 +64,8 @@ class TQDKeyboard : public QObject {
  private:
   bool KeyPress(QWidget* target, QKeyEvent* event);
   bool TypeChar(QWidget* target, QChar typed);
-  void InputMethodCommit(QWidget* target, QInputMethodEvent* event);
+  void InputMethodText(QWidget* target, QInputMethodEvent* event);
+  bool InputMethodComposesIn(const QWidget* target) const;
   void Forget();
 
   TKeyEngine FEngine;
@@ -72,6 +74,9 @@ class TQDKeyboard : public QObject {
   // The widget and the character the keyboard last saw typed or composed before its caret.
   QPointer<QWidget> FPrevWidget;
   QChar FPrevChar;
+  // Fields where a system input method composes: this keyboard leaves their keys alone
+  // until it is turned on again.
+  std::vector<QPointer<QWidget>> FInputMethodWidgets;
 };
 
 }  // namespace tudien

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -289,29 +290,50 @@ TEST_F(EnterAsTab, OffEnterStaysEnter) {
   EXPECT_FALSE(Second->hasFocus());
 }
 
-TEST(Keyboard, InputMethodTextIsForeignAndWarnedOncePerCommit) {
+// A system input method (IBus, Fcitx) composing in a field: its text goes in as it is,
+// this keyboard leaves that field's keys alone, and the message about it comes once a
+// run, neither modal nor taking the keys.
+TEST(Keyboard, AnInputMethodIsWarnedOnceAndTheKeyboardStepsAsideInItsField) {
   TQDKeyboard keyboard;
   keyboard.SetEnabled(true);
-  TModalAnswerer answerer;
-  answerer.Answer("OK");
-  QLineEdit edit;
-  edit.show();
-  edit.setText("a");
-  QInputMethodEvent commit;
-  commit.setCommitString(QString::fromUtf8("ệt"));
-  QApplication::sendEvent(&edit, &commit);
-  EXPECT_EQ(edit.text(), QString::fromUtf8("aệt"));
-  ASSERT_TRUE(WaitFor([&answerer] { return answerer.Pending() == 0; }));
+  QWidget window;
+  auto* edit = new QLineEdit(&window);
+  auto* other = new QLineEdit(&window);
+  other->move(0, 40);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  edit->setFocus();
+  edit->setText("a");
+  for (const char* text : {"ệt", " tiếng"}) {
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8(text));
+    QApplication::sendEvent(edit, &commit);
+  }
+  EXPECT_EQ(edit->text(), QString::fromUtf8("aệt tiếng"));
   QApplication::processEvents();
-  ASSERT_EQ(answerer.Seen().size(), 1u);
-  EXPECT_EQ(answerer.Seen()[0].Title, "Warning");
-  EXPECT_EQ(answerer.Seen()[0].Text, "Another Vietnamese keyboard is already running.");
-
-  // A composing input method's preedit is not a commit: no warning.
-  QInputMethodEvent preedit(QString::fromUtf8("x"), {});
-  QApplication::sendEvent(&edit, &preedit);
+  QList<QMessageBox*> boxes;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) boxes << box;
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0]->text(), "Another Vietnamese keyboard is already running.");
+  EXPECT_FALSE(boxes[0]->isModal());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // Typing goes on, the keys that the input method lets through as they are.
+  QTest::keyClicks(edit, "a6");
+  EXPECT_EQ(edit->text(), QString::fromUtf8("aệt tiếnga6"));
+  // Another field is still this keyboard's.
+  QTest::keyClicks(other, "a6");
+  EXPECT_EQ(other->text(), QString::fromUtf8("â"));
+  // Later commits say nothing more.
+  QInputMethodEvent again;
+  again.setCommitString("x");
+  QApplication::sendEvent(other, &again);
   QApplication::processEvents();
-  EXPECT_EQ(answerer.Seen().size(), 1u);
+  int shown = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++shown;
+  EXPECT_EQ(shown, 1);
+  boxes[0]->close();
 }
 
 }  // namespace
