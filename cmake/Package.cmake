@@ -4,7 +4,7 @@
 #   cd build && cpack -G DEB                                   gives tudien_<version>_<arch>.deb
 #
 #   /usr/bin/tudien, /usr/bin/tudien-tool
-#   /usr/lib/tudien/tudien-tool-full                 which tudien-tool runs for import and search
+#   /usr/lib/tudien/tudien-tool-full                 which tudien-tool runs for import
 #   /usr/share/tudien/{qdc,help,+Poetry,tudien.ini}   shipped data; the program copies the
 #                                                      sample and its settings to the user
 #   /usr/share/applications/tudien.desktop, /usr/share/icons/hicolor/*/apps/tudien.*,

@@ -1,6 +1,6 @@
-// The import and the search as tudien-tool runs them: by the full tool, which links the
-// markup parser and SQLite. tudien-tool itself does without them, so that the commands
-// that only read start without loading those libraries.
+// The import as tudien-tool runs it: by the full tool, which links the markup parser.
+// tudien-tool itself does without it, so that the commands that only read start without
+// loading that library and ICU with it.
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,6 +53,5 @@ int RunFullTool(const std::string& command, const TArgs& args) {
 }  // namespace
 
 int ImportCommand(const TArgs& args) { return RunFullTool("import", args); }
-int SearchCommand(const TArgs& args) { return RunFullTool("search", args); }
 
 }  // namespace tudien::tool

@@ -136,8 +136,8 @@ TEST_F(SystemInstallTest, InstalledToolReadsTheInstalledSample) {
   EXPECT_NE(ReadAll(*Stage / "usr/share/tudien/tudien.ini").find("[Poetry]"), std::string::npos);
 }
 
-// Import and search run by the full tool in /usr/lib/tudien, which the installed
-// tudien-tool finds from /usr/bin.
+// Import run by the full tool in /usr/lib/tudien, which the installed tudien-tool finds
+// from /usr/bin; the search by tudien-tool itself.
 TEST_F(SystemInstallTest, InstalledToolImportsAndSearches) {
   std::string pattern = (fs::temp_directory_path() / "tudien-installed-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -30,14 +30,15 @@ class FullTool : public ToolTest {
   }
 };
 
-TEST_F(FullTool, CommandsThatOnlyReadLoadNeitherTheMarkupParserNorSqlite) {
+TEST_F(FullTool, CommandsThatOnlyReadOrSearchLoadNeitherTheMarkupParserNorSqlite) {
   const std::string folder = DictWithEntries();
   fs::create_directory(Root + "/sd");
   fs::create_directory(Root + "/dd");
   Write(Root + "/words", "mèo\n");
+  Write(Root + "/more.tsv", "gà\tcon vật\n");
   struct TCase {
     std::string Args;
-    bool Heavy;  // import and search with --data need them
+    bool Heavy;  // import needs them
   } cases[] = {
       {"lookup " + Quote(folder) + " chó", false},
       {"lookup --exact " + Quote(folder) + " - <" + Quote(Root + "/words"), false},
@@ -47,15 +48,19 @@ TEST_F(FullTool, CommandsThatOnlyReadLoadNeitherTheMarkupParserNorSqlite) {
       {"export --format stardict " + Quote(folder) + " " + Quote(Root + "/sd"), false},
       {"export --format dictd " + Quote(folder) + " " + Quote(Root + "/dd"), false},
       {"check " + Quote(folder), false},
-      {"search --data " + Quote(folder) + " 'vật'", true},
+      // SQLite is linked into tudien-tool where its static library is installed.
+      {"search --data " + Quote(folder) + " 'vật'", false},
+      {"import --quiet " + Quote(folder) + " " + Quote(Root + "/more.tsv"), true},
   };
   for (const TCase& c : cases) {
     const auto [loaded, status] = LoadedBy(c.Args);
     EXPECT_EQ(status, 0) << c.Args << ":\n" << loaded;
     // The loader said what it loads: the C library at least.
     ASSERT_NE(loaded.find("libc.so"), std::string::npos) << c.Args << ":\n" << loaded;
-    for (const char* library : {"libxml2", "libicu", "libsqlite3"})
+    for (const char* library : {"libxml2", "libicu"})
       EXPECT_EQ(loaded.find(library) != std::string::npos, c.Heavy) << c.Args << " and " << library;
+    if (!c.Heavy && fs::exists("/usr/lib/x86_64-linux-gnu/libsqlite3.a"))
+      EXPECT_EQ(loaded.find("libsqlite3"), std::string::npos) << c.Args;
   }
   EXPECT_FALSE(fs::is_empty(Root + "/sd"));
   EXPECT_FALSE(fs::is_empty(Root + "/dd"));
@@ -82,7 +87,8 @@ TEST_F(FullTool, FoundInTheSystemPlaceWithTudienToolsSettings) {
   EXPECT_EQ(Read(Root + "/out"), "ngắn\n");
 }
 
-// A copy of tudien-tool alone still reads; import says what it misses and changes nothing.
+// A copy of tudien-tool alone still reads and searches; import says what it misses and
+// changes nothing.
 TEST_F(FullTool, MissingFullToolIsNamedAndTheDictionaryIsLeftAlone) {
   const std::string folder = DictWithEntries();
   const std::string bin = Root + "/bin";
@@ -90,8 +96,7 @@ TEST_F(FullTool, MissingFullToolIsNamedAndTheDictionaryIsLeftAlone) {
   fs::copy_file(TUDIEN_TOOL, bin + "/tudien-tool");
   Write(Root + "/more.tsv", "gà\tcon vật\n");
   const std::string tool = Quote(bin + "/tudien-tool");
-  for (const std::string& args :
-       {"import " + Quote(folder) + " " + Quote(Root + "/more.tsv"), "search " + Quote(folder) + " '*'"}) {
+  for (const std::string& args : {"import " + Quote(folder) + " " + Quote(Root + "/more.tsv")}) {
     const int status =
         std::system((tool + " " + args + " >" + Quote(Root + "/out") + " 2>" + Quote(Root + "/err")).c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1) << args;
@@ -102,6 +107,12 @@ TEST_F(FullTool, MissingFullToolIsNamedAndTheDictionaryIsLeftAlone) {
   }
   EXPECT_EQ(std::system((tool + " export " + Quote(folder) + " >" + Quote(Root + "/out")).c_str()), 0);
   EXPECT_EQ(Read(Root + "/out"), "chó\tcon vật {mèo}\nmèo\tcon vật nuôi\n");
+  const std::string settings = " --settings " + Quote(Root + "/search.ini");
+  const std::string cache = "XDG_CACHE_HOME=" + Quote(Root + "/cache") + " ";
+  EXPECT_EQ(std::system((cache + tool + settings + " search " + Quote(folder) + " '*' >" + Quote(Root + "/out")).c_str()), 0);
+  EXPECT_EQ(Read(Root + "/out"), "chó\nmèo\n");
+  EXPECT_EQ(std::system((cache + tool + settings + " search --data " + Quote(folder) + " 'nuôi' >" + Quote(Root + "/out")).c_str()), 0);
+  EXPECT_EQ(Read(Root + "/out"), "mèo\n");
 }
 
 }  // namespace
