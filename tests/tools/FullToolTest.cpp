@@ -59,8 +59,9 @@ TEST_F(FullTool, CommandsThatOnlyReadOrSearchLoadNeitherTheMarkupParserNorSqlite
     ASSERT_NE(loaded.find("libc.so"), std::string::npos) << c.Args << ":\n" << loaded;
     for (const char* library : {"libxml2", "libicu"})
       EXPECT_EQ(loaded.find(library) != std::string::npos, c.Heavy) << c.Args << " and " << library;
-    if (!c.Heavy && fs::exists("/usr/lib/x86_64-linux-gnu/libsqlite3.a"))
+    if (!c.Heavy && fs::exists("/usr/lib/x86_64-linux-gnu/libsqlite3.a")) {
       EXPECT_EQ(loaded.find("libsqlite3"), std::string::npos) << c.Args;
+    }
   }
   EXPECT_FALSE(fs::is_empty(Root + "/sd"));
   EXPECT_FALSE(fs::is_empty(Root + "/dd"));
