@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   // entries that the mode shows.
   std::vector<tudien::search::TShelfMember> members;
   for (const tudien::TGroupMember& m : tudien::ReadGroup(folder))
-    if (m.On) members.push_back({m.Name, folder + m.Folder + "/"});
+    if (m.On) members.push_back({m.Name, folder + m.Folder + "/", m.Shown});
   tudien::search::TShelfLookup lookup(members);
   // The entry view's work for each entry shown: its text read and rendered into a shown
   // editor of the view's size, laid out and painted.

@@ -57,7 +57,7 @@ class ShelfLookupTest : public ::testing::Test {
   std::vector<TShelfMember> Members() {
     std::vector<TShelfMember> members;
     for (const TGroupMember& m : ReadGroup(Root))
-      if (m.On) members.push_back({m.Name, Root + m.Folder + "/"});
+      if (m.On) members.push_back({m.Name, Root + m.Folder + "/", m.Shown});
     return members;
   }
   static std::vector<std::string> Words(const TShelfAnswer& answer) {

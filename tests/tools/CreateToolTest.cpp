@@ -67,7 +67,7 @@ TEST_F(ToolTest, WhatTheToolMakesTheShelfListsAndOpens) {
       continue;
     }
     EXPECT_EQ(r.Status, 0) << r.Err;
-    made.push_back({name, folder});
+    made.push_back({name, folder, name});
   }
   ASSERT_EQ(made.size(), 5u);
   const std::vector<TShelfLine> listed = ListShelf(program);
@@ -75,7 +75,9 @@ TEST_F(ToolTest, WhatTheToolMakesTheShelfListsAndOpens) {
   for (const TShelfLine& line : listed) {
     SCOPED_TRACE(line.Folder);
     EXPECT_TRUE(std::any_of(made.begin(), made.end(),
-                            [&](const TShelfLine& m) { return m.Name == line.Name && m.Folder == line.Folder; }));
+                            [&](const TShelfLine& m) {
+                              return m.Name == line.Name && m.Folder == line.Folder && m.Shown == line.Shown;
+                            }));
     // As the window opens a chosen line.
     EXPECT_TRUE(OpenDictionary(ToDigitForm(line.Name))) << StoreErrorText();
     EXPECT_EQ(EntryCount(), 0);
