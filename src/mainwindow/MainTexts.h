@@ -190,6 +190,7 @@ inline constexpr char AnswerDamagedFormat[] = "The text cannot be read: it is da
 inline constexpr char EverywhereLooseHeading[] = "no entry of that word; words like it:";
 inline constexpr char EverywhereWaitingFormat[] = "Words like it are being gathered in: %1.";
 inline constexpr char GroupNotKeptText[] = "The dictionary group could not be written to the settings file";
+inline constexpr char SettingsNotWrittenText[] = "The setting could not be written to the settings file";
 // The word list's counter in the mode.
 inline constexpr char EverywhereListCaption[] = "All dictionaries";
 

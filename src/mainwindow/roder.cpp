@@ -251,6 +251,12 @@ void TCDDatForm::BuildMenus() {
   connect(Wordlist1, &QAction::triggered, this, &TCDDatForm::Wordlist1Click);
   connect(SearchTextEdit1, &QAction::triggered, this, &TCDDatForm::SearchTextEdit1Click);
   connect(ToolsBar1, &QAction::triggered, this, &TCDDatForm::ToolsBar1Click);
+  View1->addSeparator();
+  FormattedText1 = AddAction(View1, "FormattedText1", tr("&Formatted marked text"), QKeySequence(),
+                             tr("Show the lines of plain text with their marks (*, -, /) as headings, bullets and"
+                                " indents, for this dictionary"));
+  FormattedText1->setCheckable(true);
+  connect(FormattedText1, &QAction::triggered, this, &TCDDatForm::FormattedText1Click);
 
   HelpMenu = menuBar()->addMenu(tr("Hel&p"));
   HelpMenu->setObjectName("HelpMenu");
@@ -941,6 +947,26 @@ void TCDDatForm::ShowHint(const QString& hint) {
 void TCDDatForm::View1Click() {
   ToolsBar1->setChecked(ToolBar->isVisible());
   SearchTextEdit1->setEnabled(!Wordlist1->isChecked());
+  FormattedText1->setEnabled(FSession && FSession->Access() && !EverywhereMode());
+  FormattedText1->setChecked(FSession && FSession->Formated());
+}
+
+void TCDDatForm::FormattedText1Click() {
+  if (!FSession || !FSession->Access()) return;
+  const bool formatted = !FSession->Formated();
+  // Kept where the dictionary's other settings are; the dictionary opens again to read
+  // its texts the new way, after an edit in progress is settled.
+  TIniFile ini(SettingsFileName());
+  if (!ini.WriteInteger(FCaption, FormatedKey, formatted ? 1 : 0)) {
+    ShowMessageDialog(QString::fromUtf8(SettingsNotWrittenText), dkError, DialogButtons({dbOK}));
+    FormattedText1->setChecked(!formatted);
+    return;
+  }
+  if (!SwitchToDictionary(FCaption)) {
+    // The user stayed with the edit: the setting goes back.
+    ini.WriteInteger(FCaption, FormatedKey, formatted ? 0 : 1);
+    FormattedText1->setChecked(!formatted);
+  }
 }
 
 void TCDDatForm::Wordlist1Click() {

@@ -120,6 +120,7 @@ class TCDDatForm : public QMainWindow {
   void Wordlist1Click();
   void SearchTextEdit1Click();
   void ToolsBar1Click();
+  void FormattedText1Click();
   void Splitter1Moved();
   void ToolsMenuClick();
   void UpdatePasteState();
@@ -245,6 +246,8 @@ class TCDDatForm : public QMainWindow {
   QAction *EditRedoItem, *TextColorItem;
   QAction *Find1, *Replace1, *SearchAgain1, *GotoLineNumber1, *SelectWords1;
   QAction *SearchTextEdit1, *Wordlist1, *ToolsBar1;
+  // The dictionary's marked text shown formatted (its "Formated" setting).
+  QAction* FormattedText1;
   QAction *Back1, *Forward1;
   QMenu* History1;
   QToolButton *BackButton, *ForwardButton;

@@ -88,6 +88,27 @@ TEST_F(EntryViewTest, MarkedTextIsRenderedWithFormated) {
   EXPECT_TRUE(text.contains(QString::fromUtf8("❑"))) << text.toStdString();  // the bullet's glyph
 }
 
+// View > Formatted marked text: the dictionary's marks shown as they look, or as they are
+// stored, kept in its settings; the entry shown stays.
+TEST_F(EntryViewTest, TheViewMenuTurnsTheFormattedLookOnAndOff) {
+  Open(0);
+  Select(0);
+  ASSERT_TRUE(Editor()->toPlainText().startsWith("*an: peace."));
+  OpenMenu("View1");
+  ASSERT_TRUE(Action("FormattedText1")->isEnabled());
+  EXPECT_FALSE(Action("FormattedText1")->isChecked());
+  Action("FormattedText1")->trigger();
+  EXPECT_FALSE(Editor()->toPlainText().contains("*an")) << Editor()->toPlainText().toStdString();
+  EXPECT_TRUE(Editor()->toPlainText().contains(QString::fromUtf8("❑")));
+  EXPECT_EQ(Panel4()->text(), "an");
+  EXPECT_EQ(Setting(*QStringToVni("Mục"), "Formated"), "1");
+  OpenMenu("View1");
+  EXPECT_TRUE(Action("FormattedText1")->isChecked());
+  Action("FormattedText1")->trigger();
+  EXPECT_TRUE(Editor()->toPlainText().startsWith("*an: peace."));
+  EXPECT_EQ(Setting(*QStringToVni("Mục"), "Formated"), "0");
+}
+
 TEST_F(EntryViewTest, RtfInCapitalsIsRichTextEitherWay) {
   for (int formated : {0, 1}) {
     Open(formated);
