@@ -88,6 +88,8 @@ inline constexpr const char* WordTakenText = ": the dictionary holds that word a
 
 // Word pattern search.
 inline constexpr const char* PatternCaption = "Select Words";
+// The title once a search found words: %1 the caption, %2 how many.
+inline constexpr const char* PatternFoundFormat = "%1 \u2014 %2 found";
 inline constexpr const char* MatchStringCaption = "Enter the &match string";
 inline constexpr const char* SearchInEntryCaption = "Search in &Entry";
 inline constexpr const char* SearchInDataCaption = "Search in &Data";

@@ -221,6 +221,7 @@ void TWordsPattern::BitBtn1Click() {
   const bool inData = RadioButton2->isChecked();
   FResults.clear();
   SelectWordList->SetItemCount(0);
+  ShowFoundCount();
   FByIndex = false;
   auto state = std::make_shared<TScanState>();
   if (TIndexSearchStep step = inData && OnIndexSearch ? OnIndexSearch(*pattern, loose) : TIndexSearchStep()) {
@@ -280,7 +281,17 @@ void TWordsPattern::BitBtn1Click() {
   if (finished && FResults.empty()) ShowMessageDialog(NoMoreMatchesText, dkInformation, DialogButtons({dbOK}));
 }
 
-void TWordsPattern::ShowFound() { SelectWordList->GrowItemCount(ResultCount()); }
+void TWordsPattern::ShowFound() {
+  SelectWordList->GrowItemCount(ResultCount());
+  ShowFoundCount();
+}
+
+// How many the list holds, in the title, where it takes no room from the results.
+void TWordsPattern::ShowFoundCount() {
+  const int count = ResultCount();
+  setWindowTitle(count == 0 ? QString(PatternCaption)
+                            : QString(PatternFoundFormat).arg(PatternCaption).arg(count));
+}
 
 void TWordsPattern::ShowScanning(bool scanning) {
   BitBtn1->setVisible(!scanning);
@@ -334,6 +345,7 @@ void TWordsPattern::DictionaryChanged() {
   StopScan();
   FResults.clear();
   SelectWordList->SetItemCount(0);
+  ShowFoundCount();
 }
 
 void TWordsPattern::BitBtn2Click() { close(); }

@@ -85,6 +85,7 @@ class TWordsPattern : public QDialog {
   void BitBtn2Click();
   void SelectWordListClick();
 
+  void ShowFoundCount();
   // Ends a running scan; the results found so far stay.
   void StopScan();
   // The results are entry indexes of the old dictionary: a running scan stops and the

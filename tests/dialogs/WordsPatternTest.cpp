@@ -121,6 +121,8 @@ TEST_F(WordsPattern, FindsTheWordsThatMatch) {
   for (const auto& c : cases) {
     Search(window, c.Pattern);
     EXPECT_EQ(Found(window), c.Found) << c.Pattern;
+    // The title counts them.
+    EXPECT_EQ(window->windowTitle(), QString("Select Words \u2014 %1 found").arg(c.Found.size())) << c.Pattern;
   }
   EXPECT_TRUE(modals.Seen().empty());
 }
