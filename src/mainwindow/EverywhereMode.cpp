@@ -52,29 +52,6 @@ namespace {
 // the group; the first answer is always shown.
 constexpr int MaxAnswerCharacters = 200'000;
 
-// The entry view shows its word links as links when it paints them; a copy of its
-// document does not, so they are marked in the copy itself.
-void ShowWordLinks(QTextDocument& doc, int from, int to) {
-  QTextCharFormat link;
-  link.setForeground(QGuiApplication::palette().color(QPalette::Link));
-  link.setFontUnderline(true);
-  // Found first and marked after: a format changed splits and joins the fragments.
-  std::vector<std::pair<int, int>> links;
-  for (QTextBlock block = doc.findBlock(from); block.isValid() && block.position() < to; block = block.next())
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      if (fragment.isValid() && fragment.charFormat().isAnchor() &&
-          formats::WordOfLink(fragment.charFormat().anchorHref().toStdString()))
-        links.emplace_back(fragment.position(), fragment.position() + fragment.length());
-    }
-  for (const auto& [start, end] : links) {
-    QTextCursor part(&doc);
-    part.setPosition(start);
-    part.setPosition(end, QTextCursor::KeepAnchor);
-    part.mergeCharFormat(link);
-  }
-}
-
 constexpr std::size_t MaxSearchBytes = 255;
 constexpr char EntryLinkPrefix[] = "tudien-entry:";
 

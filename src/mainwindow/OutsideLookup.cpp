@@ -16,8 +16,11 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <cstring>
 
+#include "formats/WordLinks.h"
 #include "mainwindow/AnswerText.h"
 #include "mainwindow/DesktopWatch.h"
 #include "mainwindow/DictionarySession.h"
@@ -43,6 +46,8 @@ constexpr int SettleInterval = 250;  // ms a selection stays put before it is lo
 constexpr qsizetype LongestSelectedWord = 64;
 constexpr QSize PopupSize(380, 240);
 constexpr int PopupColumns = 76;
+// A dictionary's heading in the popup links to its word.
+constexpr char HeadingLinkPrefix[] = "tudien-heading:";
 // As many bytes of a word as the search box looks up.
 constexpr std::size_t MaxSearchBytes = 255;
 
@@ -85,6 +90,17 @@ TLookupPopup::TLookupPopup(QWidget* owner)
   layout->addLayout(top);
   layout->addWidget(FText, 1);
   FText->viewport()->installEventFilter(this);
+  // Links to words, and the headings, open in the main window.
+  FText->setOpenLinks(false);
+  connect(FText, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+    const QString href = url.toString();
+    std::optional<std::string> word;
+    if (href.startsWith(QLatin1String(HeadingLinkPrefix)))
+      word = QStringToVni(QUrl::fromPercentEncoding(href.mid(int(std::strlen(HeadingLinkPrefix))).toUtf8()));
+    else if (const std::optional<std::string> linked = formats::WordOfLink(href.toStdString()))
+      word = QStringToVni(QString::fromStdString(*linked));
+    if (word && !word->empty()) emit WordChosen(VniToQString(*word));
+  });
   resize(PopupSize);
 }
 
@@ -131,7 +147,11 @@ void TLookupPopup::ShowAnswers(const QString& word, const search::TShelfResult& 
     TDictionary& dict = *answer.Dictionary;
     block(heading);
     const char* entryWord = dict.ReadWord(answer.Entries.front());
-    cursor.insertText(VniToQString(answer.Shown) + " \u2014 " + (entryWord ? VniToQString(entryWord) : word), heading);
+    const QString shownWord = entryWord ? VniToQString(entryWord) : word;
+    QTextCharFormat headingLink = heading;
+    headingLink.setAnchor(true);
+    headingLink.setAnchorHref(QLatin1String(HeadingLinkPrefix) + QString::fromLatin1(QUrl::toPercentEncoding(shownWord)));
+    cursor.insertText(VniToQString(answer.Shown) + " \u2014 " + shownWord, headingLink);
     const QString why = ShowAnswerText(*FScratch, dict, answer.Entries.front());
     if (lookup) lookup->Trim();
     cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
@@ -141,6 +161,7 @@ void TLookupPopup::ShowAnswers(const QString& word, const search::TShelfResult& 
     }
     const int from = cursor.position();
     cursor.insertFragment(QTextDocumentFragment(FScratch->document()));
+    ShowWordLinks(*doc, from, cursor.position());
     // One face and size for every dictionary: a glance reads more easily than a page of
     // each dictionary's own fonts. Bold, italics and colours stay.
     QTextCursor answerText(doc);
@@ -297,7 +318,13 @@ void TOutsideLookup::SelectionChanged() {
 }
 
 void TOutsideLookup::ShowPopup(const QString& word) {
-  if (!FPopup) FPopup = new TLookupPopup(nullptr);
+  if (!FPopup) {
+    FPopup = new TLookupPopup(nullptr);
+    connect(FPopup, &TLookupPopup::WordChosen, this, [this](const QString& chosen) {
+      FPopup->close();
+      Request(chosen);
+    });
+  }
   // The group as it is now: the user may have changed it since the last popup.
   std::vector<search::TShelfMember> members;
   const std::string shelf = ProgramFolder();

@@ -48,6 +48,11 @@ class TLookupPopup : public QFrame {
   QString Title() const;
   QString Text() const;
 
+ signals:
+  // A link in an answer, or a dictionary's heading, was clicked: the word to show in the
+  // main window.
+  void WordChosen(const QString& word);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -53,7 +53,8 @@ class SelectionPopupTest : public OutsideLookupTest {
     owner->write(text.toUtf8());
     owner->closeWriteChannel();
     // Owned once xclip answers for it.
-    ASSERT_TRUE(WaitFor([&] { return X("xclip", {"-o", "-selection", selection}) == text.trimmed(); }));
+    ASSERT_TRUE(WaitFor([&] { return X("xclip", {"-o", "-selection", selection}) == text.trimmed(); }))
+        << text.toStdString() << " is not what xclip reads back: " << X("xclip", {"-o", "-selection", selection}).toStdString();
   }
   TLookupPopup* Popup() const { return Form->findChild<TOutsideLookup*>()->Popup(); }
   bool PopupShows(const QString& title) const { return Popup() && Popup()->isVisible() && Popup()->Title() == title; }
@@ -213,6 +214,40 @@ TEST_F(SelectionPopupTest, ThePopupShowsEveryAnswerInOneFaceAndWholeLines) {
       }
   }
   EXPECT_TRUE(sawLine) << Popup()->Text().toStdString();
+}
+
+// A link to a word in an answer, and a dictionary's heading, open in the main window.
+TEST_F(SelectionPopupTest, ThePopupsLinksAndHeadingsOpenInTheWindow) {
+  MakeDictionary("Links", {{"hound", "{\\rtf1 a kind of {\\field{\\*\\fldinst HYPERLINK \"bword://dog\"}{\\fldrslt dog}} that hunts}"}});
+  Start();
+  TickTheWatch();
+  // A place of its own: a move to where the pointer already is would wait for ever.
+  X("xdotool", {"mousemove", "--sync", "140", "130"});
+  Select("hound");
+  ASSERT_TRUE(WaitFor([&] { return PopupShows("hound"); }));
+  auto* text = Popup()->findChild<QTextBrowser*>("LookupPopupText");
+  // The link, found by its text, clicked where it stands.
+  auto clickOn = [&](const QString& what) {
+    QTextCursor found = text->document()->find(what);
+    ASSERT_FALSE(found.isNull()) << what.toStdString() << "\n" << Popup()->Text().toStdString();
+    QTextCursor at(text->document());
+    at.setPosition(found.selectionStart() + 1);
+    const QPoint point = text->cursorRect(at).center();
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, point);
+  };
+  clickOn(" that hunts");  // text, no link: nothing opens
+  QTest::qWait(300);
+  EXPECT_FALSE(Form->EverywhereMode());
+  clickOn("dog");
+  ASSERT_TRUE(WaitFor([&] { return Form->EverywhereMode() && Shown().contains("barks"); })) << Shown().toStdString();
+  EXPECT_EQ(Edit1()->text(), "dog");
+  EXPECT_FALSE(Popup()->isVisible());
+  // A heading: its word.
+  X("xdotool", {"mousemove", "--sync", "160", "150"});
+  Select("zebra");
+  ASSERT_TRUE(WaitFor([&] { return PopupShows("zebra"); }));
+  clickOn("Animals \u2014 zebra");
+  ASSERT_TRUE(WaitFor([&] { return Edit1()->text() == "zebra" && Shown().contains("striped"); }));
 }
 
 // A program that keeps the selection while its selected text changes, as Tk's do: each
