@@ -6,6 +6,10 @@
 #include <QIcon>
 #include <QProcess>
 #include <chrono>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +52,13 @@ std::optional<QString> WaylandPaste(bool primary) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Each thread that allocates would get a heap of its own, 64 MB of address space
+  // reserved apiece: with the toolkit's threads and the index's workers that was most of
+  // what the window needed, and under an address-space limit the window ran out of it
+  // with little in use. Two heaps serve a window's few busy threads.
+  mallopt(M_ARENA_MAX, 2);
+#endif
 #ifdef SIGXFSZ
   // A file-size limit (a quota, ulimit -f) then fails the write with EFBIG, which the
   // store reports as it does a full disk, instead of ending the program unannounced.

@@ -335,8 +335,16 @@ void TEverywhereMode::SearchTextChanged() {
   FKey = key.value_or(std::string());
   if (FKey.size() > MaxSearchBytes) FKey.resize(MaxSearchBytes);
   // Text that the one-byte code cannot hold is no dictionary's word.
-  FResult = FKey.empty() ? search::TShelfResult{} : FLookup->LookUp(FKey, {.BuildLoose = false});
-  Show();
+  try {
+    FResult = FKey.empty() ? search::TShelfResult{} : FLookup->LookUp(FKey, {.BuildLoose = false});
+    Show();
+  } catch (const std::bad_alloc&) {
+    // No memory to show them: the mode says so and goes on with the next word.
+    FResult = {};
+    FLooseTimer.stop();
+    FStatus->setText(Text(EverywhereNoMemoryText));
+    return;
+  }
   if (!FResult.LooseNotReady.empty()) FLooseTimer.start(0);
 }
 
@@ -347,8 +355,9 @@ void TEverywhereMode::BuildNextLoose() {
         FResult.LooseNotReady.end())
       continue;
     if (FLookup->LooseReady(i)) continue;
-    // One a turn: typing goes on between them.
-    FLookup->BuildLoose(i);
+    // One a turn: typing goes on between them. One without the memory for it answers
+    // without loose matches.
+    if (!FLookup->BuildLoose(i)) std::erase(FResult.LooseNotReady, members[i].Name);
     return;
   }
   FLooseTimer.stop();

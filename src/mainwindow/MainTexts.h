@@ -174,6 +174,7 @@ inline constexpr char EverywhereLockedFormat[] =
 // The selection popup when no dictionary of the group has the word; %1 the word.
 inline constexpr char PopupNothingFormat[] = "No dictionary of the group has \"%1\".";
 inline constexpr char EverywhereUnreadableFormat[] = "Could not be opened: %1.";
+inline constexpr char EverywhereNoMemoryText[] = "There is not enough memory to show the answers.";
 // Tools > Look up selected text under Wayland: its menu text gets the suffix.
 inline constexpr char WatchUnderWaylandSuffix[] = " (not under Wayland)";
 inline constexpr char WatchUnderWaylandText[] =

@@ -336,10 +336,15 @@ void TOutsideLookup::ShowPopup(const QString& word) {
     FLookup = std::make_unique<search::TShelfLookup>(std::move(members));
   // The selected word's own entries: a popup is no place to gather words like it.
   const std::optional<std::string> key = QStringToVni(word);
-  search::TShelfResult result;
-  if (key && !key->empty())
-    result = FLookup->LookUp(key->substr(0, MaxSearchBytes), {.ExactOnly = true, .BuildLoose = false});
-  FPopup->ShowAnswers(word, result, FLookup.get());
+  try {
+    search::TShelfResult result;
+    if (key && !key->empty())
+      result = FLookup->LookUp(key->substr(0, MaxSearchBytes), {.ExactOnly = true, .BuildLoose = false});
+    FPopup->ShowAnswers(word, result, FLookup.get());
+  } catch (const std::bad_alloc&) {
+    // No memory for this one: no popup, and the next selection is tried afresh.
+    FPopup->close();
+  }
 }
 
 void TCDDatForm::SetUpOutsideLookup() {

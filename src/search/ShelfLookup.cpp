@@ -54,8 +54,10 @@ TDictionary* TShelfLookup::DictionaryOf(std::size_t i) {
     const std::string& folder = FMembers[i].Folder;
     state.Dictionary = TDictionaryRegistry::Instance().Get(
         folder, {.Settings = TDictionarySettings::Read(SettingsSectionOf(folder)), .Mode = FMode});
-    state.Handed = std::shared_ptr<TDictionary>(state.Dictionary.get(), [keep = state.Dictionary](TDictionary*) {});
   }
+  // Made apart: with no memory for it, the next question makes it again.
+  if (!state.Handed)
+    state.Handed = std::shared_ptr<TDictionary>(state.Dictionary.get(), [keep = state.Dictionary](TDictionary*) {});
   state.LastAsked = ++FAsked;
   TDictionary& dict = *state.Dictionary;
   if (!dict.IsOpen()) ReleaseOpen(FOpenBudget > 0 ? FOpenBudget - 1 : 0, i);
@@ -96,9 +98,19 @@ bool TShelfLookup::LooseReady(std::size_t i) {
   return state.HasLoose && state.BuiltAtChange == dict->ChangeCount() && state.BuiltCount == dict->EntryCount();
 }
 
-void TShelfLookup::BuildLoose(std::size_t i) {
+bool TShelfLookup::BuildLoose(std::size_t i) {
+  try {
+    return BuildLooseOf(i);
+  } catch (const std::bad_alloc&) {
+    FStates[i].HasLoose = false;
+    FStates[i].LooseOrder = {};
+    return false;
+  }
+}
+
+bool TShelfLookup::BuildLooseOf(std::size_t i) {
   TDictionary* dict = DictionaryOf(i);
-  if (!dict) return;
+  if (!dict) return false;
   TState& state = FStates[i];
   state.HasLoose = false;
   state.LooseOrder.clear();
@@ -123,6 +135,7 @@ void TShelfLookup::BuildLoose(std::size_t i) {
   // unless another part of the program holds the dictionary. The next lookup opens it
   // again and reads only what it needs.
   if (state.Dictionary.use_count() <= 3) dict->Release();
+  return true;
 }
 
 std::size_t TShelfLookup::LooseMemoryBytes() const {
@@ -160,20 +173,21 @@ TShelfResult TShelfLookup::LookUp(std::string_view word, const TShelfLookupOptio
   for (std::size_t i = 0; i < FMembers.size(); ++i) {
     const TShelfMember& member = FMembers[i];
     const std::string& shown = member.Shown.empty() ? member.Name : member.Shown;
-    TDictionary* dict = DictionaryOf(i);
-    if (!dict) {
-      result.Unreadable.push_back(shown);
-      continue;
-    }
-    if (dict->HasPassword() && !dict->Unlocked()) {
-      // A slot that cannot be read says nothing of a password: the dictionary was not asked.
-      (dict->ReadPassword() ? result.SkippedLocked : result.Unreadable).push_back(shown);
-      continue;
-    }
-    if (dict->EntryCount() <= 0) continue;
-    TShelfAnswer answer{.Folder = member.Folder, .Name = member.Name, .Shown = shown, .Exact = true, .Entries = {},
-                        .Dictionary = FStates[i].Handed};
+    TShelfAnswer answer;
     try {
+      TDictionary* dict = DictionaryOf(i);
+      if (!dict) {
+        result.Unreadable.push_back(shown);
+        continue;
+      }
+      if (dict->HasPassword() && !dict->Unlocked()) {
+        // A slot that cannot be read says nothing of a password: the dictionary was not asked.
+        (dict->ReadPassword() ? result.SkippedLocked : result.Unreadable).push_back(shown);
+        continue;
+      }
+      if (dict->EntryCount() <= 0) continue;
+      answer = TShelfAnswer{.Folder = member.Folder, .Name = member.Name, .Shown = shown, .Exact = true,
+                            .Entries = {}, .Dictionary = FStates[i].Handed};
       bool found = false;
       const int nearest = dict->FindWord(word, found);
       if (found)
@@ -187,18 +201,22 @@ TShelfResult TShelfLookup::LookUp(std::string_view word, const TShelfLookupOptio
             result.LooseNotReady.push_back(member.Name);
             continue;
           }
-          BuildLoose(i);
+          BuildLooseOf(i);
         }
         if (FStates[i].HasLoose) LooseMatches(i, looseKey, options.LooseLimit, answer.Entries);
       }
+      if (!answer.Entries.empty()) result.Answers.push_back(std::move(answer));
     } catch (const std::bad_alloc&) {
-      // This dictionary could not be asked; the others still are.
+      // This dictionary could not be asked; the others still are. What it held for its
+      // loose matches goes, and so do its files until it is asked again.
       FStates[i].HasLoose = false;
       FStates[i].LooseOrder = {};
-      result.Unreadable.push_back(shown);
-      continue;
+      if (FStates[i].Dictionary && FStates[i].Dictionary.use_count() <= 3) FStates[i].Dictionary->Release();
+      try {
+        result.Unreadable.push_back(shown);
+      } catch (const std::bad_alloc&) {
+      }
     }
-    if (!answer.Entries.empty()) result.Answers.push_back(std::move(answer));
   }
   return result;
 }

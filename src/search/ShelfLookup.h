@@ -72,7 +72,9 @@ class TShelfLookup {
 
   // Loose indexes: whether member i has a current one, and building it now.
   bool LooseReady(std::size_t i);
-  void BuildLoose(std::size_t i);
+  // False when there was no memory for it: the dictionary then answers without loose
+  // matches.
+  bool BuildLoose(std::size_t i);
   std::size_t LooseMemoryBytes() const;
   // How many members this lookup keeps open between questions at most: a share of the
   // process's descriptor limit, so that a shelf of any size answers within it.
@@ -97,6 +99,7 @@ class TShelfLookup {
     std::uint64_t LastAsked = 0;  // for letting the longest unasked go first
   };
   TDictionary* DictionaryOf(std::size_t i);
+  bool BuildLooseOf(std::size_t i);
   // Releases members that nobody else holds, the longest unasked first, until at most
   // `keep` of them stay open; member `except` stays.
   void ReleaseOpen(std::size_t keep, std::size_t except);
