@@ -50,6 +50,28 @@ xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
   return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
+// A connection of its own for one short errand, on the X server the program runs on,
+// closed when the errand is done; false when there is none to be had.
+struct TErrand {
+  xcb_connection_t* Conn = nullptr;
+  xcb_window_t Root = 0;
+  TErrand() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    int screenNumber = 0;
+    Conn = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(Conn)) return;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(Conn));
+    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    if (it.rem) Root = it.data->root;
+  }
+  ~TErrand() {
+    if (Conn) xcb_disconnect(Conn);
+  }
+  TErrand(const TErrand&) = delete;
+  TErrand& operator=(const TErrand&) = delete;
+  explicit operator bool() const { return Root != 0; }
+};
+
 }  // namespace
 
 struct TDesktopWatch::TImpl {
@@ -272,17 +294,9 @@ TDesktopWatch::TDesktopWatch() : FImpl(std::make_unique<TImpl>()) { FImpl->Watch
 TDesktopWatch::~TDesktopWatch() { FImpl.reset(); }
 
 TDesktopWatch::TOwner TDesktopWatch::SelectionOwner(bool clipboard, std::chrono::milliseconds wait) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return TOwner::Unknown;
-  int screenNumber = 0;
-  xcb_connection_t* conn = xcb_connect(nullptr, &screenNumber);
-  struct TClose {
-    xcb_connection_t* C;
-    ~TClose() { xcb_disconnect(C); }
-  } close{conn};
-  if (xcb_connection_has_error(conn)) return TOwner::Unknown;
-  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
-  for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
-  if (!it.rem) return TOwner::Unknown;
+  const TErrand errand;
+  if (!errand) return TOwner::Unknown;
+  xcb_connection_t* conn = errand.Conn;
   const xcb_atom_t selection = clipboard ? InternAtom(conn, "CLIPBOARD") : static_cast<xcb_atom_t>(XCB_ATOM_PRIMARY);
   const xcb_atom_t targets = InternAtom(conn, "TARGETS");
   const xcb_atom_t property = InternAtom(conn, "TUDIEN_TARGETS");
@@ -290,7 +304,7 @@ TDesktopWatch::TOwner TDesktopWatch::SelectionOwner(bool clipboard, std::chrono:
   if (!owner) return TOwner::Unknown;
   if (owner->owner == XCB_WINDOW_NONE) return TOwner::None;
   const xcb_window_t window = xcb_generate_id(conn);
-  xcb_create_window(conn, XCB_COPY_FROM_PARENT, window, it.data->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+  xcb_create_window(conn, XCB_COPY_FROM_PARENT, window, errand.Root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                     XCB_COPY_FROM_PARENT, 0, nullptr);
   xcb_convert_selection(conn, window, selection, targets, property, XCB_CURRENT_TIME);
   xcb_flush(conn);
@@ -313,20 +327,12 @@ TDesktopWatch::TOwner TDesktopWatch::SelectionOwner(bool clipboard, std::chrono:
 }
 
 void TDesktopWatch::FocusWithoutWindowManager(unsigned long window) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  int screenNumber = 0;
-  xcb_connection_t* conn = xcb_connect(nullptr, &screenNumber);
-  struct TClose {
-    xcb_connection_t* C;
-    ~TClose() { xcb_disconnect(C); }
-  } close{conn};
-  if (xcb_connection_has_error(conn)) return;
-  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
-  for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
-  if (!it.rem) return;
+  const TErrand errand;
+  if (!errand) return;
+  xcb_connection_t* conn = errand.Conn;
   const xcb_atom_t check = InternAtom(conn, "_NET_SUPPORTING_WM_CHECK");
   auto managed = Reply(xcb_get_property_reply(
-      conn, xcb_get_property(conn, 0, it.data->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+      conn, xcb_get_property(conn, 0, errand.Root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
   if (!managed || xcb_get_property_value_length(managed.get()) > 0) return;
   // Waited for: a connection closed at once may leave the request unheard.
   std::free(xcb_request_check(conn, xcb_set_input_focus_checked(conn, XCB_INPUT_FOCUS_PARENT,

@@ -1,4 +1,6 @@
-// GUI tests run the real widgets on the offscreen platform, with the fonts of their own.
+// GUI tests run the real widgets on the offscreen platform, with the fonts of their own;
+// a runner that starts a display server of its own (under-xvfb.sh, under-weston.sh)
+// names its platform in TUDIEN_TEST_PLATFORM.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,7 +8,7 @@
 #include "TestFonts.h"
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("TUDIEN_TEST_PLATFORM", "offscreen").toUtf8());
   PinTestFonts();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

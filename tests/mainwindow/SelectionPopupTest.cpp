@@ -17,7 +17,6 @@
 #include <QWindow>
 
 #include "OutsideLookupFixture.h"
-#include "TestFonts.h"
 #include "mainwindow/MainTexts.h"
 #include "mainwindow/OutsideLookup.h"
 #include "widgets/VniText.h"
@@ -462,12 +461,3 @@ TEST_F(SelectionPopupTest, TheFirstWindowFitsReadingAndAMaximisedOneStaysSo) {
 
 }  // namespace
 }  // namespace tudien::test
-
-int main(int argc, char** argv) {
-  // The platform is the X server that under-xvfb.sh started.
-  PinTestFonts();
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  if (!TestFontsInstalled()) return 1;
-  return RUN_ALL_TESTS();
-}

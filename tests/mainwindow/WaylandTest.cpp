@@ -5,7 +5,6 @@
 #include <QTest>
 
 #include "OutsideLookupFixture.h"
-#include "TestFonts.h"
 
 namespace tudien::test {
 namespace {
@@ -63,11 +62,3 @@ TEST_F(WaylandTest, WatchingTheSelectionSaysItIsNotAvailable) {
 
 }  // namespace
 }  // namespace tudien::test
-
-int main(int argc, char** argv) {
-  PinTestFonts();
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  if (!TestFontsInstalled()) return 1;
-  return RUN_ALL_TESTS();
-}

@@ -1,44 +1,35 @@
 #!/bin/sh
 # Runs a test program as a client of a Wayland compositor of its own: Weston, drawn into
-# a virtual X server (its headless back end has no seat, and clipboards need one):
+# the virtual X server of under-xvfb.sh, without a window manager (Weston's headless back
+# end has no seat, and clipboards need one):
 #   under-weston.sh PROGRAM [ARGUMENT...]
-# Exit status 77 when Xvfb, weston, wl-clipboard or Qt's Wayland plugin is missing
-# (scripts/test.sh installs them).
+# Exit status 77 when weston, wl-clipboard or Qt's Wayland plugin is missing, or what
+# under-xvfb.sh needs (scripts/test.sh installs them).
 set -u
-for tool in Xvfb weston wl-paste wl-copy; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
+if [ "${1:-}" != --inside-x ]; then
+  for tool in weston wl-paste wl-copy; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "skipped: $tool is not installed"
+      exit 77
+    fi
+  done
+  if ! ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1; then
+    echo "skipped: Qt's Wayland platform plugin (qt6-wayland) is not installed"
     exit 77
   fi
-done
-if ! ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1; then
-  echo "skipped: Qt's Wayland platform plugin (qt6-wayland) is not installed"
-  exit 77
+  exec env TUDIEN_NO_WINDOW_MANAGER=1 sh "$(dirname "$0")/under-xvfb.sh" sh "$0" --inside-x "$@"
 fi
+shift
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tudien-weston-XXXXXX")
 chmod 700 "$scratch"
-server=
 compositor=
 cleanup() {
   [ -n "$compositor" ] && kill "$compositor" 2>/dev/null
-  [ -n "$server" ] && kill "$server" 2>/dev/null
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-server=$!
-tries=0
-until [ -s "$scratch/display" ]; do
-  tries=$((tries + 1))
-  if [ $tries -gt 100 ] || ! kill -0 "$server" 2>/dev/null; then
-    echo "skipped: Xvfb did not start"
-    exit 77
-  fi
-  sleep 0.1
-done
-DISPLAY=:$(head -n 1 "$scratch/display") XDG_RUNTIME_DIR="$scratch" \
-  weston --backend=x11-backend.so --socket=wayland-test --idle-time=0 --width=1200 --height=760 \
-  >"$scratch/weston.log" 2>&1 &
+XDG_RUNTIME_DIR="$scratch" weston --backend=x11-backend.so --socket=wayland-test --idle-time=0 \
+  --width=1200 --height=760 >"$scratch/weston.log" 2>&1 &
 compositor=$!
 tries=0
 until [ -S "$scratch/wayland-test" ]; do
@@ -53,4 +44,5 @@ done
 sleep 0.5
 # By its path: the tests give their programs runtime folders of their own.
 unset DISPLAY
-WAYLAND_DISPLAY="$scratch/wayland-test" XDG_RUNTIME_DIR="$scratch" QT_QPA_PLATFORM=wayland "$@"
+WAYLAND_DISPLAY="$scratch/wayland-test" XDG_RUNTIME_DIR="$scratch" QT_QPA_PLATFORM=wayland TUDIEN_TEST_PLATFORM=wayland \
+  "$@"

@@ -51,4 +51,4 @@ if [ "${TUDIEN_NO_WINDOW_MANAGER:-0}" != 1 ]; then
     sleep 0.1
   done
 fi
-QT_QPA_PLATFORM=xcb "$@"
+QT_QPA_PLATFORM=xcb TUDIEN_TEST_PLATFORM=xcb "$@"
